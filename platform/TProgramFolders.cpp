@@ -71,7 +71,10 @@ void TProgramFolders::Seed()
     const QString home = ProgramFolder();
     // Resources, the common database seed and the template archive are read
     // where they ship, so that a newer program always uses its own.
-    for (const QString& item : {QStringLiteral("Samples"), QStringLiteral("Themes")}) {
+    // Themes, button pictures and style tables are what the merchant's theme
+    // editing changes and adds to.
+    for (const QString& item : {QStringLiteral("Samples"), QStringLiteral("Themes"), QStringLiteral("Buttons"),
+                                QStringLiteral("Styles"), QStringLiteral("Sample.gif"), QStringLiteral("SampleLarge.gif")}) {
         const QString from = shipped + u'/' + item;
         if (QFileInfo::exists(from))
             CopyMissing(from, home + item);

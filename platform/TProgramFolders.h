@@ -5,8 +5,10 @@
 // Where the program keeps things. The shipped data folder (resources, themes,
 // the sample store, the common database seed, the template archive) is read-only;
 // the program folder ($QUORVIS_HOME, else ~/.local/share/quorvis) is the writable
-// folder that holds WebSites/, CommonDB/, Samples/, Themes/, Build<id>/ and temp/,
-// seeded from the shipped data on first start.
+// folder that holds WebSites/, CommonDB/, Samples/, Themes/, Buttons/, Styles/,
+// Build<id>/ and temp/, seeded from the shipped data on first start. The
+// shipped CommonFiles/ (the site build's common tables and scripts) are read
+// where they ship.
 class TProgramFolders
 {
 public:

@@ -448,11 +448,7 @@ QString TCatalogueTags::ProductList()
                 QString text = m_product->Name();
                 if (merchant.BriefDescInSearch())
                     text += QStringLiteral(" - ") + m_product->ShortDescription();
-                const QString categoryName = m_category ? m_category->Name() : QString();
-                m_producer.searchList += QStringLiteral("category%1_%2.htm~%3|^%4*")
-                                             .arg(TPageText::SafeFileName(m_producer.currentCategoryID))
-                                             .arg(m_producer.pageNumber)
-                                             .arg(TdmSiteProducer::CleanSearchText(categoryName), TdmSiteProducer::CleanSearchText(text));
+                m_producer.AddSearchEntry(text);
             }
             ++count;
             ++n;

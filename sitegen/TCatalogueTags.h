@@ -30,6 +30,7 @@ public:
     // The category whose pages are built: its enabled products are what
     // <#ProductList> walks. Nothing when the identifier names no category.
     void SetCategory(const QString& categoryId);
+    const TCategory* Category() const { return m_category.get(); }
     // The product the product tags describe.
     void SetProduct(TRef<TProduct> product);
     TProduct* Product() const { return m_product.get(); }

@@ -49,21 +49,37 @@ void TPageText::UnescapeTemplate(const QString& file)
     SaveIfChanged(file, bytes, after);
 }
 
+namespace {
+
+// A table closes its order forms already when it names the hidden fields,
+// as the tag in any letter case or as the placeholder of a numbered slot:
+// a second set would close a form twice.
+bool NamesHiddenFields(const QString& text)
+{
+    static const QRegularExpression named(QStringLiteral("<#hiddenfields>|#hiddenfields[1-9]#"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return text.contains(named);
+}
+
+} // namespace
+
 QString TPageText::EnsureHiddenFieldsTagText(const QString& text)
 {
-    const QString tag = QStringLiteral("<#hiddenfields>");
-    if (text.contains(tag))
+    if (NamesHiddenFields(text))
         return text;
     const qsizetype form = text.indexOf(QStringLiteral("</form>"), 0, Qt::CaseInsensitive);
     QString t = text;
-    t.insert(form < 0 ? 0 : form, tag);
+    t.insert(form < 0 ? 0 : form, QStringLiteral("<#hiddenfields>"));
     return t;
 }
 
 void TPageText::EnsureHiddenFieldsTag(const QString& file)
 {
     QByteArray bytes;
-    if (!ReadBytes(file, &bytes) || bytes.contains("<#hiddenfields>"))
+    if (!ReadBytes(file, &bytes))
+        return;
+    // The tag and the placeholders are ASCII, so the bytes can be searched as Latin-1 text.
+    if (NamesHiddenFields(QString::fromLatin1(bytes)))
         return;
     QByteArray after = bytes;
     const qsizetype form = bytes.toLower().indexOf("</form>");

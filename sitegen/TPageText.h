@@ -15,7 +15,8 @@ public:
     // or read-only file) leave it as it is.
     static void UnescapeTemplate(const QString& file);
     // "<#hiddenfields>" just before the first "</form>" (any case), or at the
-    // start when there is no form; unchanged when the tag is there.
+    // start when there is no form; unchanged when the table names the hidden
+    // fields already (the tag in any case, or a numbered slot's placeholder).
     static QString EnsureHiddenFieldsTagText(const QString& text);
     static void EnsureHiddenFieldsTag(const QString& file);
 

@@ -1,7 +1,9 @@
 #include "TdmSiteProducer.h"
 
 #include "TCatalogueTags.h"
+#include "TCategory.h"
 #include "TColourText.h"
+#include "EQuorvisError.h"
 #include "TDataSet.h"
 #include "TFileWriter.h"
 #include "TGifWriter.h"
@@ -78,7 +80,10 @@ TdmSiteProducer::TdmSiteProducer(std::shared_ptr<TDatabase> store, const TTheme&
 {
     m_merchant = TRef<TMerchant>(new TMerchant(std::make_shared<TTable>(m_store, QStringLiteral("MerchantSettings"))));
     programFolder = TProgramFolders::ProgramFolder();
-    commonFilesFolder = programFolder + QStringLiteral("CommonFiles/");
+    // The common tables and the search script are the program's own, read
+    // where they ship so that a newer program brings its own; the themes,
+    // buttons and styles the merchant may change live in the program folder.
+    commonFilesFolder = TProgramFolders::ShippedData() + QStringLiteral("/CommonFiles/");
     RegisterSiteTags();
     RegisterCartTags();
     m_catalogue = std::make_unique<TCatalogueTags>(*this);
@@ -117,12 +122,24 @@ QString TdmSiteProducer::CleanSearchText(const QString& text)
     const QString plain = WithoutMarkup(text);
     QString out;
     out.reserve(plain.size());
-    for (const QChar c : plain) {
-        const char16_t u = c.unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ' ' || u == '-' || (u >= '+' && u <= ';'))
-            out += c;
+    // Letters of every script stay, so that a shop written in Chinese or with
+    // accents can be searched too; the index's own separators ("~", "|", "^",
+    // "*") and quotes are never letters.
+    for (const char32_t u : plain.toUcs4()) {
+        const bool ascii = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ' ' || u == '-' || (u >= '+' && u <= ';');
+        if (ascii || (u > 0x7f && (QChar::isLetter(u) || QChar::isMark(u))))
+            out += QString::fromUcs4(&u, 1);
     }
     return out;
+}
+
+void TdmSiteProducer::AddSearchEntry(const QString& text)
+{
+    const TCategory* category = m_catalogue->Category();
+    searchList += QStringLiteral("category%1_%2.htm~%3|^%4*")
+                      .arg(TPageText::SafeFileName(currentCategoryID))
+                      .arg(pageNumber)
+                      .arg(CleanSearchText(category ? category->Name() : QString()), CleanSearchText(text));
 }
 
 void TdmSiteProducer::ClearCaches()
@@ -310,7 +327,7 @@ void TdmSiteProducer::RegisterSiteTags()
         return QStringLiteral("<FORM NAME=\"database\"><INPUT TYPE=\"hidden\" NAME=\"list\" VALUE='") + HtmlText(searchList)
             + QStringLiteral("'></FORM>");
     });
-    add({"CartScript"}, [this] { return ProduceCart(cartTemplate); });
+    add({"CartScript"}, [this] { return CartPageScript(); });
     add({"HeaderScript"}, [this] {
         return cartKind == TCartKind::Standard ? QStringLiteral("<SCRIPT language=JAVASCRIPT   SRC=\"addproduct.js\"></SCRIPT>")
                                                : QString();
@@ -374,6 +391,42 @@ void TdmSiteProducer::RegisterSiteTags()
     add({"RecalculateBtn"}, [] { return QStringLiteral("images/recalculate.gif"); });
     add({"HomeBtn"}, [] { return QStringLiteral("images/home.gif"); });
     add({"CheckoutBtn"}, [] { return QStringLiteral("images/checkout.gif"); });
+}
+
+namespace {
+
+// The cart texts are part of the program, not of a theme.
+QString BuiltInText(const QString& name)
+{
+    QFile f(QStringLiteral(":/sitegen/cart/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EQuorvisError(QStringLiteral("The program lacks its cart text %1.").arg(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+QString TdmSiteProducer::CartScriptTemplate(TCartKind kind)
+{
+    static const QString standard = BuiltInText(QStringLiteral("viewcart.htm"));
+    static const QString asp = BuiltInText(QStringLiteral("viewcart.asp"));
+    return kind == TCartKind::Asp ? asp : standard;
+}
+
+QString TdmSiteProducer::ProductHeaderScriptTemplate()
+{
+    static const QString script = BuiltInText(QStringLiteral("addproduct.js"));
+    return script;
+}
+
+QString TdmSiteProducer::CartPageScript() const
+{
+    return ProduceCart(CartScriptTemplate(cartKind));
+}
+
+QString TdmSiteProducer::ProductHeaderScript() const
+{
+    return ProduceCart(ProductHeaderScriptTemplate());
 }
 
 void TdmSiteProducer::RegisterCartTags()
@@ -476,11 +529,17 @@ void TdmSiteProducer::PrepareTemplates()
         TPageText::UnescapeTemplate(file);
         return TPageText::UnescapeTemplateText(ReadTemplate(file));
     };
-    auto style = [&](const QString& chosen, const QString& defaultName, const QString& fallback, QString* path) {
+    auto style = [&](const QString& chosen, const QString& defaultName, const QString& fallback, const QString& styles,
+                     QString* path) {
         QString file;
-        if (!chosen.trimmed().isEmpty() && chosen.compare(QStringLiteral("Default"), Qt::CaseInsensitive) != 0)
+        if (!chosen.trimmed().isEmpty() && chosen.compare(QStringLiteral("Default"), Qt::CaseInsensitive) != 0) {
+            // A named style the layout folder lacks is taken from the program's
+            // styles, as the theme editor does when the merchant picks one.
             file = TPaths::Resolve(d, chosen + QStringLiteral(".tbl"));
-        else {
+            const QString named = TPaths::Resolve(programFolder + styles, chosen + QStringLiteral(".tbl"));
+            if (!file.isEmpty() && !QFileInfo::exists(file) && !named.isEmpty() && QFileInfo(named).isFile())
+                QFile::copy(named, file);
+        } else {
             file = TPaths::Resolve(d, defaultName);
             const QString common = TPaths::Resolve(commonFilesFolder, fallback);
             if (!file.isEmpty() && !QFileInfo::exists(file) && !common.isEmpty())
@@ -495,8 +554,11 @@ void TdmSiteProducer::PrepareTemplates()
         return found ? TPageText::EnsureHiddenFieldsTagText(TPageText::UnescapeTemplateText(text)) : QString();
     };
     m_productTemplate = page(QStringLiteral("productpage.htm"));
-    m_detailedStyle = style(m_layout->detailedStyle, QStringLiteral("DetailedStyle.tbl"), QStringLiteral("prods.tbl"), nullptr);
-    m_briefStyle = style(m_layout->briefStyle, QStringLiteral("BriefStyle.tbl"), QStringLiteral("prodslong.tbl"), &m_briefStyleFile);
+    m_detailedStyle = style(m_layout->detailedStyle, QStringLiteral("DetailedStyle.tbl"), QStringLiteral("prods.tbl"),
+                           QStringLiteral("Styles/Detailed"), nullptr);
+    m_briefStyle = style(m_layout->briefStyle, QStringLiteral("BriefStyle.tbl"), QStringLiteral("prodslong.tbl"),
+                         QStringLiteral("Styles/Brief"), &m_briefStyleFile);
+    m_layoutBriefStyle = m_briefStyle;
     m_filesTable = TPageText::UnescapeTemplateText(ReadTemplate(TPaths::Resolve(commonFilesFolder, QStringLiteral("files.tbl"))));
     m_fieldsTable = TPageText::UnescapeTemplateText(ReadTemplate(TPaths::Resolve(commonFilesFolder, QStringLiteral("fields.tbl"))));
     m_categoryTemplate = page(QStringLiteral("categorypage.htm"));

@@ -64,14 +64,13 @@ public:
     QString outputFolder;            // ends with "/"
     TProducerMode mode = TProducerMode::Build;
     TCartKind cartKind = TCartKind::Standard;
-    // The script of the cart page whose tags CartScript answers (set by the build).
-    QString cartTemplate;
 
     const TTheme& Theme() const { return m_theme; }
     // Layout 0 of the theme unless another was set; nullptr for a theme without layouts.
     const TThemeLayout* CurrentLayout() const { return m_layout; }
     void SetCurrentLayout(const TThemeLayout* layout) { m_layout = layout; }
     TMerchant& Merchant() const { return *m_merchant; }
+    TProgress& Progress() const { return m_progress; }
     // "htm" for the standard cart, "asp" for the ASP cart.
     QString CartExtension() const;
 
@@ -82,6 +81,13 @@ public:
     TTagRegistry& CartTags() { return m_cartTags; }
     QString Produce(const QString& templateText) const { return m_siteTags.Fill(templateText); }
     QString ProduceCart(const QString& text) const { return m_cartTags.Fill(text); }
+    // The cart of the cart page (tag CartScript) for the cart kind in use,
+    // and the script file "addproduct.js" of the standard cart, their tags answered.
+    QString CartPageScript() const;
+    QString ProductHeaderScript() const;
+    // Those texts before their tags are answered.
+    static QString CartScriptTemplate(TCartKind kind);
+    static QString ProductHeaderScriptTemplate();
 
     // The extra pages in their order (the home page first), then the cart and,
     // when the merchant builds one, the search page; without `all` only the
@@ -118,6 +124,9 @@ public:
     const QString& ProductTemplate() const { return m_productTemplate; }
     const QString& DetailedStyleTemplate() const { return m_detailedStyle; }
     const QString& BriefStyleTemplate() const { return m_briefStyle; }
+    // The brief style of the category being built (its own, or the layout's).
+    void SetBriefStyleTemplate(const QString& text) { m_briefStyle = text; }
+    const QString& LayoutBriefStyleTemplate() const { return m_layoutBriefStyle; }
     const QString& BriefStyleFile() const { return m_briefStyleFile; }
     const QString& FilesTemplate() const { return m_filesTable; }
     const QString& FieldsTemplate() const { return m_fieldsTable; }
@@ -142,8 +151,11 @@ public:
     static QString DeclareUtf8(const QString& html);
 
     // Text as the search index and the page heads keep it: entities and
-    // markup removed, then only letters, blanks, hyphens and "+" to ";".
+    // markup removed, then only letters (of any script), blanks, hyphens and "+" to ";".
     static QString CleanSearchText(const QString& text);
+    // An entry of the search index for the category page being built: its
+    // file, the category's name and the text, both cleaned.
+    void AddSearchEntry(const QString& text);
     // The currency symbol of prices on the pages: the system's, or "$" when it has none.
     static QString CurrencySymbol();
     // Text for element content and attribute values.
@@ -167,6 +179,6 @@ private:
     std::unique_ptr<TCatalogueTags> m_catalogue;
     mutable std::optional<QList<TSitePage>> m_pages[2]; // without and with the pages off the bar
     mutable QHash<QString, QString> m_navigationBars;
-    QString m_productTemplate, m_detailedStyle, m_briefStyle, m_briefStyleFile, m_filesTable, m_fieldsTable,
+    QString m_productTemplate, m_detailedStyle, m_briefStyle, m_layoutBriefStyle, m_briefStyleFile, m_filesTable, m_fieldsTable,
         m_categoryTemplate, m_contentTemplate;
 };

@@ -51,6 +51,8 @@ void tst_TPageText::hiddenFieldsTag_data()
     QTest::newRow("before the first form end") << "<form>a</FORM><form></form>" << "<form>a<#hiddenfields></FORM><form></form>";
     QTest::newRow("already there") << "<form><#hiddenfields></form>" << "<form><#hiddenfields></form>";
     QTest::newRow("no form: at the start") << "<td>x</td>" << "<#hiddenfields><td>x</td>";
+    QTest::newRow("there in other letters") << "<form><#HiddenFields></form>" << "<form><#HiddenFields></form>";
+    QTest::newRow("slots close their own forms") << "~#1#Form1#x#hiddenfields1#~#/1" << "~#1#Form1#x#hiddenfields1#~#/1";
 }
 
 void tst_TPageText::hiddenFieldsTag()

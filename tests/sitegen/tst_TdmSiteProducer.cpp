@@ -28,6 +28,8 @@ private slots:
     void navigationBar_data();
     void navigationBar();
     void decorateHead();
+    void searchTextCleaning_data();
+    void searchTextCleaning();
     void pageContentComesFromThePageFile();
     void templatesArePreparedFromWorkingCopies();
     void templatesOfEitherEncodingBecomeUtf8Pages();
@@ -198,6 +200,24 @@ void tst_TdmSiteProducer::decorateHead()
                             "<body Link=\"#112233\" vlink=\"#000080\" alink=\"#ff3300\" onload=\"go()\" bgcolor=\"#fff\"></body></html>"));
     m_producer->cartKind = TCartKind::Asp;
     QVERIFY(!m_producer->DecorateSiteHead(page).contains(QStringLiteral("addproduct.js")));
+}
+
+void tst_TdmSiteProducer::searchTextCleaning_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("markup and entities go") << "<b>Red</b>&nbsp;roses &lt;x&gt;" << "Redroses x";
+    QTest::newRow("quotes and the index separators go") << "\"Tulips\" ~|^* 'mixed'" << "Tulips  mixed";
+    QTest::newRow("digits and + to ; stay") << "12 stems, 3.5 kg/box: A+;" << "12 stems, 3.5 kg/box: A+;";
+    QTest::newRow("letters of any script stay") << QString::fromUtf8("Rosé 玫瑰花束 Œillets") << QString::fromUtf8("Rosé 玫瑰花束 Œillets");
+    QTest::newRow("letters outside the first plane stay") << QString::fromUtf8("\U00020000a") << QString::fromUtf8("\U00020000a");
+}
+
+void tst_TdmSiteProducer::searchTextCleaning()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(TdmSiteProducer::CleanSearchText(text), expected);
 }
 
 void tst_TdmSiteProducer::pageContentComesFromThePageFile()

@@ -190,7 +190,8 @@ void tst_SampleStore::picturesLieInTheStoreFolder()
         QVERIFY2(!large.isNull(), qPrintable(p->LargeImage()));
         QVERIFY2(!thumbnail.isNull(), qPrintable(p->Thumbnail()));
         QVERIFY(large.width() >= 300 && large.height() >= 300);
-        QVERIFY(thumbnail.width() <= 150 && thumbnail.width() >= 60);
+        // Thumbnails are big enough for a card of a three-column page, and smaller than the picture.
+        QVERIFY(thumbnail.width() >= 200 && thumbnail.width() < large.width());
     }
 }
 

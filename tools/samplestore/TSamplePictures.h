@@ -11,7 +11,7 @@ class TSamplePictures
 {
 public:
     static constexpr int LargeSize = 400;
-    static constexpr int ThumbnailSize = 100;
+    static constexpr int ThumbnailSize = 240;
 
     // Loads the typefaces of the logo and the vouchers; false (with the reason)
     // when they are missing, in which case the default font stands in.
