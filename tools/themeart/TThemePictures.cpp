@@ -424,6 +424,7 @@ QImage LedgerBuy(const QString& caption)
 struct TPreviewLook
 {
     QString shop, tagline;
+    QStringList pages, products;
     F family;
     QColor page, ink, accent, second, card, border, placeholder, hill, sun;
     qreal cardRadius;
@@ -433,15 +434,18 @@ TPreviewLook LookOf(TTheme theme)
 {
     switch (theme) {
     case TTheme::FlowerTolvane:
-        return {"Tolvane Flowers", "Fresh from the garden", F::Serif, Flower::Page, Flower::Text, Flower::Rose,
+        return {"Tolvane Flowers", "Fresh from the garden", {"Home", "Bouquets", "Gifts", "Contact"},
+                {"Spring posy", "Garden basket", "Rose bundle"}, F::Serif, Flower::Page, Flower::Text, Flower::Rose,
                 Flower::Leaf, Qt::white, QColor(0xF1DDD8), QColor(0xFBE7EA), Flower::Sage, Flower::Pale, 10};
     case TTheme::Harbour:
-        return {"HARBOUR SUPPLY", "Ship's chandlers since 1921", F::Sans, Harbour::Page, Harbour::Text, Harbour::Navy,
+        return {"HARBOUR SUPPLY", "Ship's chandlers since 1921", {"Home", "Deck", "Charts", "Contact"},
+                {"Brass compass", "Signal lantern", "Deck rope"}, F::Sans, Harbour::Page, Harbour::Text, Harbour::Navy,
                 Harbour::Sea, Qt::white, Harbour::Mist, Harbour::Foam, Harbour::Sea, Harbour::Sand, 3};
     case TTheme::Ledger:
         break;
     }
-    return {"The Ledger", "Goods of record", F::Serif, Ledger::Page, Ledger::Ink, Ledger::Vermilion, Ledger::Ink,
+    return {"The Ledger", "Goods of record", {"Home", "Journals", "Pens", "Contact"},
+            {"Ruled journal", "Fountain pen", "Vermilion ink"}, F::Serif, Ledger::Page, Ledger::Ink, Ledger::Vermilion, Ledger::Ink,
             Ledger::Page, Ledger::Rule, Ledger::Faint, QColor(0xCFCAC0), QColor(0xB8B2A7), 0};
 }
 
@@ -522,20 +526,18 @@ QImage TThemePictures::Preview(TTheme theme)
     S::Text(p, nameX + 1, 68, look.tagline, S::Font(look.family, 11, false, serif ? 0 : 0.5), look.accent);
 
     // Navigation row, the first button highlighted.
-    const char* const pages[] = {"Home", "Bouquets", "Gifts", "Contact"};
     const QImage off = NavOff(theme).front().image;
     const QImage on = NavOn(theme);
 
     for (int i = 0; i < 4; ++i) {
         const QRectF box(24 + i * 92, 104, 84, 22);
         p.drawImage(box, Scaled(i == 0 ? S::FlattenForGif(on, look.page) : off, 84, 22));
-        const QString caption = QLatin1String(pages[i]);
+        const QString& caption = look.pages.at(i);
         S::CentredText(p, box, caption, S::FittingFont(look.family, caption, 10, theme != TTheme::Ledger, 46), look.ink);
     }
     p.fillRect(QRectF(24, 134, 432, 1), look.border);
 
     // Three product cards.
-    const char* const products[] = {"Spring posy", "Garden basket", "Rose bundle"};
     const char* const prices[] = {"$24.00", "$38.50", "$45.00"};
     const QImage buy = Scaled(S::FlattenForGif(BuyButton(theme), look.page), 66, 18);
     for (int i = 0; i < 3; ++i) {
@@ -555,7 +557,7 @@ QImage TThemePictures::Preview(TTheme theme)
         p.setClipPath(Rounded(picture, std::max<qreal>(0, look.cardRadius - 4)));
         TMotifs::PicturePlaceholder(p, picture, look.placeholder, look.hill, look.sun);
         p.restore();
-        S::Text(p, card.left() + 10, card.bottom() - 52, QLatin1String(products[i]),
+        S::Text(p, card.left() + 10, card.bottom() - 52, look.products.at(i),
                 S::Font(look.family, 12, true), look.ink);
         S::Text(p, card.left() + 10, card.bottom() - 34, QLatin1String(prices[i]),
                 S::Font(look.family, 11, theme == TTheme::Ledger), look.accent);
