@@ -86,8 +86,8 @@ void FlowerCluster(QPainter& p, const QPointF& origin, qreal scale, quint32 seed
     const QPointF heads[] = {{-150, -120}, {-60, -190}, {40, -140}, {130, -200}, {210, -110}, {-20, -60}, {110, -50}};
     for (const QPointF& head : heads)
         TMotifs::Stem(p, {head.x() * 0.4, 60}, {head.x() * 0.8, head.y() * 0.3}, head, 4, S::Mix(Leaf, Page, 0.15));
-    for (int i = 0; i < 14; ++i) {
-        const QPointF base(random.Next(-170, 220), random.Next(-150, 20));
+    for (int i = 0; i < 20; ++i) {
+        const QPointF base(random.Next(-170, 220), random.Next(-150, 40));
         const bool light = i % 3 == 0;
         TMotifs::Leaf(p, base, random.Next(42, 70), random.Next(20, 30), random.Next(0, 360), light ? leafLight : Leaf,
                       vein);
@@ -124,6 +124,29 @@ QImage FlowerMasthead()
         g.setColorAt(0.0, wash.c);
         g.setColorAt(1.0, S::Alpha(wash.c, 0.0));
         p.fillRect(image.rect(), g);
+    }
+    // A low vine trails from the cluster along the bottom, under where a
+    // shop's name would end.
+    {
+        const QColor vine = S::Mix(Leaf, Page, 0.1), leafLight = S::Mix(Leaf, Qt::white, 0.3);
+        const QColor vein = S::Mix(Leaf, Qt::white, 0.55);
+        QPainterPath stem;
+        stem.moveTo(740, 322);
+        stem.cubicTo(860, 270, 980, 318, 1100, 282);
+        stem.cubicTo(1160, 264, 1200, 280, 1240, 272);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(vine, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(stem);
+        p.setPen(Qt::NoPen);
+        for (int i = 1; i < 10; ++i) {
+            const qreal t = i / 10.0;
+            const QPointF at = stem.pointAtPercent(t);
+            const qreal angle = -stem.angleAtPercent(t) + (i % 2 ? -50 : 50);
+            TMotifs::Leaf(p, at, 30 + 18 * t, 14 + 7 * t, angle, i % 3 ? Leaf : leafLight, vein);
+        }
+        TMotifs::Flower(p, stem.pointAtPercent(0.36) + QPointF(0, -14), 22, 5, 12, {Pink, Pale, Gold});
+        TMotifs::Flower(p, stem.pointAtPercent(0.68) + QPointF(0, -16), 27, 5, 40, {Rose, S::Mix(Rose, Pale, 0.45), Gold});
+        TMotifs::Bud(p, stem.pointAtPercent(0.16), 22, -75, Pale, Leaf);
     }
     FlowerCluster(p, {1350, 330}, 1.0, 11);
     FlowerCluster(p, {1560, 250}, 0.55, 29);
@@ -434,7 +457,7 @@ TPreviewLook LookOf(TTheme theme)
 {
     switch (theme) {
     case TTheme::FlowerTolvane:
-        return {"Tolvane Flowers", "Fresh from the garden", {"Home", "Bouquets", "Gifts", "Contact"},
+        return {"Tolvane Flowers", "Fresh from the garden", {"Home", "Posies", "Gifts", "Contact"},
                 {"Spring posy", "Garden basket", "Rose bundle"}, F::Serif, Flower::Page, Flower::Text, Flower::Rose,
                 Flower::Leaf, Qt::white, QColor(0xF1DDD8), QColor(0xFBE7EA), Flower::Sage, Flower::Pale, 10};
     case TTheme::Harbour:
