@@ -190,29 +190,31 @@ private:
     std::vector<TBin> m_bins;
 };
 
-// Exact palette when the picture has few enough colours (icons, buttons, most
-// drawn artwork); empty when it has more.
-std::vector<TRgb> ExactPalette(const QImage& argb, int maxColours)
+// Exact palette when the pictures together have few enough colours (icons,
+// buttons, most drawn artwork); empty when they have more.
+std::vector<TRgb> ExactPalette(const std::vector<const QImage*>& images, int maxColours)
 {
     std::vector<quint32> seen;
-    bool first = true;
-    quint32 previous = 0;
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) < OpaqueFrom)
-                continue;
-            const quint32 key = Key(line[x]);
-            if (!first && key == previous)
-                continue;
-            first = false;
-            previous = key;
-            const auto at = std::lower_bound(seen.begin(), seen.end(), key);
-            if (at != seen.end() && *at == key)
-                continue;
-            if (int(seen.size()) == maxColours)
-                return {};
-            seen.insert(at, key);
+    for (const QImage* argb : images) {
+        bool first = true;
+        quint32 previous = 0;
+        for (int y = 0; y < argb->height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(argb->constScanLine(y));
+            for (int x = 0; x < argb->width(); ++x) {
+                if (qAlpha(line[x]) < OpaqueFrom)
+                    continue;
+                const quint32 key = Key(line[x]);
+                if (!first && key == previous)
+                    continue;
+                first = false;
+                previous = key;
+                const auto at = std::lower_bound(seen.begin(), seen.end(), key);
+                if (at != seen.end() && *at == key)
+                    continue;
+                if (int(seen.size()) == maxColours)
+                    return {};
+                seen.insert(at, key);
+            }
         }
     }
     std::vector<TRgb> palette;
@@ -294,67 +296,168 @@ int AppendBytes(GifFileType* gif, const GifByteType* data, int length)
     return length;
 }
 
-} // namespace
-
-QByteArray TGifWriter::Encode(const QImage& image)
+bool operator==(const TRgb& l, const TRgb& r)
 {
-    if (image.isNull() || image.width() > MaxDimension || image.height() > MaxDimension)
-        return QByteArray();
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    const int width = argb.width();
-    const int height = argb.height();
+    return l.r == r.r && l.g == r.g && l.b == r.b;
+}
 
-    bool transparent = false;
-    for (int y = 0; y < height && !transparent; ++y) {
+// A frame made ready for encoding: Format_ARGB32, with every pixel opaque when
+// the frame keeps no transparency.
+struct TPreparedFrame
+{
+    QImage argb;
+    const TGifFrame* frame = nullptr;
+    std::vector<TRgb> palette;
+    bool ownTable = false;
+};
+
+bool HasTransparentPixel(const QImage& argb)
+{
+    for (int y = 0; y < argb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (qAlpha(line[x]) < OpaqueFrom) {
-                transparent = true;
-                break;
-            }
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) < OpaqueFrom)
+                return true;
         }
     }
+    return false;
+}
+
+QImage Prepared(const TGifFrame& frame)
+{
+    QImage argb = frame.image.convertToFormat(QImage::Format_ARGB32);
+    if (!frame.transparent) {
+        for (int y = 0; y < argb.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+            for (int x = 0; x < argb.width(); ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
+    return argb;
+}
+
+std::vector<TRgb> FramePalette(const QImage& argb, bool transparent)
+{
     const int maxColours = transparent ? 255 : 256;
-    std::vector<TRgb> palette = ExactPalette(argb, maxColours);
+    std::vector<TRgb> palette = ExactPalette({&argb}, maxColours);
     if (palette.empty())
         palette = TMedianCut().Palette(argb, maxColours);
-    const int transparentIndex = transparent ? int(palette.size()) : NO_TRANSPARENT_COLOR;
+    return palette;
+}
 
+// The colour table of a palette, with one more entry for the transparent colour
+// when it is needed, rounded up to the power of two GIF stores.
+ColorMapObject* MakeMap(const std::vector<TRgb>& palette, bool transparent, int* bits)
+{
     const int used = int(palette.size()) + (transparent ? 1 : 0);
-    const int bits = std::max(1, GifBitSize(used));
-    std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
+    *bits = std::max(1, GifBitSize(used));
+    std::vector<GifColorType> colours(size_t(1) << *bits, GifColorType{0, 0, 0});
     for (size_t i = 0; i < palette.size(); ++i)
         colours[i] = {GifByteType(palette[i].r), GifByteType(palette[i].g), GifByteType(palette[i].b)};
-    ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
-    if (!map)
+    return GifMakeMapObject(int(colours.size()), colours.data());
+}
+
+bool PutLoopingExtension(GifFileType* gif)
+{
+    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    // Sub-block 1 carries the repeat count, little-endian; 0 repeats forever.
+    static const GifByteType repeatForever[] = {1, 0, 0};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK
+        && EGifPutExtensionBlock(gif, int(sizeof application), application) == GIF_OK
+        && EGifPutExtensionBlock(gif, int(sizeof repeatForever), repeatForever) == GIF_OK
+        && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+// The colours are chosen once for all frames when they share few enough, so
+// that an animation of a drawn button needs one table; otherwise the first
+// frame's table is the global one and a frame whose colours differ brings its
+// own. A frame gets a control block only when it says something beyond the
+// defaults, so a still picture stays as small as it can be.
+QByteArray EncodeFrames(const std::vector<TGifFrame>& frames, bool loopForever)
+{
+    if (frames.empty())
+        return QByteArray();
+    const QSize canvas = frames.front().image.size();
+    if (frames.front().image.isNull() || canvas.width() > MaxDimension || canvas.height() > MaxDimension)
+        return QByteArray();
+
+    std::vector<TPreparedFrame> prepared;
+    prepared.reserve(frames.size());
+    bool anyTransparent = false;
+    for (const TGifFrame& frame : frames) {
+        if (frame.image.size() != canvas || frame.delayHundredths < 0 || frame.delayHundredths > 0xFFFF)
+            return QByteArray();
+        prepared.push_back({Prepared(frame), &frame, {}, false});
+        anyTransparent = anyTransparent || frame.transparent;
+    }
+
+    std::vector<const QImage*> all;
+    for (const TPreparedFrame& p : prepared)
+        all.push_back(&p.argb);
+    std::vector<TRgb> global = ExactPalette(all, anyTransparent ? 255 : 256);
+    bool globalTransparent = anyTransparent;
+    if (global.empty()) {
+        global = FramePalette(prepared.front().argb, frames.front().transparent);
+        globalTransparent = frames.front().transparent;
+        for (size_t i = 1; i < prepared.size(); ++i) {
+            TPreparedFrame& p = prepared[i];
+            p.palette = FramePalette(p.argb, p.frame->transparent);
+            p.ownTable = !(p.palette == global) || (p.frame->transparent && !globalTransparent);
+        }
+    }
+
+    int globalBits = 0;
+    ColorMapObject* globalMap = MakeMap(global, globalTransparent, &globalBits);
+    if (!globalMap)
         return QByteArray();
 
     QByteArray bytes;
     int error = 0;
     GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
     if (!gif) {
-        GifFreeMapObject(map);
+        GifFreeMapObject(globalMap);
         return QByteArray();
     }
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, width, height, bits, transparent ? transparentIndex : 0, map) == GIF_OK;
-    GifFreeMapObject(map);
-    if (ok && transparent) {
-        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparentIndex};
-        GifByteType extension[4];
-        const size_t length = EGifGCBToExtension(&control, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK;
-    }
-    if (ok)
-        ok = EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-    if (ok) {
-        TNearest nearest(palette);
-        std::vector<GifPixelType> row(static_cast<size_t>(width));
-        for (int y = 0; y < height && ok; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                row[size_t(x)] = GifPixelType(qAlpha(line[x]) < OpaqueFrom ? transparentIndex : nearest.Find(line[x]));
-            ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
+    const int globalTransparentIndex = int(global.size());
+    bool ok = EGifPutScreenDesc(gif, canvas.width(), canvas.height(), globalBits,
+                                globalTransparent ? globalTransparentIndex : 0, globalMap) == GIF_OK;
+    GifFreeMapObject(globalMap);
+    if (ok && loopForever)
+        ok = PutLoopingExtension(gif);
+
+    for (size_t i = 0; i < prepared.size() && ok; ++i) {
+        const TPreparedFrame& p = prepared[i];
+        const TGifFrame& frame = *p.frame;
+        const std::vector<TRgb>& palette = p.ownTable ? p.palette : global;
+        const int transparentIndex = frame.transparent ? int(palette.size()) : NO_TRANSPARENT_COLOR;
+
+        if (frame.transparent || frame.delayHundredths != 0 || frame.disposal != TGifDisposal::Unspecified
+            || frame.userInput) {
+            GraphicsControlBlock control{int(frame.disposal), frame.userInput, frame.delayHundredths, transparentIndex};
+            GifByteType extension[4];
+            const size_t length = EGifGCBToExtension(&control, extension);
+            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK;
+        }
+        ColorMapObject* localMap = nullptr;
+        if (ok && p.ownTable) {
+            int bits = 0;
+            localMap = MakeMap(p.palette, frame.transparent, &bits);
+            ok = localMap != nullptr;
+        }
+        if (ok)
+            ok = EGifPutImageDesc(gif, 0, 0, canvas.width(), canvas.height(), false, localMap) == GIF_OK;
+        if (localMap)
+            GifFreeMapObject(localMap);
+        if (ok) {
+            TNearest nearest(palette);
+            std::vector<GifPixelType> row(static_cast<size_t>(canvas.width()));
+            for (int y = 0; y < canvas.height() && ok; ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(p.argb.constScanLine(y));
+                for (int x = 0; x < canvas.width(); ++x)
+                    row[size_t(x)] = GifPixelType(qAlpha(line[x]) < OpaqueFrom ? transparentIndex : nearest.Find(line[x]));
+                ok = EGifPutLine(gif, row.data(), canvas.width()) == GIF_OK;
+            }
         }
     }
     if (EGifCloseFile(gif, &error) != GIF_OK)
@@ -362,8 +465,29 @@ QByteArray TGifWriter::Encode(const QImage& image)
     return ok ? bytes : QByteArray();
 }
 
+} // namespace
+
+QByteArray TGifWriter::Encode(const QImage& image)
+{
+    if (image.isNull())
+        return QByteArray();
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    return EncodeFrames({TGifFrame{argb, 0, TGifDisposal::Unspecified, false, HasTransparentPixel(argb)}}, false);
+}
+
 bool TGifWriter::Write(const QImage& image, const QString& fileName)
 {
     const QByteArray bytes = Encode(image);
+    return !bytes.isEmpty() && TFileWriter::WriteAtomically(fileName, bytes);
+}
+
+QByteArray TGifWriter::EncodeAnimation(const std::vector<TGifFrame>& frames, bool loopForever)
+{
+    return EncodeFrames(frames, loopForever);
+}
+
+bool TGifWriter::WriteAnimation(const std::vector<TGifFrame>& frames, bool loopForever, const QString& fileName)
+{
+    const QByteArray bytes = EncodeAnimation(frames, loopForever);
     return !bytes.isEmpty() && TFileWriter::WriteAtomically(fileName, bytes);
 }

@@ -1,9 +1,11 @@
+#include "TGifReader.h"
 #include "TGifWriter.h"
 #include "TJpegImage.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,6 +88,96 @@ QImage Detailed()
     return image;
 }
 
+QImage Filled(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Three frames of few colours: a green ground with a transparent corner, a red
+// square drawn over it, then a blue square on a cleared canvas.
+std::vector<TGifFrame> ThreeFrames()
+{
+    const QSize size(24, 16);
+    QImage ground = Filled(size, QColor(40, 150, 70));
+    {
+        QPainter painter(&ground);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 6, 4, Qt::transparent);
+    }
+    QImage red = Filled(size, Qt::transparent);
+    QPainter(&red).fillRect(2, 6, 8, 8, QColor(210, 40, 50));
+    QImage blue = Filled(size, Qt::transparent);
+    QPainter(&blue).fillRect(14, 2, 8, 8, QColor(30, 60, 200));
+    return {
+        {ground, 10, TGifDisposal::Keep, false, true},
+        {red, 25, TGifDisposal::RestoreBackground, true, true},
+        {blue, 150, TGifDisposal::RestorePrevious, false, true},
+    };
+}
+
+// Two opaque frames of thousands of colours each, different enough that each
+// needs its own colour table, then a transparent one.
+std::vector<TGifFrame> ManyColourFrames()
+{
+    QImage first = Gradient();
+    QImage second = Gradient().mirrored(true, false).transformed(QTransform().rotate(90));
+    QImage third = WithHoles(Gradient().mirrored(false, true));
+    return {
+        {first, 12, TGifDisposal::Unspecified, false, false},
+        {second, 12, TGifDisposal::Keep, false, false},
+        {third, 40, TGifDisposal::RestoreBackground, false, true},
+    };
+}
+
+// What a viewer shows while each frame is up, for frames that cover the canvas.
+std::vector<QImage> Composed(const std::vector<TGifFrame>& frames)
+{
+    std::vector<QImage> shown;
+    QImage canvas = Filled(frames.front().image.size(), Qt::transparent);
+    for (const TGifFrame& frame : frames) {
+        const QImage before = canvas;
+        const QImage source = frame.image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb c = source.pixel(x, y);
+                if (!frame.transparent || qAlpha(c) >= 128)
+                    canvas.setPixel(x, y, c | 0xFF000000u);
+            }
+        }
+        shown.push_back(canvas);
+        if (frame.disposal == TGifDisposal::RestoreBackground)
+            canvas.fill(Qt::transparent);
+        else if (frame.disposal == TGifDisposal::RestorePrevious)
+            canvas = before;
+    }
+    return shown;
+}
+
+// The largest channel difference over the opaque pixels; -1 when a pixel's
+// transparency differs.
+int WorstError(const QImage& want, const QImage& got, qint64* total = nullptr)
+{
+    int worst = 0;
+    for (int y = 0; y < want.height(); ++y) {
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb w = want.pixel(x, y);
+            const QRgb g = got.pixel(x, y);
+            if ((qAlpha(w) == 0) != (qAlpha(g) == 0))
+                return -1;
+            if (qAlpha(w) == 0)
+                continue;
+            const int error = std::max({std::abs(qRed(w) - qRed(g)), std::abs(qGreen(w) - qGreen(g)),
+                                        std::abs(qBlue(w) - qBlue(g))});
+            worst = std::max(worst, error);
+            if (total)
+                *total += error;
+        }
+    }
+    return worst;
+}
+
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -103,6 +195,8 @@ bool WriteAs(const QString& kind, const QImage& image, const QString& fileName)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<TGifFrame>)
+
 class tst_ImageWriters : public QObject
 {
     Q_OBJECT
@@ -113,6 +207,16 @@ private slots:
     void gifRoundTrip_data();
     void gifRoundTrip();
     void gifOfNullImageFails();
+
+    void animationRoundTrip_data();
+    void animationRoundTrip();
+    void animationGivesTheSameBytesTwice();
+    void animationOfUnequalFramesFails_data();
+    void animationOfUnequalFramesFails();
+    void stillGifReadsAsOneFrame_data();
+    void stillGifReadsAsOneFrame();
+    void gifReadOfOtherBytesGivesNothing_data();
+    void gifReadOfOtherBytesGivesNothing();
 
     void jpegRoundTrip_data();
     void jpegRoundTrip();
@@ -205,6 +309,168 @@ void tst_ImageWriters::gifOfNullImageFails()
     QTemporaryDir dir;
     QVERIFY(!TGifWriter::Write(QImage(), dir.filePath("null.gif")));
     QVERIFY(FilesIn(dir.path()).isEmpty());
+}
+
+void tst_ImageWriters::animationRoundTrip_data()
+{
+    QTest::addColumn<std::vector<TGifFrame>>("frames");
+    QTest::addColumn<bool>("loopForever");
+    QTest::addColumn<int>("tolerance");
+    QTest::addColumn<int>("meanTolerance");
+
+    QTest::newRow("few colours, looping") << ThreeFrames() << true << 0 << 0;
+    QTest::newRow("few colours, played once") << ThreeFrames() << false << 0 << 0;
+    QTest::newRow("thousands of colours a frame") << ManyColourFrames() << true << 24 << 6;
+}
+
+// Written, read back by the program's reader and by Qt's: every frame keeps
+// its delay, disposal, user-input flag and transparency, and shows what a viewer
+// composes from the frames.
+void tst_ImageWriters::animationRoundTrip()
+{
+    QFETCH(std::vector<TGifFrame>, frames);
+    QFETCH(bool, loopForever);
+    QFETCH(int, tolerance);
+    QFETCH(int, meanTolerance);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("animation.gif");
+    QVERIFY(TGifWriter::WriteAnimation(frames, loopForever, fileName));
+    QCOMPARE(FilesIn(dir.path()), QStringList{"animation.gif"});
+
+    const TGifAnimation read = TGifReader::Read(fileName);
+    QCOMPARE(read.canvas, frames.front().image.size());
+    QCOMPARE(read.frames.size(), frames.size());
+    QCOMPARE(read.LoopsForever(), loopForever);
+    QCOMPARE(read.loopCount, loopForever ? 0 : TGifAnimation::NoLoop);
+
+    const std::vector<QImage> shown = Composed(frames);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TGifFrame& got = read.frames[i];
+        QCOMPARE(got.delayHundredths, frames[i].delayHundredths);
+        QCOMPARE(got.disposal, frames[i].disposal);
+        QCOMPARE(got.userInput, frames[i].userInput);
+        QCOMPARE(got.transparent, frames[i].transparent);
+        QCOMPARE(got.image.format(), QImage::Format_ARGB32);
+        qint64 total = 0;
+        const int worst = WorstError(shown[i], got.image, &total);
+        QVERIFY2(worst >= 0, qPrintable(QString("frame %1: transparency differs").arg(i)));
+        QVERIFY2(worst <= tolerance, qPrintable(QString("frame %1: worst channel error %2").arg(i).arg(worst)));
+        const qint64 pixels = qint64(got.image.width()) * got.image.height();
+        QVERIFY2(total <= meanTolerance * pixels,
+                 qPrintable(QString("frame %1: mean error %2").arg(i).arg(double(total) / double(pixels))));
+    }
+
+    QImageReader qt(fileName);
+    QCOMPARE(qt.imageCount(), int(frames.size()));
+    QCOMPARE(qt.read().size(), frames.front().image.size());
+}
+
+void tst_ImageWriters::animationGivesTheSameBytesTwice()
+{
+    const QByteArray bytes = TGifWriter::EncodeAnimation(ThreeFrames(), true);
+    QVERIFY(bytes.startsWith("GIF89a"));
+    QVERIFY(bytes.contains("NETSCAPE2.0"));
+    QCOMPARE(TGifWriter::EncodeAnimation(ThreeFrames(), true), bytes);
+
+    const QByteArray many = TGifWriter::EncodeAnimation(ManyColourFrames(), true);
+    QVERIFY(!many.isEmpty());
+    QCOMPARE(TGifWriter::EncodeAnimation(ManyColourFrames(), true), many);
+}
+
+void tst_ImageWriters::animationOfUnequalFramesFails_data()
+{
+    QTest::addColumn<std::vector<TGifFrame>>("frames");
+
+    std::vector<TGifFrame> sizes = ThreeFrames();
+    sizes[1].image = sizes[1].image.copy(0, 0, 10, 10);
+    std::vector<TGifFrame> null = ThreeFrames();
+    null[2].image = QImage();
+    std::vector<TGifFrame> delay = ThreeFrames();
+    delay[0].delayHundredths = 70000;
+
+    QTest::newRow("no frames") << std::vector<TGifFrame>();
+    QTest::newRow("frames of different sizes") << sizes;
+    QTest::newRow("a null frame") << null;
+    QTest::newRow("a delay GIF cannot hold") << delay;
+}
+
+void tst_ImageWriters::animationOfUnequalFramesFails()
+{
+    QFETCH(std::vector<TGifFrame>, frames);
+    QVERIFY(TGifWriter::EncodeAnimation(frames, true).isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(!TGifWriter::WriteAnimation(frames, true, dir.filePath("bad.gif")));
+    QVERIFY(FilesIn(dir.path()).isEmpty());
+}
+
+void tst_ImageWriters::stillGifReadsAsOneFrame_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("transparent");
+
+    QTest::newRow("opaque") << FourColours() << false;
+    QTest::newRow("with holes") << WithHoles(FourColours()) << true;
+}
+
+void tst_ImageWriters::stillGifReadsAsOneFrame()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, transparent);
+
+    const TGifAnimation read = TGifReader::Decode(TGifWriter::Encode(image));
+    QCOMPARE(read.frames.size(), size_t(1));
+    QCOMPARE(read.canvas, image.size());
+    QCOMPARE(read.loopCount, TGifAnimation::NoLoop);
+    const TGifFrame& frame = read.frames.front();
+    QCOMPARE(frame.delayHundredths, 0);
+    QCOMPARE(frame.disposal, TGifDisposal::Unspecified);
+    QCOMPARE(frame.userInput, false);
+    QCOMPARE(frame.transparent, transparent);
+    QCOMPARE(WorstError(Composed({TGifFrame{image, 0, TGifDisposal::Unspecified, false, transparent}}).front(),
+                        frame.image), 0);
+}
+
+void tst_ImageWriters::gifReadOfOtherBytesGivesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray animation = TGifWriter::EncodeAnimation(ThreeFrames(), true);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        FourColours().save(&buffer, "PNG");
+    }
+    QByteArray huge = TGifWriter::Encode(FourColours());
+    huge[6] = char(0xFF);
+    huge[7] = char(0xFF);
+    huge[8] = char(0xFF);
+    huge[9] = char(0xFF);
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("GIF89a but nothing a picture needs");
+    QTest::newRow("png picture") << png;
+    QTest::newRow("jpeg picture") << TJpegImage::Encode(FourColours(), 80);
+    QTest::newRow("cut in the header") << animation.left(10);
+    QTest::newRow("cut in the colour table") << animation.left(30);
+    QTest::newRow("cut in the second frame") << animation.left(animation.size() * 2 / 3);
+    QTest::newRow("trailer missing") << animation.left(animation.size() - 1);
+    QTest::newRow("a canvas too large to hold") << huge;
+}
+
+void tst_ImageWriters::gifReadOfOtherBytesGivesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(TGifReader::Decode(bytes).IsEmpty());
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("bad.gif"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(TGifReader::Read(file.fileName()).IsEmpty());
+    QVERIFY(TGifReader::Read(dir.filePath("missing.gif")).IsEmpty());
 }
 
 void tst_ImageWriters::jpegRoundTrip_data()
