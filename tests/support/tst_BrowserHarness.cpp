@@ -64,6 +64,7 @@ private slots:
     void postedFormIsRecorded();
     void scriptErrorsAreReported_data();
     void scriptErrorsAreReported();
+    void dialogsAreAccepted();
 
 private:
     TTestEnvironment m_environment;
@@ -92,6 +93,10 @@ void tst_BrowserHarness::initTestCase()
                   "<input name=\"name\" value=\"Ann Lee\"><input name=\"note\" value=\"a&amp;b+c\"></form></body></html>\n");
     WriteTestFile(site + QStringLiteral("/thrown.htm"),
                   "<!DOCTYPE html><html><body><script>\nthrow new Error('broken on purpose');\n</script></body></html>\n");
+    WriteTestFile(site + QStringLiteral("/confirm.htm"),
+                  "<!DOCTYPE html><html><body><p id=\"out\"></p><script>\n"
+                  "document.getElementById('out').textContent = confirm('Empty the cart?') ? 'emptied' : 'kept';\n"
+                  "</script></body></html>\n");
     WriteTestFile(site + QStringLiteral("/console.htm"),
                   "<!DOCTYPE html><html><body><script>console.error('cart', 'is empty');</script></body></html>\n");
 
@@ -241,6 +246,15 @@ void tst_BrowserHarness::scriptErrorsAreReported()
     const QStringList errors = m_browser->ScriptErrors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].endsWith(expected), qPrintable(errors[0]));
+}
+
+void tst_BrowserHarness::dialogsAreAccepted()
+{
+    QString error;
+    QVERIFY2(m_browser->Navigate(m_server->Url(QStringLiteral("confirm.htm")), &error), qPrintable(error));
+    QCOMPARE(m_browser->Evaluate(QStringLiteral("document.getElementById('out').textContent"), &error),
+             QJsonValue(QStringLiteral("emptied")));
+    QCOMPARE(m_browser->Dialogs(), QStringList{QStringLiteral("confirm: Empty the cart?")});
 }
 
 QTEST_GUILESS_MAIN(tst_BrowserHarness)
