@@ -474,16 +474,21 @@ void TCatalogueTags::Register()
     add({"LargeImage"}, [this] { return Picture(QStringLiteral("ImageOverText"), true, false); });
     add({"Thumbnail"}, [this] { return Picture(QStringLiteral("ImageOverText"), true, true); });
     add({"SmallImage"}, [this] { return Picture(QStringLiteral("ImageFile"), false, false); });
-    add({"DetailedImage"}, [this] {
-        const QString stored = m_product ? m_product->Field(QStringLiteral("ImageFile")).AsString() : QString();
-        return stored.isEmpty() ? QString() : u'"' + H(TPageText::GetURLforFile(stored)) + u'"';
+    // A tag that names a picture in a page brings the picture into the site,
+    // whichever tag it is.
+    auto location = [this](const char* column) {
+        const QString stored = m_product ? m_product->Field(QLatin1String(column)).AsString() : QString();
+        const QString url = TPageText::GetURLforFile(stored);
+        if (!url.isEmpty() && m_producer.mode == TProducerMode::Build)
+            CopyPicture(stored, url);
+        return url;
+    };
+    add({"DetailedImage"}, [location] {
+        const QString url = location("ImageFile");
+        return url.isEmpty() ? QString() : u'"' + H(url) + u'"';
     });
-    add({"ProductSmallImageLocation"}, [this] {
-        return m_product ? H(TPageText::GetURLforFile(m_product->Field(QStringLiteral("ImageFile")).AsString())) : QString();
-    });
-    add({"ProductImageLocation"}, [this] {
-        return m_product ? H(TPageText::GetURLforFile(m_product->Field(QStringLiteral("ImageOverText")).AsString())) : QString();
-    });
+    add({"ProductSmallImageLocation"}, [location] { return H(location("ImageFile")); });
+    add({"ProductImageLocation"}, [location] { return H(location("ImageOverText")); });
     add({"BuyBtn"}, [this, inPreview] {
         const TThemeLayout* layout = m_producer.CurrentLayout();
         const QString button = layout ? layout->buyButton.trimmed() : QString();

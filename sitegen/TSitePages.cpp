@@ -4,6 +4,7 @@
 #include "TCategory.h"
 #include "TDatabase.h"
 #include "TFileWriter.h"
+#include "TGlobalResourceManager.h"
 #include "TMerchant.h"
 #include "TPageText.h"
 #include "TPaths.h"
@@ -12,6 +13,7 @@
 #include "TTheme.h"
 #include "TdmSiteProducer.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 TSitePages::TSitePages(TdmSiteProducer& producer)
@@ -21,8 +23,56 @@ TSitePages::TSitePages(TdmSiteProducer& producer)
 
 void TSitePages::Write(const QString& name, const QString& text)
 {
-    const bool changed = TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(m_producer.outputFolder) + name, text.toUtf8());
-    m_files.insert(name, changed);
+    WriteBytes(name, text.toUtf8());
+}
+
+void TSitePages::WriteBytes(const QString& name, const QByteArray& bytes)
+{
+    m_files.insert(name, TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(m_producer.outputFolder) + name, bytes));
+}
+
+void TSitePages::Copy(const QString& source, const QString& name)
+{
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return;
+    m_files.insert(name, TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(m_producer.outputFolder) + name));
+}
+
+void TSitePages::CopyFolder(const QString& folder)
+{
+    // Files only: the pages name pictures of the folder itself. Output names
+    // keep the source's letters; the folder is always "images/".
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        Copy(file.filePath(), QStringLiteral("images/") + file.fileName());
+}
+
+void TSitePages::WriteCommonFiles()
+{
+    const TThemeLayout* layout = m_producer.CurrentLayout();
+    CopyFolder(m_producer.Theme().File(QStringLiteral("singlepage/images")));
+    if (m_producer.Merchant().Field(QStringLiteral("CreateSearch")).AsBoolean())
+        Copy(TPaths::Resolve(m_producer.commonFilesFolder, QStringLiteral("search.js")), QStringLiteral("search.js"));
+    const TGlobalResourceManager& resources = TGlobalResourceManager::Instance();
+    const std::pair<const char*, const char*> cartPictures[] = {{"g_GIF_CartCheckout", "checkout.gif"},
+                                                               {"g_GIF_CartRecalculate", "recalculate.gif"},
+                                                               {"g_GIF_CartBack", "back.gif"},
+                                                               {"g_GIF_CartHome", "home.gif"},
+                                                               {"g_JPG_GenBy", "genby.jpg"}};
+    for (const auto& [resource, name] : cartPictures) {
+        const QByteArray bytes = resources.ResourceBytes(QString::fromLatin1(resource));
+        if (!bytes.isEmpty())
+            WriteBytes(QStringLiteral("images/") + QLatin1String(name), bytes);
+    }
+    CopyFolder(TPaths::Resolve(m_producer.StoreFolder(), QStringLiteral("HTML/images")));
+    if (!layout)
+        return;
+    const QString buy = layout->buyButton.trimmed();
+    if (!buy.isEmpty() && buy.compare(QStringLiteral("Default"), Qt::CaseInsensitive) != 0)
+        Copy(TPaths::Resolve(m_producer.programFolder + QStringLiteral("Buttons/buy"), buy),
+             QStringLiteral("images/") + TPageText::FileName(buy));
+    const QString info = TPageText::FileName(layout->infoButton);
+    if (!info.isEmpty())
+        Copy(TPaths::Resolve(m_producer.programFolder + QStringLiteral("Buttons/info"), info), QStringLiteral("images/") + info);
 }
 
 bool TSitePages::WritePages()

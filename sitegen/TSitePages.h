@@ -17,6 +17,11 @@ public:
 
     // False when the merchant cancelled part way; what was written stays.
     bool WritePages();
+    // The pictures and scripts every page uses: the theme's images, the
+    // merchant's own pictures, the cart and badge pictures, the layout's buy
+    // and info buttons and, with a search page, its script. Files that cannot
+    // be copied are left out; the pages still name them.
+    void WriteCommonFiles();
     // "viewcart.htm" or "viewcart.asp" and, for the standard cart, "addproduct.js".
     void WriteCartPage();
 
@@ -26,6 +31,9 @@ public:
 
 private:
     void Write(const QString& name, const QString& text);
+    void WriteBytes(const QString& name, const QByteArray& bytes);
+    void Copy(const QString& source, const QString& name);
+    void CopyFolder(const QString& folder);
     bool WriteExtraPages();
     bool WriteCategoryPages();
     void WriteSearchPage();

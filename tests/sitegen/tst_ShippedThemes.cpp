@@ -116,6 +116,7 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
     producer.cartKind = TCartKind(cart);
     producer.outputFolder = m_env.NewFolder(QStringLiteral("out/") + QTest::currentDataTag()) + u'/';
     TSitePages pages(producer);
+    pages.WriteCommonFiles();
     QVERIFY(pages.WritePages());
     pages.WriteCartPage();
 
@@ -143,6 +144,7 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
         QVERIFY2(names.contains(expected), qPrintable(expected));
     for (const QString& prefix : {QStringLiteral("webcontent"), QStringLiteral("category"), QStringLiteral("prod")})
         QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(prefix); }), qPrintable(prefix));
+    static const QRegularExpression file(QStringLiteral("(?:src|href)=\"?((?:images|files)/[^\" >]+)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression link(QStringLiteral("href=\"([^\"#:?]+\\.(?:htm|asp))\""), QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : names) {
         if (!name.endsWith(QStringLiteral(".htm")) && !name.endsWith(QStringLiteral(".asp")) && !name.endsWith(QStringLiteral(".html")))
@@ -154,6 +156,12 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
         for (auto m = link.globalMatch(page); m.hasNext();) {
             const QString target = m.next().captured(1);
             QVERIFY2(names.contains(target), qPrintable(name + QStringLiteral(" links to ") + target));
+        }
+        // Every picture and style sheet is there, but for the navigation buttons the build draws.
+        for (auto m = file.globalMatch(page); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (!target.startsWith(QStringLiteral("images/webnav")))
+                QVERIFY2(QFileInfo::exists(producer.outputFolder + target), qPrintable(name + QStringLiteral(" shows ") + target));
         }
     }
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->shown.value(0).second));

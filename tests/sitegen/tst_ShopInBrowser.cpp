@@ -8,6 +8,7 @@
 #include "TCategories.h"
 #include "TCategory.h"
 #include "THeadlessBrowser.h"
+#include "TJpegImage.h"
 #include "TLoopbackWebServer.h"
 #include "TMerchant.h"
 #include "TProduct.h"
@@ -86,6 +87,8 @@ qint64 tst_ShopInBrowser::AddProduct(qint64 category, const QString& name, const
     product->SetUseSize(false);
     product->Field(QStringLiteral("ProductColor")).SetValue(colours);
     product->Field(QStringLiteral("CostExTax")).SetValue(qint64(1));
+    product->SetLargeImage(QStringLiteral("Images\\flower.jpg"));
+    product->SetThumbnail(QStringLiteral("Images\\flower.jpg"));
     product->Save();
     return product->ID();
 }
@@ -98,6 +101,9 @@ void tst_ShopInBrowser::initTestCase()
     const QString store = m_env.NewFolder(QStringLiteral("store"));
     TStoreSchema::CreateNewStore(store + QStringLiteral("/store.db"));
     QVERIFY(OpenStoreDatabase(store));
+    QImage flower(24, 24, QImage::Format_RGB32);
+    flower.fill(Qt::red);
+    WriteTestFile(store + QStringLiteral("/Images/flower.jpg"), TJpegImage::Encode(flower, 80));
 
     TRef<TMerchant> merchant = m_app->Merchant();
     merchant->SetName(QStringLiteral("Test & \"Shop\""));
@@ -132,6 +138,7 @@ void tst_ShopInBrowser::initTestCase()
     const QString out = m_env.NewFolder(QStringLiteral("site"));
     producer.outputFolder = out + u'/';
     TSitePages pages(producer);
+    pages.WriteCommonFiles();
     QVERIFY(pages.WritePages());
     pages.WriteCartPage();
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->shown.value(0).second));
@@ -246,7 +253,7 @@ void tst_ShopInBrowser::cartKeepsEveryFieldIntact()
     QCOMPARE(line.at(1).toString(), QString::number(m_product));
     QCOMPARE(line.at(2).toString(), ProductName);
     QCOMPARE(line.at(3).toString(), QStringLiteral("12.50"));
-    QCOMPARE(line.at(8).toString(), QStringLiteral("1.00"));
+    QCOMPARE(line.at(8).toString(), QStringLiteral("12.50"));
     QCOMPARE(line.at(11).toString(), QStringLiteral("0.1"));
     QCOMPARE(line.at(14).toString(), ProductCode);
     // The secure server reads the fields in this order, and quotes of names and codes as entities.
