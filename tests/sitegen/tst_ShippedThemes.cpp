@@ -171,8 +171,10 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
         const QString to = keep + u'/' + QTest::currentDataTag();
         QDir(to).removeRecursively();
         QDir().mkpath(to);
-        for (const QString& name : names)
+        for (const QString& name : names) {
+            QDir().mkpath(QFileInfo(to + u'/' + name).path());
             QFile::copy(producer.outputFolder + name, to + u'/' + name);
+        }
     }
 }
 
