@@ -167,14 +167,14 @@ QString TCatalogueTags::MoneyText(qint64 units) const
 
 void TCatalogueTags::CopyPicture(const QString& stored, const QString& url) const
 {
-    if (m_producer.outputFolder.isEmpty() || url.isEmpty())
+    if (url.isEmpty())
         return;
     const QString path = TPaths::FromWindows(stored);
     QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(m_producer.StoreFolder(), path);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         source = TPageText::FindStoreImage(stored, m_producer.StoreFolder());
     // A picture that cannot be copied leaves the page naming it.
-    TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(m_producer.outputFolder) + url);
+    m_producer.CopyToOutput(source, url);
 }
 
 QString TCatalogueTags::Picture(const QString& column, bool large, bool thumbnail)
@@ -330,8 +330,8 @@ QString TCatalogueTags::FileLocation(bool copy) const
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return m_currentFile; // a web address, or a file that is gone
     const QString url = QStringLiteral("files/") + TPageText::FileName(path);
-    if (copy && !m_producer.outputFolder.isEmpty())
-        TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(m_producer.outputFolder) + url);
+    if (copy)
+        m_producer.CopyToOutput(source, url);
     return url;
 }
 
@@ -414,7 +414,7 @@ bool TCatalogueTags::ProductsRemain() const
 
 void TCatalogueTags::WriteDetailPage()
 {
-    if (!HasDetailPage() || (m_producer.outputFolder.isEmpty() && !detailPageSink))
+    if (!HasDetailPage() || (m_producer.outputFolder.isEmpty() && !m_producer.output && !detailPageSink))
         return;
     const QString text = ExpandAllSlots(m_producer.ProductTemplate());
     const QString page = TdmSiteProducer::DeclareUtf8(
@@ -423,7 +423,7 @@ void TCatalogueTags::WriteDetailPage()
     if (detailPageSink)
         detailPageSink(name, page);
     else
-        TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(m_producer.outputFolder) + name, page.toUtf8());
+        m_producer.WriteToOutput(name, page.toUtf8());
 }
 
 QString TCatalogueTags::ProductList()
@@ -509,8 +509,7 @@ void TCatalogueTags::Register()
             return QStringLiteral("<a href=\"prod.htm\"><img src=\"%1\" border = 0></a>").arg(H(picture));
         if (!HasDetailPage())
             return QString();
-        if (!m_producer.outputFolder.isEmpty())
-            TFileWriter::CopyKeepingDate(picture, TPaths::WithTrailingSlash(m_producer.outputFolder) + QStringLiteral("images/") + name);
+        m_producer.CopyToOutput(picture, QStringLiteral("images/") + name);
         return QStringLiteral("<a href=\"%1\"><img src=\"images/%2\" border = 0></a>").arg(H(DetailFileName(id())), H(name));
     });
     add({"ProductCode"}, [this] { return m_product ? H(m_product->Code()) : QString(); });

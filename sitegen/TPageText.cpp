@@ -216,7 +216,8 @@ QString TPageText::FindStoreImage(const QString& path, const QString& storeFolde
 }
 
 QString TPageText::LocaliseImageReferences(const QString& html, const QString& prefix, const QString& sourceBase,
-                                           const QString& destinationFolder)
+                                           const QString& destinationFolder,
+                                           const std::function<void(const QString& source, const QString& name)>& toDestination)
 {
     // The src attribute of a tag, its value double-quoted, single-quoted or bare.
     static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
@@ -280,7 +281,9 @@ QString TPageText::LocaliseImageReferences(const QString& html, const QString& p
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(source).absoluteFilePath())
                 TFileWriter::CopyKeepingDate(source, target);
         }
-        if (!destinationFolder.isEmpty())
+        if (toDestination)
+            toDestination(source, name);
+        else if (!destinationFolder.isEmpty())
             TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(TPaths::FromWindows(destinationFolder)) + name);
     }
     return out;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The routines that every page producer, the page editing and the build share
 // to read and rewrite the HTML of templates and pages. Searches that ignore
 // letter case run on the text itself, so positions found are positions in it.
@@ -51,6 +53,9 @@ public:
     // picture found to `sourceBase`/`prefix` and to `destinationFolder` (either
     // may be empty: not copied there). Scripts, "catimages/" pictures and
     // pictures on the web keep their address.
+    // `toDestination`, when given, makes the copies into the destination
+    // folder instead (a build records what it puts into its output).
     static QString LocaliseImageReferences(const QString& html, const QString& prefix, const QString& sourceBase,
-                                           const QString& destinationFolder);
+                                           const QString& destinationFolder,
+                                           const std::function<void(const QString& source, const QString& name)>& toDestination = {});
 };

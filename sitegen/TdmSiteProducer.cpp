@@ -13,6 +13,7 @@
 #include "TPaths.h"
 #include "TProgramFolders.h"
 #include "TProgress.h"
+#include "TSiteOutput.h"
 #include "TTheme.h"
 #include "TUserSettings.h"
 
@@ -267,6 +268,24 @@ QString TdmSiteProducer::DecorateSiteHead(const QString& html) const
     return DecorateHead(html, m_merchant->Name(), keywords, WithoutMarkup(Cut(m_merchant->BriefDescription())).simplified());
 }
 
+void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) const
+{
+    if (output) {
+        output->Copy(source, name);
+        return;
+    }
+    if (!outputFolder.isEmpty())
+        TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(outputFolder) + name);
+}
+
+void TdmSiteProducer::WriteToOutput(const QString& name, const QByteArray& bytes) const
+{
+    if (output)
+        output->Write(name, bytes);
+    else if (!outputFolder.isEmpty())
+        TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(outputFolder) + name, bytes);
+}
+
 QString TdmSiteProducer::MerchantLogo() const
 {
     const QString location = MerchantText("MerchantLogoLocation");
@@ -280,15 +299,14 @@ QString TdmSiteProducer::MerchantLogo() const
         const QString source = QFileInfo(path).isAbsolute()
             ? path
             : TPaths::Resolve(StoreFolder() + QStringLiteral("HTML/images"), path);
-        const QString target = TPaths::WithTrailingSlash(outputFolder) + url;
         // A bitmap is linked as GIF, so it is written as one; a logo that
         // cannot be copied leaves the page naming it.
         if (!source.isEmpty() && location.endsWith(QStringLiteral(".bmp"))) {
             const QImage image(source);
             if (!image.isNull())
-                TGifWriter::Write(image, target);
+                WriteToOutput(url, TGifWriter::Encode(image));
         } else if (!source.isEmpty()) {
-            TFileWriter::CopyKeepingDate(source, target);
+            CopyToOutput(source, url);
         }
     }
     return QStringLiteral("<img src=\"%1\" ALT=\"%2\" %3>").arg(HtmlText(url), HtmlText(m_merchant->Name()), border);
@@ -308,7 +326,8 @@ QString TdmSiteProducer::PageContent()
     }
     const QString localised = TPageText::LocaliseImageReferences(
         text, QStringLiteral("images/"), StoreFolder() + QStringLiteral("HTML/"),
-        outputFolder.isEmpty() ? QString() : TPaths::WithTrailingSlash(outputFolder) + QStringLiteral("images/"));
+        outputFolder.isEmpty() ? QString() : TPaths::WithTrailingSlash(outputFolder) + QStringLiteral("images/"),
+        [this](const QString& source, const QString& name) { CopyToOutput(source, QStringLiteral("images/") + name); });
     if (localised != text && QFileInfo::exists(file))
         TFileWriter::WriteAtomically(file, localised.toUtf8());
     pageHead = TPageText::ExtractHeadContent(localised);

@@ -16,6 +16,7 @@ class TCatalogueTags;
 class TDatabase;
 class TMerchant;
 class TProgress;
+class TSiteOutput;
 class TTheme;
 class TThemeLayout;
 class TUserSettings;
@@ -62,6 +63,9 @@ public:
     bool navAsText = false;
     int productsPerPage = 10;
     QString outputFolder;            // ends with "/"
+    // What a build puts into the output folder; without it (a preview, a
+    // test of one tag) files go straight into the output folder.
+    TSiteOutput* output = nullptr;
     TProducerMode mode = TProducerMode::Build;
     TCartKind cartKind = TCartKind::Standard;
 
@@ -136,6 +140,11 @@ public:
     // and the program folder that holds the button pictures ("Buttons").
     QString commonFilesFolder;
     QString programFolder;
+    // A file of the output folder by its name there ("images/x.jpg"), copied
+    // with its date or written when its bytes differ; nothing without an
+    // output folder. A copy that fails is left out and reported to the build.
+    void CopyToOutput(const QString& source, const QString& name) const;
+    void WriteToOutput(const QString& name, const QByteArray& bytes) const;
     // The store file's folder, ending with "/".
     QString StoreFolder() const;
     TDatabase& Store() const { return *m_store; }

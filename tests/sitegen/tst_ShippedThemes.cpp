@@ -10,7 +10,7 @@
 #include "TPaths.h"
 #include "TProgramFolders.h"
 #include "TProgress.h"
-#include "TSitePages.h"
+#include "TSiteBuild.h"
 #include "TTagScanner.h"
 #include "TTheme.h"
 #include "TThemeLayout.h"
@@ -114,8 +114,7 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
     const TTheme shipped(m_themes + u'/' + theme);
     TdmSiteProducer producer(m_app->DatabasePtr(), shipped, m_app->Settings(), TProgress::None());
     producer.cartKind = TCartKind(cart);
-    producer.outputFolder = m_env.NewFolder(QStringLiteral("out/") + QTest::currentDataTag()) + u'/';
-    TSitePages pages(producer);
+    TSiteBuild pages(producer, m_env.NewFolder(QStringLiteral("out/") + QTest::currentDataTag()));
     pages.WriteCommonFiles();
     QVERIFY(pages.WritePages());
     pages.WriteCartPage();
@@ -138,7 +137,7 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
 
     // Every kind of page was written, and every page links only to pages of the site.
     const QString extension = producer.CartExtension();
-    const QStringList names = pages.Files().keys();
+    const QStringList names = pages.Output().Files().keys();
     for (const QString& expected : {QStringLiteral("index.htm"), QStringLiteral("index.html"), QStringLiteral("default.htm"),
                                     QStringLiteral("search.htm"), QStringLiteral("viewcart.") + extension})
         QVERIFY2(names.contains(expected), qPrintable(expected));

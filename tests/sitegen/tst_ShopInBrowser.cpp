@@ -15,7 +15,7 @@
 #include "TProducts.h"
 #include "TProgramFolders.h"
 #include "TProgress.h"
-#include "TSitePages.h"
+#include "TSiteBuild.h"
 #include "TStoreSchema.h"
 #include "TTax.h"
 #include "TTaxes.h"
@@ -136,8 +136,7 @@ void tst_ShopInBrowser::initTestCase()
     m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
     TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
     const QString out = m_env.NewFolder(QStringLiteral("site"));
-    producer.outputFolder = out + u'/';
-    TSitePages pages(producer);
+    TSiteBuild pages(producer, out);
     pages.WriteCommonFiles();
     QVERIFY(pages.WritePages());
     pages.WriteCartPage();

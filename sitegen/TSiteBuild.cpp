@@ -1,0 +1,325 @@
+#include "TSiteBuild.h"
+
+#include "TCatalogueTags.h"
+#include "TCategory.h"
+#include "TColourText.h"
+#include "EQuorvisError.h"
+#include "TDatabase.h"
+#include "TFileWriter.h"
+#include "TGifFrame.h"
+#include "TGifReader.h"
+#include "TGifWriter.h"
+#include "TGlobalResourceManager.h"
+#include "TMerchant.h"
+#include "TPageText.h"
+#include "TPaths.h"
+#include "TProgress.h"
+#include "TThemeLayout.h"
+#include "TTheme.h"
+#include "TdmSiteProducer.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QFileInfo>
+
+QString TSiteBuildSummary::Line() const
+{
+    return QStringLiteral("written %1, unchanged %2, removed %3").arg(written).arg(unchanged).arg(removed);
+}
+
+TSiteBuild::TSiteBuild(TdmSiteProducer& producer, const QString& outputFolder)
+    : m_producer(producer), m_output(outputFolder)
+{
+    openBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_producer.outputFolder = m_output.Folder();
+    m_producer.output = &m_output;
+}
+
+TSiteBuild::~TSiteBuild()
+{
+    m_producer.output = nullptr;
+}
+
+QString TSiteBuild::OutputFolderFor(const QString& storeFolder)
+{
+    return TPaths::WithTrailingSlash(storeFolder) + QStringLiteral("Site/");
+}
+
+bool TSiteBuild::Cancelled() const
+{
+    return m_producer.Progress().Cancelled();
+}
+
+TSiteBuildSummary TSiteBuild::Run()
+{
+    TProgress& progress = m_producer.Progress();
+    const int categories = m_producer.Store()
+                               .Scalar(QStringLiteral("SELECT COUNT(*) FROM Categories WHERE Status = 0 OR Status IS NULL"))
+                               .toInt();
+    progress.Start(LangStr(909), categories, true);
+    TSiteBuildSummary summary;
+    try {
+        if (!Cancelled())
+            WriteNavigationPictures();
+        if (!Cancelled()) {
+            WriteCommonFiles();
+            WriteCartPage();
+        }
+        summary.cancelled = Cancelled() || !WritePages() || Cancelled();
+    } catch (...) {
+        // What was written is remembered, so that a later build can take it away.
+        m_output.Forget(false);
+        progress.Finish();
+        throw;
+    }
+    // A build stopped part way removes nothing: what it did not reach yet is not gone.
+    summary.removed = m_output.Forget(!summary.cancelled);
+    summary.written = m_output.Written();
+    summary.unchanged = m_output.Unchanged();
+    summary.failures = m_output.Failures();
+    progress.Finish();
+    if (!summary.cancelled && m_producer.cartKind == TCartKind::Standard && openBrowser)
+        openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
+    return summary;
+}
+
+void TSiteBuild::Write(const QString& name, const QString& text)
+{
+    m_output.Write(name, text.toUtf8());
+}
+
+void TSiteBuild::CopyFolder(const QString& folder)
+{
+    // Files only: the pages name pictures of the folder itself. Output names
+    // keep the source's letters; the folder is always "images/".
+    if (folder.isEmpty())
+        return;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        m_output.Copy(file.filePath(), QStringLiteral("images/") + file.fileName());
+}
+
+TGifAnimation TSiteBuild::Captioned(const TGifAnimation& picture, const QString& caption, const QFont& font,
+                                    const TButtonCaption& settings)
+{
+    TGifAnimation out = picture;
+    QFont f = font;
+    f.setStyleStrategy(QFont::NoAntialias);
+    const QColor colour = ParseColour(settings.fontColour);
+    for (TGifFrame& frame : out.frames) {
+        QImage image = frame.image.convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setFont(f);
+        painter.setPen(colour);
+        const QFontMetrics metrics(f, &image);
+        const int width = metrics.horizontalAdvance(caption);
+        const int x = settings.x == -1 ? image.width() / 2 : settings.x;
+        const int y = settings.y == -1 ? image.height() / 2 : settings.y;
+        int left = x - width / 2;
+        if (settings.alignment == TCaptionAlignment::Left)
+            left = x;
+        else if (settings.alignment == TCaptionAlignment::Right)
+            left = x - width;
+        // Centred on the anchor from top to bottom.
+        const int baseline = y - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
+        painter.drawText(left, baseline, caption);
+        painter.end();
+        frame.image = image;
+    }
+    return out;
+}
+
+void TSiteBuild::WriteNavigationPictures()
+{
+    for (const char* folder : {"images", "data", "files"})
+        QDir().mkpath(m_output.Path(QLatin1String(folder)));
+    const TThemeLayout* layout = m_producer.CurrentLayout();
+    const QString off = layout ? layout->offButton.picture.trimmed() : QString();
+    if (off.isEmpty())
+        throw EQuorvisError(LangStr(911));
+    const TTheme& theme = m_producer.Theme();
+    // The on picture is kept as the theme folder and its name; the off picture as the name alone.
+    auto inTheme = [&theme](const QString& stored) {
+        return theme.File(stored.startsWith(theme.Folder()) ? stored.mid(theme.Folder().size()) : stored);
+    };
+    const TGifAnimation offPicture = TGifReader::Read(inTheme(off));
+    if (offPicture.IsEmpty())
+        return;
+    const QString onName = layout->onButton.picture.trimmed();
+    const TGifAnimation onRead = onName.isEmpty() || onName == theme.Folder() ? TGifAnimation() : TGifReader::Read(inTheme(onName));
+    const TGifAnimation& onPicture = onRead.IsEmpty() ? offPicture : onRead;
+    const QList<TSitePage> pages = m_producer.ListPages(false);
+    for (const auto& [state, picture, font, settings] :
+         {std::tuple{QStringLiteral("off"), &offPicture, &layout->OffButtonFont(), &layout->offButton},
+          std::tuple{QStringLiteral("on"), &onPicture, &layout->OnButtonFont(), &layout->onButton}}) {
+        for (const TSitePage& page : pages) {
+            QString title = page.title;
+            if (title.endsWith(QStringLiteral("~~")))
+                title.chop(2);
+            QString name = QStringLiteral("images/webnav") + state;
+            if (page.pageId == TSitePage::CartEntry)
+                name += QStringLiteral("cart.gif");
+            else if (page.pageId == TSitePage::SearchEntry)
+                name += QStringLiteral("search.gif");
+            else
+                name += QString::number(page.pageId) + QStringLiteral(".gif");
+            const TGifAnimation button = Captioned(*picture, title, *font, *settings);
+            m_output.Write(name, TGifWriter::EncodeAnimation(button.frames, true));
+        }
+    }
+}
+
+void TSiteBuild::WriteCommonFiles()
+{
+    const TThemeLayout* layout = m_producer.CurrentLayout();
+    CopyFolder(m_producer.Theme().File(QStringLiteral("singlepage/images")));
+    if (m_producer.Merchant().Field(QStringLiteral("CreateSearch")).AsBoolean())
+        m_output.Copy(TPaths::Resolve(m_producer.commonFilesFolder, QStringLiteral("search.js")), QStringLiteral("search.js"));
+    const TGlobalResourceManager& resources = TGlobalResourceManager::Instance();
+    const std::pair<const char*, const char*> cartPictures[] = {{"g_GIF_CartCheckout", "checkout.gif"},
+                                                               {"g_GIF_CartRecalculate", "recalculate.gif"},
+                                                               {"g_GIF_CartBack", "back.gif"},
+                                                               {"g_GIF_CartHome", "home.gif"},
+                                                               {"g_JPG_GenBy", "genby.jpg"}};
+    for (const auto& [resource, name] : cartPictures) {
+        const QByteArray bytes = resources.ResourceBytes(QString::fromLatin1(resource));
+        if (bytes.isEmpty())
+            m_output.RecordFailure(QStringLiteral("images/%1: the language library has no picture %2").arg(QLatin1String(name), QLatin1String(resource)));
+        else
+            m_output.Write(QStringLiteral("images/") + QLatin1String(name), bytes);
+    }
+    const QString merchantPictures = TPaths::Resolve(m_producer.StoreFolder(), QStringLiteral("HTML/images"));
+    if (QFileInfo(merchantPictures).isDir())
+        CopyFolder(merchantPictures);
+    if (!layout)
+        return;
+    const QString buy = layout->buyButton.trimmed();
+    if (!buy.isEmpty() && buy.compare(QStringLiteral("Default"), Qt::CaseInsensitive) != 0)
+        m_output.Copy(TPaths::Resolve(m_producer.programFolder + QStringLiteral("Buttons/buy"), buy),
+                      QStringLiteral("images/") + TPageText::FileName(buy));
+    const QString info = TPageText::FileName(layout->infoButton);
+    if (!info.isEmpty())
+        m_output.Copy(TPaths::Resolve(m_producer.programFolder + QStringLiteral("Buttons/info"), info),
+                      QStringLiteral("images/") + info);
+}
+
+bool TSiteBuild::WritePages()
+{
+    m_producer.searchList.clear();
+    m_producer.mode = TProducerMode::Build;
+    m_producer.PrepareTemplates();
+    if (!WriteExtraPages())
+        return false;
+    // The last extra page's highlight belongs to it alone.
+    m_producer.navHighlight = TNavHighlight::None;
+    m_producer.currentPageTitle.clear();
+    if (!WriteCategoryPages())
+        return false;
+    if (m_producer.Merchant().Field(QStringLiteral("CreateSearch")).AsBoolean())
+        WriteSearchPage();
+    return true;
+}
+
+bool TSiteBuild::WriteExtraPages()
+{
+    const QString extension = m_producer.CartExtension();
+    const QList<TSitePage> pages = m_producer.ListPages(true);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (Cancelled())
+            return false;
+        const TSitePage& entry = pages.at(i);
+        m_producer.currentPageID = entry.pageId;
+        if (entry.pageId == TSitePage::SearchEntry)
+            m_producer.navHighlight = TNavHighlight::Search;
+        else if (entry.pageId == TSitePage::CartEntry)
+            m_producer.navHighlight = TNavHighlight::Cart;
+        else {
+            m_producer.navHighlight = TNavHighlight::Page;
+            m_producer.currentPageTitle = entry.title;
+        }
+        m_producer.firstPage = i == 0;
+        m_producer.pageHead.clear();
+        m_producer.pageBodyAttributes.clear();
+        QString text = m_producer.DecorateSiteHead(m_producer.Produce(m_producer.ContentTemplate()));
+        text = TdmSiteProducer::DeclareUtf8(TPageText::InsertPageHead(text, m_producer.pageHead));
+        if (i == 0) {
+            for (const char* name : {"index.asp", "index.htm", "index.html", "default.htm"})
+                Write(QString::fromLatin1(name), text);
+        } else if (entry.pageId >= 0) {
+            Write(QStringLiteral("webcontent%1.%2").arg(entry.pageId).arg(extension), text);
+        }
+    }
+    return true;
+}
+
+QString TSiteBuild::CategoryBriefStyle(const QString& style) const
+{
+    if (!style.trimmed().isEmpty()) {
+        const TThemeLayout* layout = m_producer.CurrentLayout();
+        const QString candidates[] = {
+            layout ? TPaths::Resolve(layout->directory, style + QStringLiteral(".tbl")) : QString(),
+            TPaths::Resolve(m_producer.programFolder + QStringLiteral("Styles/Brief"), style + QStringLiteral(".tbl")),
+        };
+        for (const QString& file : candidates) {
+            if (file.isEmpty() || !QFileInfo(file).isFile())
+                continue;
+            TPageText::UnescapeTemplate(file);
+            return TPageText::UnescapeTemplateText(TdmSiteProducer::ReadTemplate(file));
+        }
+    }
+    return m_producer.LayoutBriefStyleTemplate();
+}
+
+bool TSiteBuild::WriteCategoryPages()
+{
+    const bool search = m_producer.Merchant().Field(QStringLiteral("CreateSearch")).AsBoolean();
+    TQuery categories(m_producer.StorePtr(),
+                      QStringLiteral("SELECT CategoryID FROM Categories WHERE Status = 0 OR Status IS NULL ORDER BY CategoryOrder"));
+    categories.Open();
+    QStringList ids;
+    for (categories.First(); !categories.Eof(); categories.Next())
+        ids.append(categories.Field(QStringLiteral("CategoryID")).AsString());
+    TCatalogueTags& catalogue = m_producer.Catalogue();
+    for (const QString& id : ids) {
+        catalogue.SetCategory(id);
+        const TCategory* category = catalogue.Category();
+        if (!category)
+            continue;
+        m_producer.currentCategoryID = id;
+        m_producer.SetBriefStyleTemplate(CategoryBriefStyle(category->BriefStyle()));
+        for (m_producer.pageNumber = 1; m_producer.pageNumber == 1 || catalogue.ProductsRemain(); ++m_producer.pageNumber) {
+            const QString page = m_producer.DecorateProductHead(m_producer.Produce(m_producer.CategoryTemplate()),
+                                                                category->Name(), category->Description());
+            const QString name = QStringLiteral("category%1_%2.htm").arg(TPageText::SafeFileName(id)).arg(m_producer.pageNumber);
+            Write(name, TdmSiteProducer::DeclareUtf8(page));
+            if (search)
+                m_producer.AddSearchEntry(category->Name() + QStringLiteral(" - ") + category->Description());
+            if (Cancelled())
+                return false;
+        }
+        m_producer.Progress().Step();
+    }
+    return true;
+}
+
+void TSiteBuild::WriteSearchPage()
+{
+    m_producer.EnsureWorkingCopy(QStringLiteral("Search.htm"));
+    const QString file = m_producer.Theme().File(QStringLiteral("singlepage/modsearch.htm"));
+    m_producer.navHighlight = TNavHighlight::Search;
+    m_output.Record(QStringLiteral("search.htm"), m_producer.RenderTemplateFile(file, m_output.Path(QStringLiteral("search.htm"))));
+}
+
+void TSiteBuild::WriteCartPage()
+{
+    m_producer.navHighlight = TNavHighlight::Cart;
+    m_producer.EnsureWorkingCopy(QStringLiteral("Viewcart.htm"));
+    if (m_producer.cartKind == TCartKind::Standard)
+        Write(QStringLiteral("addproduct.js"), m_producer.ProductHeaderScript());
+    const QString name = QStringLiteral("viewcart.") + m_producer.CartExtension();
+    const QString file = m_producer.Theme().File(QStringLiteral("singlepage/Modviewcart.htm"));
+    m_output.Record(name, m_producer.RenderTemplateFile(file, m_output.Path(name)));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TSiteOutput.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class TdmSiteProducer;
+struct TGifAnimation;
+struct TButtonCaption;
+class QFont;
+
+// What a build did.
+struct TSiteBuildSummary
+{
+    int written = 0;
+    int unchanged = 0;
+    int removed = 0;
+    QStringList failures;   // files that could not be copied
+    bool cancelled = false;
+    // "written N, unchanged M, removed R"
+    QString Line() const;
+};
+
+// The whole static site of the open store, built into one output folder: the
+// navigation pictures, the common pictures and scripts, the cart page, the
+// extra pages (the home page under its four names), the numbered pages of
+// every category with the product pages their lists reach, and the search
+// page with its index. Files already right are left alone, so that a build
+// that changes nothing changes no date; files an earlier build wrote and this
+// one no longer makes (a deleted product's page) are removed.
+//
+// The producer's cart kind, navigation style, products per page and layout
+// are set by the caller (the generation window, quorvis-cli) beforehand;
+// progress and Cancel go through the producer's TProgress.
+class TSiteBuild
+{
+public:
+    TSiteBuild(TdmSiteProducer& producer, const QString& outputFolder);
+    ~TSiteBuild();
+
+    // Raises EQuorvisError when the layout has no navigation button picture
+    // (language string 911) or a page cannot be written; what was written stays.
+    TSiteBuildSummary Run();
+
+    // Opens the built home page of a standard-cart site when a build ends
+    // uncancelled; the system's browser unless replaced (a test, the CLI).
+    std::function<void(const QUrl&)> openBrowser;
+
+    // The output folder of a website: its own, inside the website's folder,
+    // so that no two websites ever share one.
+    static QString OutputFolderFor(const QString& storeFolder);
+
+    // The steps, in the order Run takes them.
+    void WriteNavigationPictures();
+    void WriteCommonFiles();
+    void WriteCartPage();
+    // False when the merchant cancelled part way.
+    bool WritePages();
+
+    const TSiteOutput& Output() const { return m_output; }
+
+    // A navigation button: the caption drawn on every frame of the picture,
+    // without smoothing, anchored and aligned as the layout says.
+    static TGifAnimation Captioned(const TGifAnimation& picture, const QString& caption, const QFont& font,
+                                   const TButtonCaption& settings);
+
+private:
+    void Write(const QString& name, const QString& text);
+    void CopyFolder(const QString& folder);
+    bool WriteExtraPages();
+    bool WriteCategoryPages();
+    void WriteSearchPage();
+    QString CategoryBriefStyle(const QString& style) const;
+    bool Cancelled() const;
+
+    TdmSiteProducer& m_producer;
+    TSiteOutput m_output;
+};
