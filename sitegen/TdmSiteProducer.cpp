@@ -268,6 +268,14 @@ QString TdmSiteProducer::DecorateSiteHead(const QString& html) const
     return DecorateHead(html, m_merchant->Name(), keywords, WithoutMarkup(Cut(m_merchant->BriefDescription())).simplified());
 }
 
+void TdmSiteProducer::UseRememberedChoices()
+{
+    const TSiteGenSettings remembered(m_settings);
+    cartKind = remembered.LastCart(m_merchant->ID());
+    navAsText = !remembered.NavAsImage();
+    productsPerPage = remembered.PageCount(10);
+}
+
 void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) const
 {
     if (output) {

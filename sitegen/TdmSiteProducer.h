@@ -69,6 +69,10 @@ public:
     TProducerMode mode = TProducerMode::Build;
     TCartKind cartKind = TCartKind::Standard;
 
+    // The cart, navigation style and page size the user last built with
+    // (settings "SiteGen"), as the generation window and quorvis-cli start.
+    void UseRememberedChoices();
+
     const TTheme& Theme() const { return m_theme; }
     // Layout 0 of the theme unless another was set; nullptr for a theme without layouts.
     const TThemeLayout* CurrentLayout() const { return m_layout; }

@@ -1,0 +1,210 @@
+#include "TCliCommands.h"
+
+#include "EQuorvisError.h"
+#include "EThemeError.h"
+#include "TApp.h"
+#include "TMerchant.h"
+#include "TProgramFolders.h"
+#include "TProgress.h"
+#include "TSiteBuild.h"
+#include "TSiteGenSettings.h"
+#include "TStoreRecordClasses.h"
+#include "TTheme.h"
+#include "TdmSiteProducer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void Err(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+void Out(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// Progress as lines on standard error: the stage, then each step.
+class TConsoleProgress : public TProgress
+{
+public:
+    void Start(const QString& caption, int maximum, bool) override
+    {
+        m_caption = caption;
+        m_maximum = maximum;
+        m_position = 0;
+        Err(caption);
+    }
+    void SetMaximum(int maximum) override { m_maximum = maximum; }
+    void SetPosition(int position) override { m_position = position; }
+    void Step(int by) override
+    {
+        m_position += by;
+        Err(m_maximum > 0 ? QStringLiteral("  %1 of %2").arg(m_position).arg(m_maximum) : QStringLiteral("  %1").arg(m_position));
+    }
+    void SetText(const QString& text) override { Err(QStringLiteral("  ") + text); }
+
+private:
+    QString m_caption;
+    int m_maximum = 0;
+    int m_position = 0;
+};
+
+// "--name value" and "--name=value" options after the positional arguments' first.
+struct TOptions
+{
+    QStringList positional;
+    QHash<QString, QString> values;
+    QString error;
+};
+
+TOptions Parse(const QStringList& arguments, const QStringList& withValue)
+{
+    TOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (!a.startsWith(QStringLiteral("--"))) {
+            options.positional.append(a);
+            continue;
+        }
+        QString name = a.mid(2);
+        QString value;
+        const qsizetype equals = name.indexOf(u'=');
+        if (equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        } else if (withValue.contains(name)) {
+            if (i + 1 >= arguments.size()) {
+                options.error = QStringLiteral("--%1 needs a value").arg(name);
+                return options;
+            }
+            value = arguments.at(++i);
+        }
+        if (!withValue.contains(name)) {
+            options.error = QStringLiteral("unknown option --%1").arg(name);
+            return options;
+        }
+        options.values.insert(name, value);
+    }
+    return options;
+}
+
+int Usage(const QString& problem)
+{
+    Err(QStringLiteral("quorvis-cli: ") + problem);
+    Err(QStringLiteral("Try quorvis-cli --help."));
+    return 2;
+}
+
+} // namespace
+
+QString TCliCommands::Help()
+{
+    return QStringLiteral(
+        "Usage: quorvis-cli COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Commands:\n"
+        "  build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp]\n"
+        "      Builds the website's shop: every page, picture and script, into DIR\n"
+        "      (the website's own Site folder unless given). The theme, cart,\n"
+        "      navigation and page size are the ones last used for the website,\n"
+        "      unless given. Only files whose contents changed are written, and\n"
+        "      pages of products, categories and pages that are gone are removed.\n"
+        "      Ends with the line \"written N, unchanged M, removed R\".\n"
+        "  --help\n"
+        "      Shows this text.\n"
+        "\n"
+        "Exit status: 0 done, 1 failed (the reason on standard error), 2 not understood.\n");
+}
+
+int TCliCommands::Run(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return Usage(QStringLiteral("no command given"));
+    const QString command = arguments.first();
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
+        std::fputs(qPrintable(Help()), stdout);
+        return 0;
+    }
+    if (command == QStringLiteral("build"))
+        return Build(arguments.mid(1));
+    return Usage(QStringLiteral("unknown command %1").arg(command));
+}
+
+int TCliCommands::Build(const QStringList& arguments)
+{
+    const TOptions options = Parse(arguments, {QStringLiteral("out"), QStringLiteral("theme"), QStringLiteral("layout"),
+                                               QStringLiteral("cart")});
+    if (!options.error.isEmpty())
+        return Usage(options.error);
+    if (options.positional.size() != 1)
+        return Usage(QStringLiteral("build takes one website folder"));
+    const QString cart = options.values.value(QStringLiteral("cart")).toLower();
+    if (options.values.contains(QStringLiteral("cart")) && cart != QStringLiteral("standard") && cart != QStringLiteral("asp"))
+        return Usage(QStringLiteral("--cart is standard or asp"));
+    int layoutNumber = 1;
+    if (options.values.contains(QStringLiteral("layout"))) {
+        bool ok = false;
+        layoutNumber = options.values.value(QStringLiteral("layout")).toInt(&ok);
+        if (!ok || layoutNumber < 1)
+            return Usage(QStringLiteral("--layout is a layout number from 1"));
+    }
+    const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
+
+    try {
+        // What the program does before its first window, without one.
+        TApp application;
+        RegisterStoreRecordClasses();
+        TProgramFolders::Seed();
+        if (!QFileInfo(folder).isDir()) {
+            Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
+            return 1;
+        }
+        if (!OpenStoreDatabase(folder))
+            return 1; // the reason is on standard error already
+        const QString themes = TProgramFolders::ProgramFolder() + QStringLiteral("Themes");
+        std::unique_ptr<TTheme> theme;
+        if (options.values.contains(QStringLiteral("theme"))) {
+            const QString name = options.values.value(QStringLiteral("theme"));
+            if (!TTheme::List(themes).contains(name)) {
+                Err(QStringLiteral("quorvis-cli: there is no theme %1; the themes are: %2").arg(name, TTheme::List(themes).join(QStringLiteral(", "))));
+                return 1;
+            }
+            theme = std::make_unique<TTheme>(themes + u'/' + name);
+        } else {
+            theme = TTheme::Choose(themes, application.Settings(), application.Merchant()->ID());
+        }
+        const TThemeLayout* layout = theme->Layout(layoutNumber - 1);
+        if (!layout) {
+            Err(QStringLiteral("quorvis-cli: the theme %1 has no layout %2").arg(theme->name).arg(layoutNumber));
+            return 1;
+        }
+        TConsoleProgress progress;
+        TdmSiteProducer producer(application.DatabasePtr(), *theme, application.Settings(), progress);
+        producer.UseRememberedChoices();
+        producer.SetCurrentLayout(layout);
+        if (!cart.isEmpty())
+            producer.cartKind = cart == QStringLiteral("asp") ? TCartKind::Asp : TCartKind::Standard;
+        const QString out = options.values.value(QStringLiteral("out"));
+        TSiteBuild build(producer, out.isEmpty() ? TSiteBuild::OutputFolderFor(folder) : QFileInfo(out).absoluteFilePath());
+        // A script has no one to show the site to.
+        build.openBrowser = nullptr;
+        const TSiteBuildSummary summary = build.Run();
+        for (const QString& failure : summary.failures)
+            Err(QStringLiteral("not copied: ") + failure);
+        Err(QStringLiteral("built into %1").arg(QDir::toNativeSeparators(build.Output().Folder())));
+        Out(summary.Line());
+        return summary.cancelled ? 1 : 0;
+    } catch (const EQuorvisError& e) {
+        Err(QStringLiteral("quorvis-cli: ") + e.Message());
+        return 1;
+    }
+}

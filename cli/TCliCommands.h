@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The commands of quorvis-cli. Each takes the arguments after its name,
+// writes progress and messages to standard error and its result to standard
+// output, and returns the exit code: 0 done, 1 failed, 2 not understood.
+namespace TCliCommands {
+
+int Run(const QStringList& arguments);
+QString Help();
+int Build(const QStringList& arguments);
+
+} // namespace TCliCommands
