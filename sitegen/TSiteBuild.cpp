@@ -104,9 +104,17 @@ TGifAnimation TSiteBuild::Captioned(const TGifAnimation& picture, const QString&
                                     const TButtonCaption& settings)
 {
     TGifAnimation out = picture;
+    if (out.IsEmpty())
+        return out;
     QFont f = font;
     f.setStyleStrategy(QFont::NoAntialias);
     const QColor colour = ParseColour(settings.fontColour);
+    // A caption wider than the button is set smaller, down to a size still
+    // readable, rather than cut off at the button's edges.
+    const QImage& first = out.frames.front().image;
+    const int room = first.width() - 8;
+    while (f.pointSizeF() > 7 && QFontMetrics(f, &first).horizontalAdvance(caption) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
     for (TGifFrame& frame : out.frames) {
         QImage image = frame.image.convertToFormat(QImage::Format_ARGB32);
         QPainter painter(&image);

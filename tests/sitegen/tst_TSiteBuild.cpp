@@ -1,0 +1,463 @@
+// The site build through the path the program takes: seeded themes, a store
+// opened as the program opens one, and the whole build into the website's
+// own output folder; page names and paging, the search index, what a second
+// build and a changed price write, what a deleted product leaves behind, the
+// navigation buttons, cancelling, and the failures the merchant is told of.
+
+#include "EQuorvisError.h"
+#include "TApp.h"
+#include "TGifReader.h"
+#include "TGlobalResourceManager.h"
+#include "TMerchant.h"
+#include "TMoney.h"
+#include "TProgramFolders.h"
+#include "TProgress.h"
+#include "TSiteBuild.h"
+#include "TStoreSchema.h"
+#include "TTheme.h"
+#include "TThemeLayout.h"
+#include "TdmSiteProducer.h"
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Cancels when the build has stepped past the given number of categories.
+class TCancelAfter : public TProgress
+{
+public:
+    explicit TCancelAfter(int steps) : m_steps(steps) {}
+    void Step(int by) override { m_done += by; }
+    bool Cancelled() const override { return m_steps >= 0 && m_done >= m_steps; }
+    int m_steps;
+    int m_done = 0;
+};
+
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList names;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+QList<QVariantList> Rows(TDatabase& db, const QString& sql)
+{
+    QList<QVariantList> rows;
+    TStatement statement(db, sql);
+    while (statement.Step()) {
+        QVariantList row;
+        for (int c = 0; c < statement.ColumnCount(); ++c)
+            row.append(statement.Value(c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class tst_TSiteBuild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sampleStoreGivesEveryPageKind();
+    void secondBuildWritesNothing();
+    void changedPriceRewritesOnlyItsPages();
+    void deletedProductPageGoesMerchantFilesStay();
+    void aspCartNamesItsPages();
+    void withoutSearchNoSearchFiles();
+    void paging_data();
+    void paging();
+    void searchIndexEntries();
+    void navigationButtonsCarryCaptionsOnEveryFrame();
+    void navigationHighlightStaysOnItsPage();
+    void missingOffButtonStopsWith911();
+    void cancelKeepsWhatWasWrittenAndRemovesNothing();
+    void failedCopiesAreReported();
+    void websitesHaveTheirOwnOutputFolders();
+
+private:
+    // A copy of the seeded sample store, opened.
+    void OpenSample();
+    // An empty store with one category per entry holding that many products.
+    void OpenSmallStore(const QList<int>& productsPerCategory, bool search = true);
+    TSiteBuildSummary Build(TProgress& progress = TProgress::None(), TCartKind cart = TCartKind::Standard);
+    QString Out(const QString& name) const { return m_out + name; }
+    QString Page(const QString& name) const { return QString::fromUtf8(ReadTestFile(Out(name))); }
+
+    TTestEnvironment m_env;
+    std::unique_ptr<TMessageRecorder> m_messages;
+    std::unique_ptr<TApp> m_app;
+    std::unique_ptr<TTheme> m_theme;
+    QString m_store;
+    QString m_out;
+    QList<QUrl> m_opened;
+    std::function<void(TdmSiteProducer&)> m_prepare;
+};
+
+void tst_TSiteBuild::initTestCase()
+{
+    TProgramFolders::Seed();
+}
+
+void tst_TSiteBuild::init()
+{
+    m_messages = std::make_unique<TMessageRecorder>();
+    m_app = std::make_unique<TApp>(m_env.SettingsFile());
+    m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
+    m_opened.clear();
+    m_prepare = nullptr;
+}
+
+void tst_TSiteBuild::cleanup()
+{
+    m_theme.reset();
+    m_app.reset();
+    m_messages.reset();
+}
+
+void tst_TSiteBuild::OpenSample()
+{
+    m_store = m_env.NewFolder(QStringLiteral("sample"));
+    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString to = m_store + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(to).path());
+        QVERIFY(QFile::copy(file, to));
+    }
+    QVERIFY(OpenStoreDatabase(m_store));
+    m_out = TSiteBuild::OutputFolderFor(m_store);
+}
+
+void tst_TSiteBuild::OpenSmallStore(const QList<int>& productsPerCategory, bool search)
+{
+    m_store = m_env.NewFolder(QStringLiteral("small"));
+    TStoreSchema::CreateNewStore(m_store + QStringLiteral("/store.db"));
+    QVERIFY(OpenStoreDatabase(m_store));
+    TDatabase& db = *m_app->Database();
+    db.Exec(QStringLiteral("INSERT INTO Taxes (TaxID, TaxName, TaxPercentage, International) VALUES (1, 'GST', 10, 0)"));
+    db.Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Small', CreateDetPg = 1, CreateSearch = ?1, BriefDescInSearch = 1"),
+            {search});
+    db.Exec(QStringLiteral("INSERT INTO AdditionalPages (PageID, PageTitle, PageOrder, IsHomePage, IncludeInNavigationBar) "
+                           "VALUES (1, 'Home', 1, 1, 1), (2, 'About', 2, 0, 1)"));
+    int product = 0;
+    for (qsizetype c = 0; c < productsPerCategory.size(); ++c) {
+        db.Exec(QStringLiteral("INSERT INTO Categories (CategoryID, CategoryName, CategoryDescription, ParentCategory, CategoryOrder, Status) "
+                               "VALUES (?1, ?2, 'About ' || ?2, '0', ?1, 0)"),
+                {c + 1, QStringLiteral("Cat%1").arg(c + 1)});
+        for (int p = 0; p < productsPerCategory.at(c); ++p) {
+            ++product;
+            db.Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, CostExTax, "
+                                   "ShortDescription, Enabled, DetPage, \"Order\") VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, 1, 1, ?1)"),
+                    {product, c + 1, QStringLiteral("Flower %1").arg(product), QStringLiteral("F-%1").arg(product),
+                     (10 + product) * TMoney::Scale, QStringLiteral("Brief of flower %1").arg(product)});
+        }
+    }
+    m_out = TSiteBuild::OutputFolderFor(m_store);
+}
+
+TSiteBuildSummary tst_TSiteBuild::Build(TProgress& progress, TCartKind cart)
+{
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), progress);
+    producer.cartKind = cart;
+    producer.navAsText = false;
+    producer.productsPerPage = 10;
+    if (m_prepare)
+        m_prepare(producer);
+    TSiteBuild build(producer, m_out);
+    build.openBrowser = [this](const QUrl& url) { m_opened.append(url); };
+    return build.Run();
+}
+
+void tst_TSiteBuild::sampleStoreGivesEveryPageKind()
+{
+    OpenSample();
+    const TSiteBuildSummary summary = Build();
+    QVERIFY(!summary.cancelled);
+    QVERIFY2(summary.failures.isEmpty(), qPrintable(summary.failures.join(u'\n')));
+    QCOMPARE(summary.unchanged, 0);
+    QCOMPARE(summary.removed, 0);
+    const QStringList files = FilesUnder(m_out);
+    QCOMPARE(summary.written + 1, files.size()); // and the build's own list
+    for (const char* name : {"index.htm", "index.html", "index.asp", "default.htm", "viewcart.htm", "addproduct.js", "search.htm",
+                             "search.js", "images/buy.gif", "images/style.css", "images/checkout.gif", "images/recalculate.gif",
+                             "images/back.gif", "images/home.gif", "images/genby.jpg", "images/webnavoffcart.gif",
+                             "images/webnavoncart.gif", "images/webnavoffsearch.gif", "images/webnavonsearch.gif", ".quorvis-build"})
+        QVERIFY2(files.contains(QLatin1String(name)), name);
+    // The home page is the page marked so; the others have their own files and buttons.
+    const QList<QVariantList> pages = Rows(*m_app->Database(), 
+        QStringLiteral("SELECT PageID, IsHomePage, PageTitle FROM AdditionalPages WHERE IncludeInNavigationBar = 1"));
+    for (const QVariantList& page : pages) {
+        const QString id = page.at(0).toString();
+        QVERIFY(files.contains(QStringLiteral("images/webnavoff%1.gif").arg(id)));
+        if (!page.at(1).toBool())
+            QVERIFY2(files.contains(QStringLiteral("webcontent%1.htm").arg(id)), qPrintable(id));
+        else
+            QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("src=\"images/webnavon%1.gif\"").arg(id)));
+    }
+    QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("<a href=\"index.htm\">")));
+    QCOMPARE(Page(QStringLiteral("index.html")), Page(QStringLiteral("index.htm")));
+    // One page at least per category, one page per product with a page of its own.
+    const QList<QVariantList> categories = Rows(*m_app->Database(), QStringLiteral("SELECT CategoryID FROM Categories WHERE Status = 0"));
+    for (const QVariantList& c : categories)
+        QVERIFY(files.contains(QStringLiteral("category%1_1.htm").arg(c.at(0).toString())));
+    const QList<QVariantList> products = Rows(*m_app->Database(), QStringLiteral("SELECT ProductID FROM Products WHERE Enabled = 1 AND DetPage = 1"));
+    for (const QVariantList& p : products)
+        QVERIFY(files.contains(QStringLiteral("prod%1.htm").arg(p.at(0).toString())));
+    // Every picture a page names is in the site.
+    static const QRegularExpression picture(QStringLiteral("src=\"(images/[^\"]+)\""));
+    for (const QString& name : files) {
+        if (!name.endsWith(QStringLiteral(".htm")))
+            continue;
+        for (auto m = picture.globalMatch(Page(name)); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            QVERIFY2(files.contains(target), qPrintable(name + QStringLiteral(" shows ") + target));
+        }
+    }
+    QCOMPARE(m_opened, QList<QUrl>({QUrl::fromLocalFile(Out(QStringLiteral("index.htm")))}));
+}
+
+void tst_TSiteBuild::secondBuildWritesNothing()
+{
+    OpenSample();
+    const TSiteBuildSummary first = Build();
+    QMap<QString, QDateTime> dates;
+    for (const QString& name : FilesUnder(m_out))
+        dates.insert(name, QFileInfo(Out(name)).lastModified());
+    const TSiteBuildSummary second = Build();
+    QCOMPARE(second.written, 0);
+    QCOMPARE(second.unchanged, first.written);
+    QCOMPARE(second.removed, 0);
+    for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+        QVERIFY2(QFileInfo(Out(it.key())).lastModified() == it.value(), qPrintable(it.key()));
+}
+
+void tst_TSiteBuild::changedPriceRewritesOnlyItsPages()
+{
+    OpenSmallStore({14, 3});
+    Build();
+    // Rows of three, ten a page: product 13 opens the second page of the first category.
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = 995000 WHERE ProductID = 13"));
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.navAsText = false;
+    TSiteBuild build(producer, m_out);
+    build.openBrowser = nullptr;
+    build.Run();
+    QStringList written;
+    for (auto it = build.Output().Files().cbegin(); it != build.Output().Files().cend(); ++it)
+        if (it.value())
+            written.append(it.key());
+    QCOMPARE(written, QStringList({QStringLiteral("category1_2.htm"), QStringLiteral("prod13.htm")}));
+    QVERIFY(Page(QStringLiteral("prod13.htm")).contains(QStringLiteral("109.45"))); // 99.50 and 10% tax
+}
+
+void tst_TSiteBuild::deletedProductPageGoesMerchantFilesStay()
+{
+    OpenSmallStore({3});
+    Build();
+    WriteTestFile(Out(QStringLiteral("prod99.htm")), "the merchant's own page");
+    WriteTestFile(Out(QStringLiteral("images/mine.gif")), "GIF89a");
+    QVERIFY(QFileInfo::exists(Out(QStringLiteral("prod2.htm"))));
+    m_app->Database()->Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = 2"));
+    m_app->Database()->Exec(QStringLiteral("DELETE FROM AdditionalPages WHERE PageID = 2"));
+    const TSiteBuildSummary summary = Build();
+    QVERIFY(!QFileInfo::exists(Out(QStringLiteral("prod2.htm"))));
+    QVERIFY(!QFileInfo::exists(Out(QStringLiteral("webcontent2.htm"))));
+    QVERIFY(!QFileInfo::exists(Out(QStringLiteral("images/webnavoff2.gif"))));
+    QCOMPARE(summary.removed, 4); // the page, the extra page and its two buttons
+    QCOMPARE(ReadTestFile(Out(QStringLiteral("prod99.htm"))), QByteArray("the merchant's own page"));
+    QVERIFY(QFileInfo::exists(Out(QStringLiteral("images/mine.gif"))));
+    QVERIFY(!Page(QStringLiteral("category1_1.htm")).contains(QStringLiteral("prod2.htm")));
+}
+
+void tst_TSiteBuild::aspCartNamesItsPages()
+{
+    OpenSmallStore({2});
+    const TSiteBuildSummary summary = Build(TProgress::None(), TCartKind::Asp);
+    const QStringList files = FilesUnder(m_out);
+    for (const char* name : {"viewcart.asp", "webcontent2.asp", "index.asp", "index.htm", "category1_1.htm", "prod1.htm", "search.htm"})
+        QVERIFY2(files.contains(QLatin1String(name)), name);
+    for (const char* name : {"viewcart.htm", "webcontent2.htm", "addproduct.js"})
+        QVERIFY2(!files.contains(QLatin1String(name)), name);
+    QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("href=\"webcontent2.asp\"")));
+    QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("action=\"viewcart.asp\"")));
+    QVERIFY(m_opened.isEmpty()); // an ASP site needs its server
+    QVERIFY(!summary.cancelled);
+}
+
+void tst_TSiteBuild::withoutSearchNoSearchFiles()
+{
+    OpenSmallStore({2}, false);
+    Build();
+    const QStringList files = FilesUnder(m_out);
+    QVERIFY(!files.contains(QStringLiteral("search.htm")));
+    QVERIFY(!files.contains(QStringLiteral("search.js")));
+    QVERIFY(!files.contains(QStringLiteral("images/webnavoffsearch.gif")));
+    QVERIFY(!Page(QStringLiteral("index.htm")).contains(QStringLiteral("search.htm")));
+}
+
+void tst_TSiteBuild::paging_data()
+{
+    QTest::addColumn<int>("products");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("an empty category: one page") << 0 << 1;
+    QTest::newRow("exactly full: no trailing page") << 12 << 1; // rows of three reach twelve at ten a page
+    QTest::newRow("25 products at 10 a page") << 25 << 3;
+}
+
+void tst_TSiteBuild::paging()
+{
+    QFETCH(int, products);
+    QFETCH(int, pages);
+    OpenSmallStore({products});
+    // One product to a row, so that ten a page means ten.
+    if (products == 25)
+        m_prepare = [](TdmSiteProducer& producer) { producer.SetBriefStyleTemplate(QString()); };
+    Build();
+    const QStringList files = FilesUnder(m_out);
+    for (int n = 1; n <= pages; ++n)
+        QVERIFY2(files.contains(QStringLiteral("category1_%1.htm").arg(n)), qPrintable(QString::number(n)));
+    QVERIFY(!files.contains(QStringLiteral("category1_%1.htm").arg(pages + 1)));
+    for (int n = 1; n <= pages; ++n) {
+        const QString page = Page(QStringLiteral("category1_%1.htm").arg(n));
+        QCOMPARE(page.contains(QStringLiteral("Next Page")), n < pages);
+        QCOMPARE(page.contains(QStringLiteral("Previous Page")), n > 1);
+    }
+}
+
+void tst_TSiteBuild::searchIndexEntries()
+{
+    OpenSmallStore({2});
+    m_app->Database()->Exec(QStringLiteral("UPDATE Categories SET CategoryName = '<b>Roses</b> &amp; \"more\"' WHERE CategoryID = 1"));
+    Build();
+    const QString page = Page(QStringLiteral("search.htm"));
+    static const QRegularExpression list(QStringLiteral("NAME=\"list\" VALUE='([^']*)'"));
+    const QString index = list.match(page).captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    // Markup goes, and of "&amp;" only the letters and ";" stay.
+    QCOMPARE(index, QStringLiteral("category1_1.htm~Roses amp; more|^Flower 1 - Brief of flower 1*"
+                                   "category1_1.htm~Roses amp; more|^Flower 2 - Brief of flower 2*"
+                                   "category1_1.htm~Roses amp; more|^Roses amp; more - About Cat1*"));
+}
+
+void tst_TSiteBuild::navigationButtonsCarryCaptionsOnEveryFrame()
+{
+    OpenSmallStore({1});
+    Build();
+    const TThemeLayout* layout = m_theme->Layout(0);
+    const TGifAnimation plain = TGifReader::Read(m_theme->File(layout->offButton.picture));
+    const TGifAnimation button = TGifReader::Read(Out(QStringLiteral("images/webnavoff2.gif")));
+    QVERIFY(plain.frames.size() > 1);
+    QCOMPARE(button.frames.size(), plain.frames.size());
+    QVERIFY(button.LoopsForever());
+    const QColor ink = QColor(layout->offButton.fontColour);
+    for (size_t i = 0; i < button.frames.size(); ++i) {
+        QCOMPARE(button.frames[i].delayHundredths, plain.frames[i].delayHundredths);
+        QCOMPARE(button.frames[i].disposal, plain.frames[i].disposal);
+        // The caption is drawn in the layout's colour, without smoothing: its pixels are exactly that colour.
+        int inked = 0;
+        const QImage& image = button.frames[i].image;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += QColor(image.pixel(x, y)).rgb() == ink.rgb() && plain.frames[i].image.pixel(x, y) != image.pixel(x, y);
+        QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
+    }
+    // The page's own button is the highlighted one on its page only.
+    QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("images/webnavon2.gif")));
+    QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("images/webnavoff2.gif")));
+}
+
+void tst_TSiteBuild::navigationHighlightStaysOnItsPage()
+{
+    OpenSmallStore({1});
+    Build();
+    // The last extra page is "About"; category, product and search pages highlight nothing of it.
+    for (const char* name : {"category1_1.htm", "prod1.htm"}) {
+        const QString page = Page(QLatin1String(name));
+        QVERIFY2(!page.contains(QStringLiteral("webnavon")), name);
+    }
+    QVERIFY(Page(QStringLiteral("search.htm")).contains(QStringLiteral("images/webnavonsearch.gif")));
+    QVERIFY(Page(QStringLiteral("viewcart.htm")).contains(QStringLiteral("images/webnavoncart.gif")));
+}
+
+void tst_TSiteBuild::missingOffButtonStopsWith911()
+{
+    OpenSmallStore({1});
+    const QString theme = m_env.NewFolder(QStringLiteral("Themes/NoButtons"));
+    WriteTestFile(theme + QStringLiteral("/settings.ini"), "[theme]\r\nname=No buttons\r\nLayoutCount=1\r\n[layout1]\r\ndirectory=singlepage\\\r\n");
+    m_theme = std::make_unique<TTheme>(theme);
+    try {
+        Build();
+        QFAIL("the build went on without navigation pictures");
+    } catch (const EQuorvisError& e) {
+        QCOMPARE(e.Message(), LangStr(911));
+    }
+    // The next build with a theme that has them goes through.
+    m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
+    QVERIFY(!Build().cancelled);
+}
+
+void tst_TSiteBuild::cancelKeepsWhatWasWrittenAndRemovesNothing()
+{
+    OpenSmallStore({1, 1, 1, 1});
+    Build();
+    WriteTestFile(Out(QStringLiteral("prod1.htm")), "stale"); // shows whether the build reached it again
+    m_app->Database()->Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = 4"));
+    TCancelAfter cancel(2);
+    m_opened.clear();
+    const TSiteBuildSummary summary = Build(cancel);
+    QVERIFY(summary.cancelled);
+    QCOMPARE(summary.removed, 0);
+    QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("Flower 1")));
+    QVERIFY(QFileInfo::exists(Out(QStringLiteral("prod4.htm")))); // not reached: not removed either
+    QVERIFY(m_opened.isEmpty());
+    // The build after it finishes the work: the page of the deleted product goes then.
+    const TSiteBuildSummary next = Build();
+    QVERIFY(!next.cancelled);
+    QVERIFY(!QFileInfo::exists(Out(QStringLiteral("prod4.htm"))));
+}
+
+void tst_TSiteBuild::failedCopiesAreReported()
+{
+    OpenSmallStore({1});
+    // A folder where a picture should go: the copy cannot be made.
+    QDir().mkpath(Out(QStringLiteral("images/buy.gif")));
+    const TSiteBuildSummary summary = Build();
+    QCOMPARE(summary.failures.size(), 1);
+    QVERIFY2(summary.failures.first().startsWith(QStringLiteral("images/buy.gif")), qPrintable(summary.failures.first()));
+    QVERIFY(QFileInfo::exists(Out(QStringLiteral("category1_1.htm"))));
+}
+
+void tst_TSiteBuild::websitesHaveTheirOwnOutputFolders()
+{
+    // Two websites whose merchants both have identifier 0.
+    OpenSmallStore({1});
+    const QString first = m_out;
+    Build();
+    const QString other = m_env.NewFolder(QStringLiteral("other"));
+    TStoreSchema::CreateNewStore(other + QStringLiteral("/store.db"));
+    QVERIFY(OpenStoreDatabase(other));
+    m_out = TSiteBuild::OutputFolderFor(other);
+    QVERIFY(first != m_out);
+    Build();
+    QVERIFY(QFileInfo::exists(first + QStringLiteral("category1_1.htm")));
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("category1_1.htm")));
+}
+
+QTEST_MAIN(tst_TSiteBuild)
+#include "tst_TSiteBuild.moc"
