@@ -1,0 +1,160 @@
+// quorvis-cli as a merchant's script runs it: a real process with its own
+// program folder and settings, on a copy of the sample store.
+
+#include "TApp.h"
+#include "TMerchant.h"
+#include "TProgramFolders.h"
+#include "TSiteGenSettings.h"
+#include "TUserSettings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+class tst_QuorvisCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void helpListsTheCommands();
+    void wrongUseIsRefused_data();
+    void wrongUseIsRefused();
+    void buildsTheWebsiteAndThenWritesNothing();
+    void optionsChooseOutputThemeAndCart();
+    void remembersTheThemeOfTheWebsite();
+
+private:
+    struct TRun {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    TRun Cli(const QStringList& arguments);
+
+    TTestEnvironment m_env;
+    QString m_config;
+    QString m_site;
+};
+
+void tst_QuorvisCli::initTestCase()
+{
+    m_config = m_env.NewFolder(QStringLiteral("config"));
+    TProgramFolders::Seed();
+    m_site = m_env.NewFolder(QStringLiteral("WebSites/Tolvane"));
+    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString to = m_site + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(to).path());
+        QVERIFY(QFile::copy(file, to));
+    }
+}
+
+tst_QuorvisCli::TRun tst_QuorvisCli::Cli(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVIS_CLI), arguments);
+    TRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void tst_QuorvisCli::helpListsTheCommands()
+{
+    const TRun run = Cli({QStringLiteral("--help")});
+    QCOMPARE(run.code, 0);
+    QVERIFY(run.out.contains(QStringLiteral("build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp]")));
+}
+
+void tst_QuorvisCli::wrongUseIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no command") << QStringList() << 2 << "no command given";
+    QTest::newRow("unknown command") << QStringList({"publish-all"}) << 2 << "unknown command publish-all";
+    QTest::newRow("no folder") << QStringList({"build"}) << 2 << "build takes one website folder";
+    QTest::newRow("unknown option") << QStringList({"build", "x", "--fast"}) << 2 << "unknown option --fast";
+    QTest::newRow("no such cart") << QStringList({"build", "x", "--cart", "paper"}) << 2 << "--cart is standard or asp";
+    QTest::newRow("option without its value") << QStringList({"build", "x", "--out"}) << 2 << "--out needs a value";
+    QTest::newRow("no such folder") << QStringList({"build", "/nowhere/at/all"}) << 1 << "is not a folder";
+    QTest::newRow("a folder without a store") << QStringList({"build", "."}) << 1 << "";
+    QTest::newRow("no such theme") << QStringList({"build", "SITE", "--theme", "Disco"}) << 1 << "there is no theme Disco; the themes are: FlowerTolvane, Harbour, Ledger";
+    QTest::newRow("no such layout") << QStringList({"build", "SITE", "--layout", "2"}) << 1 << "has no layout 2";
+}
+
+void tst_QuorvisCli::wrongUseIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    arguments.replaceInStrings(QStringLiteral("SITE"), m_site);
+    if (arguments.value(1) == u'.')
+        arguments[1] = m_env.NewFolder(QStringLiteral("empty"));
+    const TRun run = Cli(arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!run.out.contains(QStringLiteral("written")));
+}
+
+void tst_QuorvisCli::buildsTheWebsiteAndThenWritesNothing()
+{
+    const TRun first = Cli({QStringLiteral("build"), m_site});
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    static const QRegularExpression summary(QStringLiteral("^written (\\d+), unchanged 0, removed 0\\n$"));
+    const QRegularExpressionMatch m = summary.match(first.out);
+    QVERIFY2(m.hasMatch(), qPrintable(first.out));
+    QVERIFY(first.err.contains(QStringLiteral("Building your website...")));
+    const QString site = m_site + QStringLiteral("/Site/");
+    for (const char* name : {"index.htm", "viewcart.htm", "search.htm", "addproduct.js", "images/style.css"})
+        QVERIFY2(QFileInfo::exists(site + QLatin1String(name)), name);
+
+    const TRun second = Cli({QStringLiteral("build"), m_site});
+    QCOMPARE(second.code, 0);
+    QCOMPARE(second.out, QStringLiteral("written 0, unchanged %1, removed 0\n").arg(m.captured(1)));
+}
+
+void tst_QuorvisCli::optionsChooseOutputThemeAndCart()
+{
+    const QString out = m_env.NewFolder(QStringLiteral("elsewhere"));
+    const TRun run = Cli({QStringLiteral("build"), m_site, QStringLiteral("--out"), out, QStringLiteral("--theme=Harbour"),
+                          QStringLiteral("--cart"), QStringLiteral("asp"), QStringLiteral("--layout"), QStringLiteral("1")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/viewcart.asp")));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/viewcart.htm")));
+    QVERIFY(ReadTestFile(out + QStringLiteral("/images/style.css")).startsWith("/* Harbour"));
+}
+
+void tst_QuorvisCli::remembersTheThemeOfTheWebsite()
+{
+    quint32 merchant = 0;
+    {
+        TApp app(m_env.SettingsFile());
+        QVERIFY(OpenStoreDatabase(m_site));
+        merchant = app.Merchant()->ID();
+    }
+    TUserSettings settings(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"));
+    TSiteGenSettings(settings).SetLastTheme(merchant, QStringLiteral("Ledger"));
+    const QString out = m_env.NewFolder(QStringLiteral("remembered"));
+    const TRun run = Cli({QStringLiteral("build"), m_site, QStringLiteral("--out"), out});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(ReadTestFile(out + QStringLiteral("/images/style.css")).startsWith("/* Ledger"));
+}
+
+QTEST_MAIN(tst_QuorvisCli)
+#include "tst_QuorvisCli.moc"
