@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 #include <QFileInfo>
 
 QString TSiteBuildSummary::Line() const
@@ -111,8 +113,16 @@ TGifAnimation TSiteBuild::Captioned(const TGifAnimation& picture, const QString&
     const QColor colour = ParseColour(settings.fontColour);
     // A caption wider than the button is set smaller, down to a size still
     // readable, rather than cut off at the button's edges.
+    // Buttons keep their ends for their own drawing: the caption has the
+    // middle three quarters, or from its anchor to that margin.
     const QImage& first = out.frames.front().image;
-    const int room = first.width() - 8;
+    const int margin = std::max(8, first.width() / 8);
+    const int anchor = settings.x == -1 ? first.width() / 2 : settings.x;
+    int room = first.width() - 2 * margin;
+    if (settings.alignment == TCaptionAlignment::Left)
+        room = first.width() - margin - anchor;
+    else if (settings.alignment == TCaptionAlignment::Right)
+        room = anchor - margin;
     while (f.pointSizeF() > 7 && QFontMetrics(f, &first).horizontalAdvance(caption) > room)
         f.setPointSizeF(f.pointSizeF() - 0.5);
     for (TGifFrame& frame : out.frames) {
