@@ -71,7 +71,7 @@ QByteArray THttpsTransport::Post(const TFormPost& post)
     if (!reply->isFinished())
         loop.exec();
 
-    const QByteArray received = reply->readAll();
+    const QByteArray received = m_aborted ? QByteArray() : reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
