@@ -4,6 +4,8 @@
 #include "TGlobalResourceManager.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,8 +25,14 @@ void TServerMessageView::ShowReply(const QString& reply)
         setPlainText(reply);
 }
 
-QVariant TServerMessageView::loadResource(int, const QUrl&)
+QVariant TServerMessageView::loadResource(int type, const QUrl&)
 {
+    // Nothing is fetched; a picture keeps its place empty rather than as a broken-picture mark.
+    if (type == QTextDocument::ImageResource) {
+        QImage nothing(1, 1, QImage::Format_ARGB32);
+        nothing.fill(Qt::transparent);
+        return nothing;
+    }
     return QVariant();
 }
 

@@ -35,6 +35,8 @@ TfrmShowUpload::TfrmShowUpload(QWidget* parent)
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setRange(0, 1);
     pbProgress->setValue(0);
+    // The step line says which step of how many.
+    pbProgress->setTextVisible(false);
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmShowUpload::btnCancelClick);
