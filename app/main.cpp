@@ -1,5 +1,6 @@
 #include "TMessageBoxMessenger.h"
 #include "TResourceSchemeHandler.h"
+#include "TServerWindows.h"
 #include "TStartup.h"
 #include "TfrmSelectSite.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     // Each subsystem registers the windows it owns (TCommandRegistry).
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
+    TServerWindows::RegisterServerWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

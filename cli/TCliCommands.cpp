@@ -119,6 +119,15 @@ QString TCliCommands::Help()
         "      unless given. Only files whose contents changed are written, and\n"
         "      pages of products, categories and pages that are gone are removed.\n"
         "      Ends with the line \"written N, unchanged M, removed R\".\n"
+        "  send-settings WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
+        "      Sends the website's settings to the secure server, step by step as\n"
+        "      the program does: account, payment details, freight, promotion,\n"
+        "      workflow, payment methods and tax. The account's user name and\n"
+        "      password come from QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD;\n"
+        "      a website without a merchant ID registers a new account with them.\n"
+        "      The server is the one set in the program unless given; --ca names\n"
+        "      a PEM file of authorities to trust besides the system's. Prints\n"
+        "      each step and the server's reply; stops at the first refused step.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -136,6 +145,8 @@ int TCliCommands::Run(const QStringList& arguments)
     }
     if (command == QStringLiteral("build"))
         return Build(arguments.mid(1));
+    if (command == QStringLiteral("send-settings"))
+        return SendSettings(arguments.mid(1));
     return Usage(QStringLiteral("unknown command %1").arg(command));
 }
 

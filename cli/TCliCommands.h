@@ -10,5 +10,7 @@ namespace TCliCommands {
 int Run(const QStringList& arguments);
 QString Help();
 int Build(const QStringList& arguments);
+// cli/TCliSendSettings.cpp
+int SendSettings(const QStringList& arguments);
 
 } // namespace TCliCommands

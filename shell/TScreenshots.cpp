@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -136,7 +137,25 @@ void GrabStatusWindow(const QString& folder)
     status.hide();
 }
 
+QMap<QString, TScreenshots::Grabber>& Grabbers()
+{
+    static QMap<QString, TScreenshots::Grabber> grabbers;
+    return grabbers;
+}
+
 } // namespace
+
+void TScreenshots::Register(const QString& name, Grabber grabber)
+{
+    Grabbers().insert(name, std::move(grabber));
+}
+
+void TScreenshots::Picture(QWidget& window, const QString& folder, const QString& name)
+{
+    Show(window);
+    Save(Grab(window), folder, name);
+    window.hide();
+}
 
 void TScreenshots::GrabSplash(TfrmSplash& splash, const QString& folder)
 {
@@ -172,6 +191,9 @@ void TScreenshots::Run(TfrmMain& main, const QString& folder)
         Show(server);
         Save(Grab(server), folder, QStringLiteral("secure-server") + suffix);
         server.close();
+
+        for (const Grabber& grabber : Grabbers())
+            grabber(&main, folder, suffix);
     }
     TGlobalResourceManager::Instance().SetLanguage(language);
     GrabStatusWindow(folder);
