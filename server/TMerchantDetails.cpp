@@ -52,15 +52,10 @@ TMerchantDetails TMerchantDetails::From(const TMerchant& m)
     return d;
 }
 
-bool TMerchantDetails::Save(TMerchant& m, TMerchantAccount& account, bool otherChanges) const
+bool TMerchantDetails::Save(TMerchant& m, TMerchantAccount& account, const TMerchantDetails& shown, bool otherChanges) const
 {
-    TMerchantDetails stored = From(m);
-    // A language other than the two of the list is stored as the window shows it.
-    stored.languageId = m.LanguageID();
-    bool changed = otherChanges || !(stored == *this);
     const bool clearID = account.ClearPending() && HoldsID(m);
-    changed = changed || clearID;
-    if (!changed)
+    if (!otherChanges && !clearID && *this == shown)
         return false;
 
     if (clearID)

@@ -35,11 +35,12 @@ struct TMerchantDetails
     static TMerchantDetails From(const TMerchant& merchant);
     bool operator==(const TMerchantDetails&) const = default;
 
-    // Writes the details into the record and saves it. Only when something
-    // changed (a field, a cleared merchant ID, or what `otherChanges` says,
-    // such as the taxes) is the record marked as not sent to the server since,
+    // Writes the details into the record and saves it, when anything changed
+    // since `shown` (what the window showed when it loaded or last saved): a
+    // field, a cleared merchant ID, or what `otherChanges` says, such as the
+    // taxes. Only then is the record marked as not sent to the server since,
     // so that opening and closing the window leaves it as it was. A merchant
     // ID the merchant typed in is never stored here: it becomes the stored one
-    // only when the server accepts it. Returns whether anything changed.
-    bool Save(TMerchant& merchant, TMerchantAccount& account, bool otherChanges = false) const;
+    // only when the server accepts it. Returns whether anything was saved.
+    bool Save(TMerchant& merchant, TMerchantAccount& account, const TMerchantDetails& shown, bool otherChanges = false) const;
 };

@@ -369,6 +369,7 @@ void TfrmMerchantSettings::FormShow()
     quint32 stored = 0;
     TMessenger::Run([&] { stored = m_merchant->ID(); });
     m_account = TMerchantAccount(stored);
+    m_shown = Details();
     m_taxesChanged = false;
     RefreshIDTexts();
     RefreshAccountControls();
@@ -448,7 +449,9 @@ bool TfrmMerchantSettings::SaveSettings()
         return false;
     }
     return TMessenger::Run([this] {
-        Details().Save(*m_merchant, m_account, m_taxesChanged);
+        const TMerchantDetails details = Details();
+        details.Save(*m_merchant, m_account, m_shown, m_taxesChanged);
+        m_shown = details;
         m_taxesChanged = false;
     });
 }

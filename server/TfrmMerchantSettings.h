@@ -153,6 +153,8 @@ private:
     TRef<TTaxes> m_taxes;
     TGridColumns* m_taxColumns = nullptr;
     TMerchantAccount m_account;
+    // What the window showed when it loaded or last saved.
+    TMerchantDetails m_shown;
     TCaptionTable m_captions;
     TFormResourceManager* FormResourceManager = nullptr;
     int m_startPage = 0;

@@ -311,10 +311,11 @@ void tst_MerchantSettingsRules::saveWithoutChangeLeavesServerUpdated()
     m->SetServerUpdated(true);
     m->Save();
     TMerchantAccount account(4242);
-    QVERIFY(!TMerchantDetails::From(*m).Save(*m, account));
+    const TMerchantDetails shown = TMerchantDetails::From(*m);
+    QVERIFY(!shown.Save(*m, account, shown));
     QVERIFY(ServerUpdated());
     // The taxes count as a change too.
-    QVERIFY(TMerchantDetails::From(*m).Save(*m, account, true));
+    QVERIFY(shown.Save(*m, account, shown, true));
     QVERIFY(!ServerUpdated());
 }
 
@@ -323,7 +324,8 @@ void tst_MerchantSettingsRules::saveStoresTheDetailsAndMarksTheServerOutOfDate()
     TRef<TMerchant> m = m_app->Merchant();
     m->SetServerUpdated(true);
     m->Save();
-    TMerchantDetails d = TMerchantDetails::From(*m);
+    const TMerchantDetails shown = TMerchantDetails::From(*m);
+    TMerchantDetails d = shown;
     d.name = QStringLiteral("Fern & Frond");
     d.stateId = 0;
     d.countryId = 554;
@@ -331,7 +333,7 @@ void tst_MerchantSettingsRules::saveStoresTheDetailsAndMarksTheServerOutOfDate()
     d.freightTaxDomestic = 12.5;
     d.active = true;
     TMerchantAccount account(0);
-    QVERIFY(d.Save(*m, account));
+    QVERIFY(d.Save(*m, account, shown));
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT MerchantName FROM MerchantSettings")).toString(), QStringLiteral("Fern & Frond"));
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT CountryID FROM MerchantSettings")).toLongLong(), 554);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT LanguageID FROM MerchantSettings")).toLongLong(), 1028);
@@ -351,9 +353,10 @@ void tst_MerchantSettingsRules::clearedIdIsStoredAndTypedIdNever()
     // A typed ID the server has not accepted stays out of the store.
     TMerchantAccount typed(0);
     typed.EnterTypedID(1234);
-    TMerchantDetails d = TMerchantDetails::From(*m);
+    const TMerchantDetails shown = TMerchantDetails::From(*m);
+    TMerchantDetails d = shown;
     d.city = QStringLiteral("Tolvane");
-    QVERIFY(d.Save(*m, typed));
+    QVERIFY(d.Save(*m, typed, shown));
     QCOMPARE(StoredID(), 0u);
     QCOMPARE(typed.ShownID(), 1234u);
 
@@ -361,7 +364,7 @@ void tst_MerchantSettingsRules::clearedIdIsStoredAndTypedIdNever()
     m->Save();
     TMerchantAccount cleared(4242);
     cleared.Clear();
-    QVERIFY(TMerchantDetails::From(*m).Save(*m, cleared));
+    QVERIFY(shown.Save(*m, cleared, shown));
     QCOMPARE(StoredID(), 0u);
     QVERIFY(!cleared.ClearPending());
 }
