@@ -4,6 +4,7 @@
 #include "TWebPageText.h"
 #include "TestSupport.h"
 #include "TfraWebPageEdit.h"
+#include "TfrmDHTMLEdit.h"
 #include "TfrmInsertPicture.h"
 #include "TfrmSelectFilenameEditor.h"
 #include "TfrmSelectWhichEditor.h"
@@ -70,6 +71,7 @@ private slots:
     void choiceListAndItsButtons();
     void newEditorDialogNeedsNameAndLocation();
     void desktopEditorIsOffered();
+    void pageEditorProgramSavesTheBodyBack();
 
 private:
     // An "editor" that runs `command` on the file it is given, in a folder with a blank in its name.
@@ -437,6 +439,28 @@ void tst_TfraWebPageEdit::desktopEditorIsOffered()
     QVERIFY(TSelectHTMLEditor::DesktopEditors().isEmpty());
     QCOMPARE(TSelectHTMLEditor::ExtractQuotedPath(QStringLiteral("\"/opt/My Editor/edit\" %U")), QStringLiteral("/opt/My Editor/edit"));
     QCOMPARE(TSelectHTMLEditor::ExtractQuotedPath(QStringLiteral("/usr/bin/edit %U")), QStringLiteral("/usr/bin/edit %U"));
+}
+
+void tst_TfraWebPageEdit::pageEditorProgramSavesTheBodyBack()
+{
+    const QString page = m_base + QStringLiteral("/Page1.htm");
+    WriteTestFile(page, "<html>\r\n<head><title>Roses</title></head>\r\n<body bgcolor=\"ffffff\">\r\n<p>Red roses</p>\r\n</body>\r\n</html>\r\n");
+    TfrmDHTMLEdit editor;
+    QString error;
+    QVERIFY(!editor.Open(page + QStringLiteral(".missing"), &error));
+    QVERIFY(error.contains(QStringLiteral("Page1.htm.missing")));
+    QVERIFY(editor.Open(page, &error));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(!editor.Modified());
+    CaretAtEnd(*editor.fraWebPageEdit);
+    QVERIFY(editor.fraWebPageEdit->ExecCommand(QStringLiteral("insertText"), QStringLiteral(" and white")));
+    QVERIFY(editor.Modified());
+    QVERIFY(editor.Save(&error));
+    QCOMPARE(ReadTestFile(page), QByteArray("<html>\r\n<head><title>Roses</title></head>\r\n<body bgcolor=\"ffffff\">\r\n"
+                                             "<p>Red roses and white</p>\r\n</body>\r\n</html>\r\n"));
+    QVERIFY(!editor.Modified());
+    QVERIFY(editor.windowTitle().startsWith(QStringLiteral("Page1.htm - ")));
 }
 
 QTEST_MAIN(tst_TfraWebPageEdit)
