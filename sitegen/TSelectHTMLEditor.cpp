@@ -118,6 +118,7 @@ QString TSelectHTMLEditor::DesktopEntryProgram(const QString& desktopFile)
     bool inEntry = false;
     QString exec;
     QString categories;
+    bool terminal = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.startsWith(u'[')) {
@@ -130,9 +131,12 @@ QString TSelectHTMLEditor::DesktopEntryProgram(const QString& desktopFile)
             exec = line.mid(5).trimmed();
         else if (line.startsWith(QStringLiteral("Categories=")))
             categories = line.mid(11);
+        else if (line.startsWith(QStringLiteral("Terminal=")))
+            terminal = line.mid(9).trimmed() == QStringLiteral("true");
     }
-    // A browser shows pages; it does not edit them.
-    if (exec.isEmpty() || categories.split(u';').contains(QStringLiteral("WebBrowser")))
+    // A browser shows pages; it does not edit them. A program that needs a
+    // terminal shows nothing when the program starts it.
+    if (exec.isEmpty() || terminal || categories.split(u';').contains(QStringLiteral("WebBrowser")))
         return QString();
     QString program = exec.startsWith(u'"') ? ExtractQuotedPath(exec) : exec.section(u' ', 0, 0);
     if (!QFileInfo(program).isAbsolute())

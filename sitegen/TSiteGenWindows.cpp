@@ -90,8 +90,7 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
             file.write("<html><body><p>Welcome</p></body></html>");
         file.close();
         TfrmWaitForEditor wait(QStringLiteral("/usr/bin/gedit"), page, owner);
-        // Pictured without starting an editor.
-        wait.resize(wait.sizeHint());
+        wait.startOnShow = false;
         TScreenshots::Picture(wait, folder, QStringLiteral("wait-for-editor") + suffix);
 
         TfrmDHTMLEdit dhtml(owner);

@@ -346,16 +346,12 @@ TfraWebPageEdit::TfraWebPageEdit(QWidget* parent)
         TabControl1Change();
     });
 
-    auto* bars = new QHBoxLayout;
-    bars->setSpacing(0);
-    bars->addWidget(tlb_Format);
-    bars->addWidget(tlb_Edit);
-    bars->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(TabControl1);
-    layout->addLayout(bars);
+    layout->addWidget(tlb_Format);
+    layout->addWidget(tlb_Edit);
     layout->addWidget(WebBrowser1, 1);
 
     FormResourceManager = new TFormResourceManager(this);

@@ -95,7 +95,7 @@ void TfrmWaitForEditor::FormResourceManagerResourceChange()
 void TfrmWaitForEditor::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_started || event->spontaneous())
+    if (m_started || event->spontaneous() || !startOnShow)
         return;
     m_started = true;
     // Once the window is on the screen, so that the warning stands in front of it.

@@ -24,6 +24,9 @@ public:
     QLabel* lblFileSize = nullptr;
     QPushButton* Button1 = nullptr;
 
+    // Whether showing the window starts the editor (pictures of it start none).
+    bool startOnShow = true;
+
     // Starts the editor with the file as its one argument, in the editor's
     // folder; warns (language string 792) when it cannot be started.
     bool StartEditor();

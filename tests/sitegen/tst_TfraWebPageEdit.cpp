@@ -434,8 +434,12 @@ void tst_TfraWebPageEdit::desktopEditorIsOffered()
     QCOMPARE(found.first().name, LangStr(1439));
     QCOMPARE(found.first().program, editor);
     QVERIFY(!found.first().merchants);
-    // A browser shows pages; it is not offered as their editor.
+    // A browser shows pages; it is not offered as their editor, nor is an editor that needs a terminal.
     qputenv("TEST_HTML_EDITOR", (applications + QStringLiteral("/browser.desktop")).toLocal8Bit());
+    QVERIFY(TSelectHTMLEditor::DesktopEditors().isEmpty());
+    WriteTestFile(applications + QStringLiteral("/console.desktop"),
+                  ("[Desktop Entry]\nName=Console editor\nExec=" + editor + " %F\nTerminal=true\nCategories=Utility;TextEditor;\n").toUtf8());
+    qputenv("TEST_HTML_EDITOR", (applications + QStringLiteral("/console.desktop")).toLocal8Bit());
     QVERIFY(TSelectHTMLEditor::DesktopEditors().isEmpty());
     QCOMPARE(TSelectHTMLEditor::ExtractQuotedPath(QStringLiteral("\"/opt/My Editor/edit\" %U")), QStringLiteral("/opt/My Editor/edit"));
     QCOMPARE(TSelectHTMLEditor::ExtractQuotedPath(QStringLiteral("/usr/bin/edit %U")), QStringLiteral("/usr/bin/edit %U"));
