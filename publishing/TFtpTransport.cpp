@@ -393,11 +393,15 @@ void TFtpTransport::SentLine(const QByteArray& data)
 
 void TFtpTransport::Close()
 {
+    const bool open = m_open;
     m_open = false;
     if (!m_curl)
         return;
     CURL* curl = static_cast<CURL*>(m_curl);
     m_curl = nullptr;
-    // Says goodbye on a connection that is still up.
+    // libcurl says goodbye on a connection that is still up, through a handle
+    // of its own that tells nobody.
+    if (open)
+        SentLine("QUIT");
     curl_easy_cleanup(curl);
 }

@@ -115,7 +115,8 @@ void TSiteUpload::ClientDisconnected()
     if (m_connectionOpen) {
         // The connection went while the upload needed it: the walk stops.
         Log(LangStr(919));
-        m_connectionLost = true;
+        if (!m_cancelled)
+            m_connectionLost = true;
     }
 }
 

@@ -2,12 +2,14 @@
 // opens one: numbering and defaults of new sites, the port's range, what an
 // edit or a removal does to a site's upload times, times that come back
 // exactly as they went in (across a change to summer time too), and the
-// lookup of a file's record through the index on its name.
+// lookup of a file's record through the index on its name; and what stops
+// an upload before it starts.
 
 #include "EQuorvisError.h"
 #include "PublishingStore.h"
 #include "TFTPSite.h"
 #include "TGlobalResourceManager.h"
+#include "TSiteUpload.h"
 #include "TUploadFile.h"
 
 #include <QtTest>
@@ -35,6 +37,8 @@ private slots:
     void namesMatchExactly();
     void lookupGoesThroughTheNameIndex();
     void uploadedNamesAndForgetting();
+    void uploadRefusals_data();
+    void uploadRefusals();
 
 private:
     TTestEnvironment m_env;
@@ -278,6 +282,36 @@ void tst_UploadRecords::uploadedNamesAndForgetting()
     QVERIFY(files->NeedsUpload(QStringLiteral("prod2.htm"), id, time));
     QCOMPARE(files->UploadedNames(other), QStringList({"prod3.htm"}));
     QCOMPARE(files->UploadedNames(99), QStringList());
+}
+
+void tst_UploadRecords::uploadRefusals_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no host") << " " << "anna" << true << 21 << LangStr(915);
+    QTest::newRow("no user") << "ftp.shop.example" << "" << true << 21 << LangStr(916);
+    QTest::newRow("not built") << "ftp.shop.example" << "anna" << false << 21 << LangStr(917);
+    QTest::newRow("no port") << "ftp.shop.example" << "anna" << true << 0 << LangStr(5205).arg(0);
+    QTest::newRow("all there") << "ftp.shop.example" << "anna" << true << 21 << QString();
+}
+
+void tst_UploadRecords::uploadRefusals()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, user);
+    QFETCH(bool, built);
+    QFETCH(int, port);
+    QFETCH(QString, message);
+    TUploadSettings settings;
+    settings.host = host;
+    settings.userName = user;
+    settings.port = port;
+    const QString site = m_env.NewFolder(QStringLiteral("store/Site"));
+    settings.localRoot = built ? site : m_env.Home() + QStringLiteral("/store/NotBuilt");
+    QCOMPARE(TSiteUpload::Refusal(settings), message);
 }
 
 QTEST_GUILESS_MAIN(tst_UploadRecords)
