@@ -1,4 +1,5 @@
 #include "TMessageBoxMessenger.h"
+#include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TStartup.h"
 #include "TfrmSelectSite.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     // Each subsystem registers the windows it owns (TCommandRegistry).
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
+    RegisterPublishingWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

@@ -10,5 +10,8 @@ namespace TCliCommands {
 int Run(const QStringList& arguments);
 QString Help();
 int Build(const QStringList& arguments);
+// TCliPublish.cpp
+int Publish(const QStringList& arguments);
+int Sites(const QStringList& arguments);
 
 } // namespace TCliCommands

@@ -20,8 +20,16 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
+
+std::vector<std::pair<QString, TScreenshots::Maker>>& Makers()
+{
+    static std::vector<std::pair<QString, TScreenshots::Maker>> makers;
+    return makers;
+}
 
 void Wait(int ms)
 {
@@ -138,6 +146,11 @@ void GrabStatusWindow(const QString& folder)
 
 } // namespace
 
+void TScreenshots::Add(const QString& name, Maker make)
+{
+    Makers().emplace_back(name, std::move(make));
+}
+
 void TScreenshots::GrabSplash(TfrmSplash& splash, const QString& folder)
 {
     Wait(300);
@@ -172,6 +185,15 @@ void TScreenshots::Run(TfrmMain& main, const QString& folder)
         Show(server);
         Save(Grab(server), folder, QStringLiteral("secure-server") + suffix);
         server.close();
+
+        for (const auto& [name, make] : Makers()) {
+            std::unique_ptr<QWidget> window = make(&main);
+            if (!window)
+                continue;
+            Show(*window);
+            Save(Grab(*window), folder, name + suffix);
+            window->close();
+        }
     }
     TGlobalResourceManager::Instance().SetLanguage(language);
     GrabStatusWindow(folder);
