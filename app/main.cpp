@@ -1,6 +1,7 @@
 #include "TMessageBoxMessenger.h"
 #include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
+#include "TServerWindows.h"
 #include "TStartup.h"
 #include "TfrmSelectSite.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
     RegisterPublishingWindows();
+    TServerWindows::RegisterServerWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

@@ -132,6 +132,15 @@ QString TCliCommands::Help()
         "      Lists the website's FTP sites (name, host, port, folder, tls or plain,\n"
         "      home page, between tabs), adds one (encrypted with TLS unless --plain)\n"
         "      or removes one.\n"
+        "  send-settings WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
+        "      Sends the website's settings to the secure server, step by step as\n"
+        "      the program does: account, payment details, freight, promotion,\n"
+        "      workflow, payment methods and tax. The account's user name and\n"
+        "      password come from QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD;\n"
+        "      a website without a merchant ID registers a new account with them.\n"
+        "      The server is the one set in the program unless given; --ca names\n"
+        "      a PEM file of authorities to trust besides the system's. Prints\n"
+        "      each step and the server's reply; stops at the first refused step.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -153,6 +162,8 @@ int TCliCommands::Run(const QStringList& arguments)
         return Publish(arguments.mid(1));
     if (command == QStringLiteral("sites"))
         return Sites(arguments.mid(1));
+    if (command == QStringLiteral("send-settings"))
+        return SendSettings(arguments.mid(1));
     return Usage(QStringLiteral("unknown command %1").arg(command));
 }
 

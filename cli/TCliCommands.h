@@ -13,5 +13,7 @@ int Build(const QStringList& arguments);
 // TCliPublish.cpp
 int Publish(const QStringList& arguments);
 int Sites(const QStringList& arguments);
+// cli/TCliSendSettings.cpp
+int SendSettings(const QStringList& arguments);
 
 } // namespace TCliCommands

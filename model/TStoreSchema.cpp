@@ -335,6 +335,10 @@ QList<TIndexDef> MakeStoreIndexes()
         plain("CustomerOrderProductsByOrder", "CustomerOrderProducts", "OrderNumber"),
         plain("OrderPropertiesByOrder", "OrderProperties", "intOrderId"),
         plain("ProductsCustomFieldsMMByProduct", "ProductsCustomFieldsMM", "ProductID"),
+        // A product's files and custom fields found by its number, as the site
+        // generator asks for them once per product page.
+        plain("ProductFilesByProductNumber", "ProductFiles", "CAST(ProductID AS INTEGER)"),
+        plain("ProductsCustomFieldsMMByProductNumber", "ProductsCustomFieldsMM", "CAST(ProductID AS INTEGER)"),
         plain("CustomerGroupsMMByGroup", "CustomerGroupsMM", "EmailGroupID"),
         TIndexDef{QStringLiteral("CustomerOrdersCardDataPending"), QStringLiteral("CustomerOrders"), QStringLiteral("OrderNumber"),
                   false, CardDataPending},

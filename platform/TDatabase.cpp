@@ -312,6 +312,12 @@ void TDatabase::Begin()
     ++m_depth;
 }
 
+void TDatabase::BeginRead()
+{
+    Cached(m_depth == 0 ? QStringLiteral("BEGIN DEFERRED") : QStringLiteral("SAVEPOINT level%1").arg(m_depth)).Execute();
+    ++m_depth;
+}
+
 void TDatabase::Commit()
 {
     if (m_depth == 0)
@@ -371,6 +377,30 @@ void TTransaction::Commit()
 {
     m_db.Commit();
     m_done = true;
+}
+
+// ---------------------------------------------------------- TReadTransaction
+
+TReadTransaction::TReadTransaction(TDatabase& db)
+    : m_db(db)
+{
+    if (db.TransactionDepth() == 0) {
+        db.BeginRead();
+        m_began = true;
+    }
+}
+
+TReadTransaction::~TReadTransaction()
+{
+    // Nothing was written by the reader itself; a commit only lets go of the
+    // read lock, and must not throw from a destructor.
+    if (m_began && m_db.TransactionDepth() == 1) {
+        try {
+            m_db.Commit();
+        } catch (...) {
+            m_db.Rollback();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- TTableLock

@@ -93,6 +93,9 @@ public:
 
     // Nested transactions: the outermost one is BEGIN IMMEDIATE, inner ones savepoints.
     void Begin();
+    // A read transaction at the outermost level (a deferred BEGIN); later
+    // Begin calls nest inside it as savepoints. Ended by Commit.
+    void BeginRead();
     void Commit();
     void Rollback();
     int TransactionDepth() const { return m_depth; }
@@ -168,6 +171,23 @@ public:
 private:
     TDatabase& m_db;
     bool m_done = false;
+};
+
+// One read transaction around a long reader (a site build): every statement
+// inside sees the same state of the file, and no statement pays for taking
+// and dropping a read lock of its own. Inside a transaction already, it does
+// nothing.
+class TReadTransaction
+{
+public:
+    explicit TReadTransaction(TDatabase& db);
+    ~TReadTransaction();
+    TReadTransaction(const TReadTransaction&) = delete;
+    TReadTransaction& operator=(const TReadTransaction&) = delete;
+
+private:
+    TDatabase& m_db;
+    bool m_began = false;
 };
 
 // The write lock a numbering routine holds while it reads and bumps an identifier.

@@ -24,12 +24,20 @@ QString TPaths::Resolve(const QString& base, const QString& relative)
     if (rel.startsWith(u'/') || (rel.size() > 1 && rel[1] == u':'))
         return QString();
     QString current = QDir::cleanPath(FromWindows(base));
+    const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
+    if (parts.contains(QStringLiteral("..")))
+        return QString();
+    // Most stored paths are spelt as on disk: one look settles them.
+    QString exact = current;
+    for (const QString& part : parts)
+        if (part != u".")
+            exact += u'/' + part;
+    if (QFileInfo::exists(exact))
+        return exact;
     bool onDisk = QFileInfo(current).isDir();
-    for (const QString& part : rel.split(u'/', Qt::SkipEmptyParts)) {
+    for (const QString& part : parts) {
         if (part == u".")
             continue;
-        if (part == u"..")
-            return QString();
         QString match;
         if (onDisk) {
             QDir dir(current);

@@ -94,6 +94,18 @@ std::unique_ptr<QWidget> UploadPicture(QWidget* owner)
     return window;
 }
 
+// The publishing windows as the merchant sees them, one picture each.
+void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
+{
+    const std::pair<const char*, std::unique_ptr<QWidget> (*)(QWidget*)> pictures[] = {
+        {"publish", PublishPicture}, {"ftp-login", LoginPicture}, {"ftp-site", SitePicture}, {"ftp-upload", UploadPicture}};
+    for (const auto& [name, make] : pictures) {
+        std::unique_ptr<QWidget> window = make(owner);
+        if (window)
+            TScreenshots::Picture(*window, folder, QLatin1StringView(name) + suffix);
+    }
+}
+
 } // namespace
 
 void RegisterPublishingWindows()
@@ -102,8 +114,5 @@ void RegisterPublishingWindows()
         TfrmPublish window(owner);
         window.exec();
     });
-    TScreenshots::Add(QStringLiteral("publish"), PublishPicture);
-    TScreenshots::Add(QStringLiteral("ftp-login"), LoginPicture);
-    TScreenshots::Add(QStringLiteral("ftp-site"), SitePicture);
-    TScreenshots::Add(QStringLiteral("ftp-upload"), UploadPicture);
+    TScreenshots::Register(QStringLiteral("publishing"), &GrabWindows);
 }

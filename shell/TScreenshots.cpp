@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -20,16 +21,8 @@
 #include <QTimer>
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 namespace {
-
-std::vector<std::pair<QString, TScreenshots::Maker>>& Makers()
-{
-    static std::vector<std::pair<QString, TScreenshots::Maker>> makers;
-    return makers;
-}
 
 void Wait(int ms)
 {
@@ -144,11 +137,24 @@ void GrabStatusWindow(const QString& folder)
     status.hide();
 }
 
+QMap<QString, TScreenshots::Grabber>& Grabbers()
+{
+    static QMap<QString, TScreenshots::Grabber> grabbers;
+    return grabbers;
+}
+
 } // namespace
 
-void TScreenshots::Add(const QString& name, Maker make)
+void TScreenshots::Register(const QString& name, Grabber grabber)
 {
-    Makers().emplace_back(name, std::move(make));
+    Grabbers().insert(name, std::move(grabber));
+}
+
+void TScreenshots::Picture(QWidget& window, const QString& folder, const QString& name)
+{
+    Show(window);
+    Save(Grab(window), folder, name);
+    window.hide();
 }
 
 void TScreenshots::GrabSplash(TfrmSplash& splash, const QString& folder)
@@ -186,14 +192,8 @@ void TScreenshots::Run(TfrmMain& main, const QString& folder)
         Save(Grab(server), folder, QStringLiteral("secure-server") + suffix);
         server.close();
 
-        for (const auto& [name, make] : Makers()) {
-            std::unique_ptr<QWidget> window = make(&main);
-            if (!window)
-                continue;
-            Show(*window);
-            Save(Grab(*window), folder, name + suffix);
-            window->close();
-        }
+        for (const Grabber& grabber : Grabbers())
+            grabber(&main, folder, suffix);
     }
     TGlobalResourceManager::Instance().SetLanguage(language);
     GrabStatusWindow(folder);

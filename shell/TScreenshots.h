@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 class TfrmMain;
@@ -17,13 +16,13 @@ class TScreenshots
 public:
     static void GrabSplash(TfrmSplash& splash, const QString& folder);
     // Walks through the main window, its menus and the shell's windows in both
-    // languages, then through the windows the subsystems added.
+    // languages, then through the windows the subsystems registered.
     static void Run(TfrmMain& main, const QString& folder);
 
-    // A window of a subsystem for the pictures: made with the main window as
-    // owner (filled as the merchant would see it), shown, saved as NAME.png
-    // (NAME-1028.png in Chinese) and destroyed. Subsystems add theirs from
-    // their registration function.
-    using Maker = std::function<std::unique_ptr<QWidget>(QWidget* owner)>;
-    static void Add(const QString& name, Maker make);
+    // A subsystem's pictures: called once per language with the main window
+    // as owner and the suffix to put after each picture's name ("" or "-1028").
+    using Grabber = std::function<void(QWidget* owner, const QString& folder, const QString& suffix)>;
+    static void Register(const QString& name, Grabber grabber);
+    // Shows the window, waits for it to paint, saves it as folder/name.png and hides it.
+    static void Picture(QWidget& window, const QString& folder, const QString& name);
 };

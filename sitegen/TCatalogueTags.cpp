@@ -8,6 +8,7 @@
 #include "TPageText.h"
 #include "TPaths.h"
 #include "TProduct.h"
+#include "TSiteOutput.h"
 #include "TTheme.h"
 #include "TdmSiteProducer.h"
 
@@ -106,13 +107,46 @@ QString TCatalogueTags::DetailFileName(const QString& productId)
 
 QString TCatalogueTags::ExpandSlot(const QString& text, int slot)
 {
-    QString t = text;
-    t.remove(QStringLiteral("~#/%1").arg(slot));
-    t.remove(QStringLiteral("~#%1").arg(slot));
-    for (const char* tag : SlotTags)
-        t.replace(QStringLiteral("#%1%2#").arg(QLatin1StringView(tag)).arg(slot),
-                  QStringLiteral("<#%1>").arg(QLatin1StringView(tag)), Qt::CaseInsensitive);
-    return t;
+    // Runs once per product of every list row over the row made so far, so it
+    // reads the text once: the slot's markers ("~#N", "~#/N") go, and each
+    // "#TagN#" of a slot tag (any case) becomes "<#Tag>".
+    const QString number = QString::number(slot);
+    const QStringView t(text);
+    const qsizetype n = t.size();
+    QString out;
+    out.reserve(n + 16);
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = t[i];
+        if (c == u'~' && i + 1 < n && t[i + 1] == u'#') {
+            const qsizetype digits = t[i + 2 < n ? i + 2 : i] == u'/' ? i + 3 : i + 2;
+            if (t.mid(digits).startsWith(number)) {
+                out.append(t.mid(copied, i - copied));
+                copied = digits + number.size();
+                i = copied - 1;
+            }
+            continue;
+        }
+        if (c != u'#')
+            continue;
+        qsizetype end = i + 1;
+        while (end < n && t[end].isLetter())
+            ++end;
+        if (end == i + 1 || !t.mid(end).startsWith(number) || end + number.size() >= n || t[end + number.size()] != u'#')
+            continue;
+        const QStringView name = t.mid(i + 1, end - i - 1);
+        for (const char* tag : SlotTags) {
+            if (name.compare(QLatin1StringView(tag), Qt::CaseInsensitive) != 0)
+                continue;
+            out.append(t.mid(copied, i - copied));
+            out.append(QStringLiteral("<#")).append(QLatin1StringView(tag)).append(u'>');
+            copied = end + number.size() + 1;
+            i = copied - 1;
+            break;
+        }
+    }
+    out.append(t.mid(copied));
+    return out;
 }
 
 QString TCatalogueTags::ExpandAllSlots(const QString& text)
@@ -167,7 +201,7 @@ QString TCatalogueTags::MoneyText(qint64 units) const
 
 void TCatalogueTags::CopyPicture(const QString& stored, const QString& url) const
 {
-    if (url.isEmpty())
+    if (url.isEmpty() || (m_producer.output && m_producer.output->Has(url)))
         return;
     const QString path = TPaths::FromWindows(stored);
     QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(m_producer.StoreFolder(), path);
@@ -258,7 +292,7 @@ QString TCatalogueTags::ListControl(const QString& lines, const QString& name)
 
 QString TCatalogueTags::CustomFieldControlFor(qint64 id, const QString& name) const
 {
-    TStatement s(m_producer.Store(), QStringLiteral("SELECT CustomFieldType, MinValue, MaxValue, DefaultValue, "
+    TStatementLease s = m_producer.Store().Cached(QStringLiteral("SELECT CustomFieldType, MinValue, MaxValue, DefaultValue, "
                                                     "CustomFieldDescription, ValueList FROM CustomFields WHERE CustomFieldID = ?1"));
     s.Bind(1, id);
     if (!s.Step())
@@ -308,7 +342,7 @@ QString TCatalogueTags::CustomFields()
         append(QStringLiteral("Size"), ListControl(m_product->Field(QStringLiteral("ProductSize")).AsString(), QStringLiteral("Size")));
     QList<QPair<qint64, QString>> fields;
     {
-        TStatement s(m_producer.Store(), QStringLiteral("SELECT link.CustomFieldID, f.CustomFieldName FROM ProductsCustomFieldsMM AS link "
+        TStatementLease s = m_producer.Store().Cached(QStringLiteral("SELECT link.CustomFieldID, f.CustomFieldName FROM ProductsCustomFieldsMM AS link "
                                                         "LEFT JOIN CustomFields AS f ON f.CustomFieldID = link.CustomFieldID "
                                                         "WHERE CAST(link.ProductID AS INTEGER) = ?1 ORDER BY link.rowid"));
         s.Bind(1, m_product->ID());
@@ -341,7 +375,7 @@ QString TCatalogueTags::AdditionalFiles()
         return QString();
     QList<QPair<QString, QString>> files;
     {
-        TStatement s(m_producer.Store(), QStringLiteral("SELECT Filename, Title FROM ProductFiles WHERE CAST(ProductID AS INTEGER) = ?1 "
+        TStatementLease s = m_producer.Store().Cached(QStringLiteral("SELECT Filename, Title FROM ProductFiles WHERE CAST(ProductID AS INTEGER) = ?1 "
                                                         "ORDER BY rowid"));
         s.Bind(1, m_product->ID());
         while (s.Step())
@@ -375,7 +409,7 @@ QString TCatalogueTags::Breadcrumb(const QString& categoryId) const
         if (!ok || seen.contains(number))
             break;
         seen.insert(number);
-        TStatement s(m_producer.Store(), QStringLiteral("SELECT CategoryName, ParentCategory FROM Categories "
+        TStatementLease s = m_producer.Store().Cached(QStringLiteral("SELECT CategoryName, ParentCategory FROM Categories "
                                                         "WHERE CAST(CategoryID AS INTEGER) = ?1 AND (Status = 0 OR Status IS NULL)"));
         s.Bind(1, number);
         if (!s.Step())

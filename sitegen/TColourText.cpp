@@ -65,7 +65,24 @@ QString FormatColour(const QColor& colour)
     return QString::asprintf("%.2x%.2x%.2x", colour.red(), colour.green(), colour.blue());
 }
 
+static QString ColourForPageUncached(const QString& text, const QString& fallback);
+
 QString ColourForPage(const QString& text, const QString& fallback)
+{
+    // Every page asks for the layout's few colours again; remembered per thread.
+    static thread_local QHash<QString, QString> known;
+    const QString key = text + QChar(0) + fallback;
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return found.value();
+    if (known.size() > 4096)
+        known.clear();
+    const QString colour = ColourForPageUncached(text, fallback);
+    known.insert(key, colour);
+    return colour;
+}
+
+static QString ColourForPageUncached(const QString& text, const QString& fallback)
 {
     QString t = text.trimmed();
     while (t.startsWith(QStringLiteral("##")))

@@ -56,6 +56,9 @@ bool TSiteBuild::Cancelled() const
 
 TSiteBuildSummary TSiteBuild::Run()
 {
+    // The whole site from one state of the store: a page never mixes a price
+    // from before a change with a list from after it.
+    TReadTransaction snapshot(m_producer.Store());
     TProgress& progress = m_producer.Progress();
     const int categories = m_producer.Store()
                                .Scalar(QStringLiteral("SELECT COUNT(*) FROM Categories WHERE Status = 0 OR Status IS NULL"))

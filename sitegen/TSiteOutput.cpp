@@ -14,14 +14,19 @@ TSiteOutput::TSiteOutput(const QString& folder)
 
 void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
-    Record(name, TFileWriter::WriteIfChanged(Path(name), bytes));
+    Record(name, TFileWriter::WriteIfChanged(Path(name), bytes, TFileWriter::Flush::No));
 }
 
 bool TSiteOutput::Copy(const QString& source, const QString& name)
 {
+    // A picture shown on many pages is copied (or found missing) once per build.
+    if (m_files.contains(name))
+        return true;
+    if (m_failed.contains(name))
+        return false;
     const QString target = Path(name);
     QString error;
-    if (TFileWriter::CopyKeepingDate(source, target, &error)) {
+    if (TFileWriter::CopyKeepingDate(source, target, &error, TFileWriter::Flush::No)) {
         Record(name, true);
         return true;
     }
@@ -29,6 +34,7 @@ bool TSiteOutput::Copy(const QString& source, const QString& name)
         Record(name, false);
         return true;
     }
+    m_failed.insert(name);
     m_failures.append(QStringLiteral("%1: %2").arg(name, error));
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,8 @@ public:
     void Record(const QString& name, bool written);
     void RecordFailure(const QString& message) { m_failures.append(message); }
 
+    // Whether this build has already written, copied or found right this file.
+    bool Has(const QString& name) const { return m_files.contains(name); }
     const QMap<QString, bool>& Files() const { return m_files; }
     const QStringList& Failures() const { return m_failures; }
     int Written() const;
@@ -47,4 +50,5 @@ private:
     QString m_folder;
     QMap<QString, bool> m_files;
     QStringList m_failures;
+    QSet<QString> m_failed;
 };

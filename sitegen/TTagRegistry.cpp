@@ -3,9 +3,20 @@
 void TTagRegistry::Add(const QString& name, TTagCase rule, Handler handler)
 {
     m_entries[name.toLower()].push_back({name, rule, std::move(handler)});
+    m_found.clear();
 }
 
 const TTagRegistry::Handler* TTagRegistry::Find(const QString& name) const
+{
+    const auto known = m_found.constFind(name);
+    if (known != m_found.constEnd())
+        return known.value();
+    const Handler* handler = Lookup(name);
+    m_found.insert(name, handler);
+    return handler;
+}
+
+const TTagRegistry::Handler* TTagRegistry::Lookup(const QString& name) const
 {
     const auto it = m_entries.constFind(name.toLower());
     if (it == m_entries.constEnd())

@@ -27,6 +27,8 @@ public:
     QString Fill(const QString& templateText) const;
 
 private:
+    const Handler* Lookup(const QString& name) const;
+
     struct Entry {
         QString name;
         TTagCase rule;
@@ -34,4 +36,7 @@ private:
     };
     // By lower-case name, in the order registered.
     QHash<QString, std::vector<Entry>> m_entries;
+    // The answer for each spelling met so far: a page asks for the same few
+    // names thousands of times.
+    mutable QHash<QString, const Handler*> m_found;
 };

@@ -56,7 +56,9 @@ void Scan(const QString& text, OnText onText, OnTag onTag)
     qsizetype from = 0;
     TTag tag;
     while (from < text.size()) {
-        const qsizetype start = text.indexOf(QStringLiteral("<#"), from);
+        qsizetype start = text.indexOf(u'<', from);
+        while (start >= 0 && (start + 1 >= text.size() || text[start + 1] != u'#'))
+            start = text.indexOf(u'<', start + 1);
         if (start < 0)
             break;
         const qsizetype end = ReadTag(text, start, tag);

@@ -32,18 +32,56 @@ QString Cut(const QString& text)
     return text.left(2500);
 }
 
+// The text without the entities "&nbsp;", "&lt;" and "&gt;" (any case), and
+// then without everything from a "<" to the next ">". Read by hand: it runs
+// for every product of a large shop.
 QString WithoutMarkup(const QString& text)
 {
-    static const QRegularExpression entities(QStringLiteral("&(nbsp|lt|gt);"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
-    QString t = text;
-    t.remove(entities);
-    t.remove(markup);
-    return t;
+    QString t;
+    t.reserve(text.size());
+    const QStringView v(text);
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (v[i] == u'&') {
+            const QStringView rest = v.mid(i + 1);
+            qsizetype skip = 0;
+            for (const char* entity : {"nbsp;", "lt;", "gt;"})
+                if (rest.startsWith(QLatin1StringView(entity), Qt::CaseInsensitive))
+                    skip = qsizetype(qstrlen(entity));
+            if (skip) {
+                i += skip;
+                continue;
+            }
+        }
+        t.append(v[i]);
+    }
+    QString out;
+    out.reserve(t.size());
+    qsizetype from = 0;
+    while (from < t.size()) {
+        const qsizetype open = t.indexOf(u'<', from);
+        const qsizetype close = open < 0 ? -1 : t.indexOf(u'>', open + 1);
+        if (close < 0)
+            break;
+        out.append(QStringView(t).mid(from, open - from));
+        from = close + 1;
+    }
+    out.append(QStringView(t).mid(from));
+    return out;
 }
 
 // Text inside a JavaScript string of either quote, also inside a script
 // element ("</script>" cannot end it).
+// Where an ASCII markup word (given in lower case, starting with "<") first
+// stands in the page, in any case; -1 when nowhere. Looks only at each "<",
+// which keeps it quick over whole pages.
+qsizetype FindNoCase(const QString& page, QStringView lowerWord)
+{
+    for (qsizetype at = page.indexOf(u'<'); at >= 0; at = page.indexOf(u'<', at + 1))
+        if (QStringView(page).mid(at).startsWith(lowerWord, Qt::CaseInsensitive))
+            return at;
+    return -1;
+}
+
 QString ScriptText(const QString& text)
 {
     QString out;
@@ -126,10 +164,25 @@ QString TdmSiteProducer::CleanSearchText(const QString& text)
     // Letters of every script stay, so that a shop written in Chinese or with
     // accents can be searched too; the index's own separators ("~", "|", "^",
     // "*") and quotes are never letters.
-    for (const char32_t u : plain.toUcs4()) {
-        const bool ascii = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ' ' || u == '-' || (u >= '+' && u <= ';');
-        if (ascii || (u > 0x7f && (QChar::isLetter(u) || QChar::isMark(u))))
-            out += QString::fromUcs4(&u, 1);
+    const qsizetype n = plain.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = plain[i];
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ' ' || u == '-' || (u >= '+' && u <= ';')) {
+            out.append(c);
+            continue;
+        }
+        if (u <= 0x7f)
+            continue;
+        char32_t code = u;
+        qsizetype length = 1;
+        if (c.isHighSurrogate() && i + 1 < n && plain[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, plain[i + 1]);
+            length = 2;
+        }
+        if (QChar::isLetter(code) || QChar::isMark(code))
+            out.append(QStringView(plain).mid(i, length));
+        i += length - 1;
     }
     return out;
 }
@@ -233,7 +286,7 @@ QString TdmSiteProducer::DecorateHead(const QString& html, const QString& title,
                                       const QString& description) const
 {
     QString page = html;
-    const qsizetype head = page.indexOf(QStringLiteral("</HEAD>"), 0, Qt::CaseInsensitive);
+    const qsizetype head = FindNoCase(page, u"</head>");
     if (head >= 0) {
         QString insert;
         if (cartKind == TCartKind::Standard)
@@ -244,7 +297,7 @@ QString TdmSiteProducer::DecorateHead(const QString& html, const QString& title,
         insert += QStringLiteral("<META name=\"description\" content=\"") + HtmlText(Cut(description)) + QStringLiteral("\">");
         page.insert(head, insert);
     }
-    const qsizetype body = page.indexOf(QStringLiteral("<BODY"), 0, Qt::CaseInsensitive);
+    const qsizetype body = FindNoCase(page, u"<body");
     if (body >= 0 && m_layout) {
         const QString attributes = QStringLiteral(" Link=\"%1\" vlink=\"%2\" alink=\"%3\" ")
                                        .arg(ColourForPage(m_layout->linkColour), ColourForPage(m_layout->visitedLinkColour),
@@ -283,7 +336,7 @@ void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) c
         return;
     }
     if (!outputFolder.isEmpty())
-        TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(outputFolder) + name);
+        TFileWriter::CopyKeepingDate(source, TPaths::WithTrailingSlash(outputFolder) + name, nullptr, TFileWriter::Flush::No);
 }
 
 void TdmSiteProducer::WriteToOutput(const QString& name, const QByteArray& bytes) const
@@ -291,7 +344,7 @@ void TdmSiteProducer::WriteToOutput(const QString& name, const QByteArray& bytes
     if (output)
         output->Write(name, bytes);
     else if (!outputFolder.isEmpty())
-        TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(outputFolder) + name, bytes);
+        TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(outputFolder) + name, bytes, TFileWriter::Flush::No);
 }
 
 QString TdmSiteProducer::MerchantLogo() const

@@ -1,0 +1,166 @@
+#include "TSettingsSender.h"
+
+#include "TApp.h"
+#include "TGlobalResourceManager.h"
+#include "TMerchant.h"
+#include "TMessenger.h"
+#include "TProgress.h"
+#include "TServerPrompts.h"
+
+#include <functional>
+
+namespace {
+
+// The progress dialog is closed however the run ends.
+class TProgressRun
+{
+public:
+    TProgressRun(TProgress& progress, int steps) : m_progress(progress) { m_progress.Start(LangStr(296), steps, true); }
+    ~TProgressRun() { m_progress.Finish(); }
+    TProgressRun(const TProgressRun&) = delete;
+    TProgressRun& operator=(const TProgressRun&) = delete;
+
+private:
+    TProgress& m_progress;
+};
+
+} // namespace
+
+TSettingsSender::TSettingsSender(TApp& app, TServerRequests& requests, TServerPrompts& prompts, TProgress& progress,
+                                 TMessenger& messenger)
+    : m_app(app)
+    , m_requests(requests)
+    , m_prompts(prompts)
+    , m_progress(progress)
+    , m_messenger(messenger)
+{
+}
+
+int TSettingsSender::StepCount(const TSendSettingsRequest& request)
+{
+    return request.card.nameOnCard.isEmpty() ? 6 : 7;
+}
+
+bool TSettingsSender::CheckServerReply(const QString& reply)
+{
+    if (TServerRequests::ReplyAccepted(reply))
+        return true;
+    if (!(m_progress.Cancelled() && reply.isEmpty()))
+        m_prompts.ShowServerMessage(reply);
+    return false;
+}
+
+void TSettingsSender::ShowStep(int step, int steps, const QString& text)
+{
+    m_progress.SetPosition(step);
+    m_progress.SetText(LangStr(1267).arg(step).arg(steps).arg(text));
+}
+
+void TSettingsSender::MarkServerUpdated()
+{
+    TRef<TMerchant> merchant = m_app.Merchant();
+    merchant->SetServerUpdated(true);
+    merchant->Save();
+}
+
+TSendOutcome TSettingsSender::SendSettingsToServer(const TSendSettingsRequest& request)
+{
+    const int steps = StepCount(request);
+    const bool registration = request.merchantId == 0;
+    TServerCredentials login;
+    TServerCredentials newCredentials = request.newCredentials;
+    if (registration) {
+        // A new account is never made without a user name and a password:
+        // the merchant could not log in to it afterwards.
+        if (newCredentials.userName.isEmpty() || newCredentials.password.isEmpty()) {
+            const std::optional<TServerCredentials> chosen = m_prompts.NewAccount();
+            if (!chosen)
+                return TSendOutcome::Stopped;
+            newCredentials = *chosen;
+        }
+        if (newCredentials.userName.trimmed().isEmpty() || newCredentials.password.isEmpty()) {
+            m_messenger.Show(TMessenger::Kind::Warning, LangStr(5305));
+            return TSendOutcome::Stopped;
+        }
+    }
+    TProgressRun run(m_progress, steps);
+    if (!registration) {
+        const std::optional<TServerCredentials> typed = m_prompts.Login();
+        if (!typed)
+            return TSendOutcome::Stopped;
+        login = *typed;
+    }
+
+    int step = 0;
+    bool failed = false;
+    const auto runStep = [&](int text, const std::function<QString()>& send) {
+        if (failed || m_progress.Cancelled())
+            return;
+        ++step;
+        ShowStep(step, steps, LangStr(text));
+        const QString reply = send();
+        m_prompts.ReplyReceived(LangStr(text), reply);
+        if (!CheckServerReply(reply))
+            failed = true;
+    };
+
+    runStep(1257, [&] {
+        return registration ? m_requests.RequestRegisterClient(newCredentials, request.card)
+                            : m_requests.RequestUpdateSettings(request.merchantId, login, newCredentials);
+    });
+    // From here on the account's new credentials, where new ones were chosen.
+    TServerCredentials current;
+    current.userName = newCredentials.userName.isEmpty() ? login.userName : newCredentials.userName;
+    current.password = newCredentials.password.isEmpty() ? login.password : newCredentials.password;
+    if (!request.card.nameOnCard.isEmpty())
+        runStep(1258, [&] { return m_requests.RequestUpdatePaymentDetails(current, request.card); });
+    runStep(1259, [&] { return m_requests.RequestUpdateFreight(current); });
+    runStep(1260, [&] { return m_requests.RequestUpdatePromotions(current); });
+    runStep(1261, [&] { return m_requests.RequestUpdateWorkflow(current); });
+    runStep(1262, [&] { return m_requests.RequestUpdateShoppingCart(current); });
+    runStep(1263, [&] { return m_requests.RequestUpdateTax(current); });
+
+    if (m_progress.Cancelled())
+        return TSendOutcome::Cancelled;
+    if (failed)
+        return TSendOutcome::Failed;
+    if (!registration)
+        m_messenger.Show(TMessenger::Kind::Information, LangStr(870));
+    MarkServerUpdated();
+    return TSendOutcome::Sent;
+}
+
+TSendOutcome TSettingsSender::SubmitSiteToSearchSites()
+{
+    TProgressRun run(m_progress, 1);
+    const std::optional<TServerCredentials> login = m_prompts.Login();
+    if (!login)
+        return TSendOutcome::Stopped;
+    ShowStep(1, 1, LangStr(1264));
+    const QString reply = m_requests.RequestSubmitToSearchSites(*login);
+    m_prompts.ReplyReceived(LangStr(1264), reply);
+    const bool accepted = CheckServerReply(reply);
+    if (m_progress.Cancelled())
+        return TSendOutcome::Cancelled;
+    if (!accepted)
+        return TSendOutcome::Failed;
+    m_messenger.Show(TMessenger::Kind::Information, LangStr(1256));
+    MarkServerUpdated();
+    return TSendOutcome::Sent;
+}
+
+bool TSettingsSender::RememberPassword(quint32 shownMerchantId)
+{
+    if (shownMerchantId == 0) {
+        m_messenger.Show(TMessenger::Kind::Warning, LangStr(1266));
+        return false;
+    }
+    const QString reply = m_requests.RequestRememberPassword();
+    m_prompts.ReplyReceived(QString(), reply);
+    if (TServerRequests::ReplyAccepted(reply)) {
+        m_messenger.Show(TMessenger::Kind::Information, LangStr(353));
+        return true;
+    }
+    m_prompts.ShowServerMessage(reply);
+    return false;
+}

@@ -1,0 +1,187 @@
+// quorvis-cli send-settings as a merchant's script runs it: a real process
+// with its own program folder and settings, against the test double of the
+// secure server.
+
+#include "TDatabase.h"
+#include "TGlobalResourceManager.h"
+#include "TSecureServerDouble.h"
+#include "TStoreSchema.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+class tst_CliSendSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void sendsEveryStepAndPrintsTheReplies();
+    void registersANewAccount();
+    void stopsAtTheFirstRefusedStep();
+    void refusesAServerItCannotTrust();
+    void takesTheServerFromTheSettings();
+    void wrongUseIsRefused_data();
+    void wrongUseIsRefused();
+
+private:
+    struct TRun {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    TRun Cli(const QStringList& arguments, bool withCredentials = true);
+    qint64 Stored(const QString& column);
+
+    TTestEnvironment m_env;
+    std::unique_ptr<TSecureServerDouble> m_server;
+    QString m_config;
+    QString m_site;
+};
+
+void tst_CliSendSettings::initTestCase()
+{
+    m_server = std::make_unique<TSecureServerDouble>(m_env.NewFolder(QStringLiteral("certificates")));
+    QVERIFY(m_server->IsListening());
+    m_server->AddAccount(4242, QStringLiteral("fern"), QStringLiteral("petals & stems"));
+    m_config = m_env.NewFolder(QStringLiteral("config"));
+}
+
+void tst_CliSendSettings::init()
+{
+    m_site = m_env.Home() + QStringLiteral("/WebSites/Fern");
+    QDir(m_site).removeRecursively();
+    QDir().mkpath(m_site);
+    TStoreSchema::CreateNewStore(m_site + QStringLiteral("/store.db"));
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 4242, MerchantName = 'Fern & Frond', ServerUpdated = 0"));
+    QFile::remove(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"));
+    m_server->ClearRequests();
+}
+
+tst_CliSendSettings::TRun tst_CliSendSettings::Cli(const QStringList& arguments, bool withCredentials)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+    environment.remove(QStringLiteral("QUORVIS_SERVER_USER"));
+    environment.remove(QStringLiteral("QUORVIS_SERVER_PASSWORD"));
+    if (withCredentials) {
+        environment.insert(QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern"));
+        environment.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVIS_CLI), arguments);
+    TRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+qint64 tst_CliSendSettings::Stored(const QString& column)
+{
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    return db->Scalar(QStringLiteral("SELECT %1 FROM MerchantSettings").arg(column)).toLongLong();
+}
+
+void tst_CliSendSettings::sendsEveryStepAndPrintsTheReplies()
+{
+    const TRun run = Cli({QStringLiteral("send-settings"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca=") + m_server->CaFile()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.at(0), LangStr(1267).arg(1).arg(6).arg(LangStr(1257)));
+    QCOMPARE(lines.at(1), QStringLiteral("  Result=OK"));
+    QCOMPARE(lines.at(2), QStringLiteral("  MerchantID=4242"));
+    QCOMPARE(lines.at(3), LangStr(1267).arg(2).arg(6).arg(LangStr(1259)));
+    QCOMPARE(lines.at(11), LangStr(1267).arg(6).arg(6).arg(LangStr(1263)));
+    QCOMPARE(lines.at(12), QStringLiteral("  Result=OK"));
+    QVERIFY(run.err.contains(LangStr(870)));
+    QCOMPARE(m_server->Requests().size(), 6);
+    QCOMPARE(m_server->Requests().first().Field("MerchantName"), QStringLiteral("Fern & Frond"));
+    QCOMPARE(m_server->Requests().last().Field("Password"), QStringLiteral("petals & stems"));
+    QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 1);
+}
+
+void tst_CliSendSettings::registersANewAccount()
+{
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL"));
+    db.reset();
+    m_server->SetNextMerchantID(3003);
+    const TRun run = Cli({QStringLiteral("send-settings"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(m_server->Requests().first().Action(), QStringLiteral("RegisterClient"));
+    QCOMPARE(m_server->Requests().first().Field("NewUserName"), QStringLiteral("fern"));
+    QCOMPARE(m_server->Requests().last().Field("MerchantID"), QStringLiteral("3003"));
+    QCOMPARE(Stored(QStringLiteral("MerchantID")), 3003);
+    QVERIFY(run.err.contains(QStringLiteral("3003")));
+}
+
+void tst_CliSendSettings::stopsAtTheFirstRefusedStep()
+{
+    m_server->FailRequest(QStringLiteral("UpdatePromotions.asp"), "<html><body>Promotion refused</body></html>", 500);
+    const TRun run = Cli({QStringLiteral("send-settings"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(QStringLiteral("Promotion refused")));
+    QVERIFY(!run.out.contains(LangStr(1261)));
+    QCOMPARE(m_server->Requests().size(), 3);
+    QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 0);
+}
+
+void tst_CliSendSettings::refusesAServerItCannotTrust()
+{
+    const TRun run = Cli({QStringLiteral("send-settings"), m_site, QStringLiteral("--server"), m_server->Host()});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(LangStr(5302).section(u'%', 0, 0).trimmed()), qPrintable(run.err));
+    QVERIFY(m_server->Requests().isEmpty());
+    QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 0);
+}
+
+void tst_CliSendSettings::takesTheServerFromTheSettings()
+{
+    WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
+                  QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(m_server->Host(), m_server->CaFile()).toUtf8());
+    const TRun run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(m_server->Requests().size(), 6);
+}
+
+void tst_CliSendSettings::wrongUseIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("credentials");
+    QTest::addColumn<int>("code");
+    QTest::newRow("no folder") << QStringList{"send-settings"} << true << 2;
+    QTest::newRow("unknown option") << QStringList{"send-settings", "x", "--port", "1"} << true << 2;
+    QTest::newRow("server without value") << QStringList{"send-settings", "x", "--server"} << true << 2;
+    QTest::newRow("no credentials") << QStringList{"send-settings", "x"} << false << 2;
+    QTest::newRow("not a folder") << QStringList{"send-settings", "/nonexistent/shop"} << true << 1;
+}
+
+void tst_CliSendSettings::wrongUseIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, credentials);
+    QFETCH(int, code);
+    const TRun run = Cli(arguments, credentials);
+    QCOMPARE(run.code, code);
+    QVERIFY(!run.err.isEmpty());
+    QVERIFY(m_server->Requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_CliSendSettings)
+#include "tst_CliSendSettings.moc"
