@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+#include <filesystem>
+
 using namespace PublishingStore;
 
 class tst_TSiteUpload : public QObject
@@ -80,9 +82,11 @@ void tst_TSiteUpload::init()
         const QString to = m_store + u'/' + name;
         QDir().mkpath(QFileInfo(to).path());
         QVERIFY(QFile::copy(from, to));
-        QFile copy(to);
-        QVERIFY(copy.open(QIODevice::ReadWrite));
-        QVERIFY(copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime));
+        // To the nanosecond, as the build compares its copies.
+        std::error_code failed;
+        std::filesystem::last_write_time(QFile::encodeName(to).toStdString(),
+                                         std::filesystem::last_write_time(QFile::encodeName(from).toStdString()), failed);
+        QVERIFY(!failed);
     }
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
     QVERIFY(OpenStoreDatabase(m_store));
