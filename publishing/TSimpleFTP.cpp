@@ -199,6 +199,11 @@ bool TSimpleFTP::Connect()
                 case TFtpTransport::Failure::Internal: error = ErrInternal; break;
                 default: error = -1; break;
                 }
+                // A server that refuses the login because it wants encryption says so in its reply.
+                const QString reply = transport->LastReply();
+                if ((error == ErrBadUserName || error == ErrLoginFailure) && !m_useTLS
+                    && (reply.contains(QLatin1String("TLS"), Qt::CaseInsensitive) || reply.contains(QLatin1String("SSL"), Qt::CaseInsensitive)))
+                    error = ErrEncryptionRequired;
             }
         }
     }

@@ -167,6 +167,9 @@ void TWinInetControl::RaiseConnectionError(int errorCode)
     case ErrNoEncryption:
         message = LangStr(5201).arg(m_hostName);
         break;
+    case ErrEncryptionRequired:
+        message = LangStr(5216).arg(m_hostName);
+        break;
     case ErrInvalidUrl:
         message = LangStr(5205).arg(m_port);
         break;

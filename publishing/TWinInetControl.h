@@ -49,6 +49,7 @@ public:
         ErrInvalidCertificate = 12045,
         ErrCannotConnect = 12029,
         ErrNoEncryption = 12157,
+        ErrEncryptionRequired = 12158, // the server lets in only encrypted connections
         ErrInvalidUrl = 12005,   // a port or host name that cannot be used
     };
     // Status notifications, numbered as the states follow them.

@@ -596,10 +596,15 @@ void tst_TSimpleFTP::tlsWithTrustedCertificate()
     QCOMPARE(commands.first(), QStringLiteral("AUTH TLS"));
     QVERIFY(commands.contains(QStringLiteral("PROT P")));
 
-    // Without encryption the server lets nobody in.
+    // Without encryption the server lets nobody in, and the merchant learns why.
     TSimpleFTP plain;
     Configure(plain, server);
-    QVERIFY_THROWS_EXCEPTION(EWinInetError, plain.Connect());
+    try {
+        plain.Connect();
+        QFAIL("a plain login was let in");
+    } catch (const EWinInetError& e) {
+        QCOMPARE(e.Message(), LangStr(5216).arg(QStringLiteral("127.0.0.1")));
+    }
 }
 
 void tst_TSimpleFTP::untrustedCertificateIsRefused()
