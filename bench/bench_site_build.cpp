@@ -1,7 +1,8 @@
 // The site build at the size of a large shop, measured in one run:
 //   1. a full build of a made-up store (pages per second, peak memory);
 //   2. a rebuild with nothing changed (files written must be 0; its time as a
-//      fraction of the full build);
+//      fraction of the full build), and the same with every page made again
+//      and compared instead of skipped because no input changed;
 //   3. a rebuild after one product's price changed (files written must be just
 //      the pages that show that product: its own page and its category page).
 // When Hugo is installed (Debian package "hugo") the same catalogue is written
@@ -57,7 +58,7 @@ struct TRun
     QStringList written;
 };
 
-TRun Build(const QString& store, const QString& out)
+TRun Build(const QString& store, const QString& out, bool skipUnchanged = true)
 {
     TRun run;
     QElapsedTimer timer;
@@ -70,6 +71,7 @@ TRun Build(const QString& store, const QString& out)
     producer.productsPerPage = 10;
     TSiteBuild build(producer, out);
     build.openBrowser = nullptr;
+    build.skipUnchanged = skipUnchanged;
     run.summary = build.Run();
     run.seconds = timer.nsecsElapsed() / 1e9;
     for (auto i = build.Output().Files().cbegin(); i != build.Output().Files().cend(); ++i)
@@ -245,9 +247,15 @@ int main(int argc, char* argv[])
                 categoryPages, full.summary.written, full.seconds);
     std::printf("  %.0f pages/s, peak memory %ld kB\n", pages / full.seconds, peak);
 
+    // The first build made the theme's working copies; the second sees them
+    // and settles. Every page is made again and compared, nothing written.
+    const TRun settle = Build(store, out, false);
     const TRun again = Build(store, out);
-    std::printf("\nrebuild, nothing changed: %d files written (must be 0) in %.3f s, %.3f of the full build\n",
-                again.summary.written, again.seconds, again.seconds / full.seconds);
+    std::printf("\nrebuild, nothing changed: %d files written (must be 0) in %.3f s, %.3f of the full build%s\n",
+                again.summary.written, again.seconds, again.seconds / full.seconds,
+                again.summary.upToDate ? " (inputs unchanged: no page made)" : "");
+    std::printf("  every page made again and compared: %d files written in %.3f s, %.3f of the full build\n",
+                settle.summary.written, settle.seconds, settle.seconds / full.seconds);
 
     const int changed = shop.products / 2 + 1;
     ChangePrice(store, changed);

@@ -228,6 +228,8 @@ int TCliCommands::Build(const QStringList& arguments)
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)
             Err(QStringLiteral("not copied: ") + failure);
+        if (summary.upToDate)
+            Err(QStringLiteral("nothing the site is made from has changed since the last build"));
         Err(QStringLiteral("built into %1").arg(QDir::toNativeSeparators(build.Output().Folder())));
         Out(summary.Line());
         return summary.cancelled ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "TMoney.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -306,6 +307,56 @@ int TDatabase::Changes() const
 }
 
 // Transaction control changes no rows, so it leaves the datasets' counters alone.
+QStringList TDatabase::TableNames()
+{
+    QStringList names;
+    TStatement s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (s.Step())
+        names.append(s.Value(0).toString());
+    return names;
+}
+
+void TDatabase::HashRows(const QString& table, QCryptographicHash& hash)
+{
+    // Read with the C interface: this runs over every product of a large shop
+    // before each build.
+    QString quoted = table;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    TStatement s(*this, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(quoted));
+    sqlite3_stmt* statement = s.m_stmt;
+    const int columns = sqlite3_column_count(statement);
+    hash.addData(table.toUtf8());
+    while (s.Step()) {
+        for (int c = 0; c < columns; ++c) {
+            const char type = char('0' + sqlite3_column_type(statement, c));
+            hash.addData(QByteArrayView(&type, 1));
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(statement, c);
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(statement, c);
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                break;
+            }
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void* data = sqlite3_column_blob(statement, c);
+                const qint64 n = sqlite3_column_bytes(statement, c);
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+                if (n > 0)
+                    hash.addData(QByteArrayView(static_cast<const char*>(data), n));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
 void TDatabase::Begin()
 {
     Cached(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT level%1").arg(m_depth)).Execute();

@@ -14,6 +14,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class TDatabase;
+class QCryptographicHash;
 class TStatementLease;
 
 // One prepared SQLite statement. Values are always bound, never spliced into
@@ -87,6 +88,12 @@ public:
         QString declaredType;
     };
     QList<ColumnInfo> Columns(const QString& table);
+    // The names of the file's tables, in name order.
+    QStringList TableNames();
+    // Feeds every row of the table into the hash, in rowid order, each value
+    // with its storage type, so that two tables give the same bytes only when
+    // they hold the same rows.
+    void HashRows(const QString& table, QCryptographicHash& hash);
     bool HasColumn(const QString& table, const QString& column);
     qint64 LastInsertRowId() const;
     int Changes() const;

@@ -1,5 +1,6 @@
 #include "TSiteBuild.h"
 
+#include "TBuildInputs.h"
 #include "TCatalogueTags.h"
 #include "TCategory.h"
 #include "TColourText.h"
@@ -65,6 +66,17 @@ TSiteBuildSummary TSiteBuild::Run()
                                .toInt();
     progress.Start(LangStr(909), categories, true);
     TSiteBuildSummary summary;
+    // Nothing the site is made from has changed since the last complete build,
+    // and nobody touched what it made: every page would come out as it is.
+    const QByteArray inputs = TBuildInputs::Digest(m_producer, m_output.Folder());
+    if (skipUnchanged && m_output.UpToDate(inputs)) {
+        summary.upToDate = true;
+        summary.unchanged = m_output.Unchanged();
+        progress.Finish();
+        if (m_producer.cartKind == TCartKind::Standard && openBrowser)
+            openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
+        return summary;
+    }
     try {
         if (!Cancelled())
             WriteNavigationPictures();
@@ -80,7 +92,11 @@ TSiteBuildSummary TSiteBuild::Run()
         throw;
     }
     // A build stopped part way removes nothing: what it did not reach yet is not gone.
-    summary.removed = m_output.Forget(!summary.cancelled);
+    // The inputs are kept only when they did not change while the build ran
+    // (a template's first working copy, a picture a description brought into
+    // the store): otherwise the next build must look at everything again.
+    const bool steady = !summary.cancelled && TBuildInputs::Digest(m_producer, m_output.Folder()) == inputs;
+    summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer));
     summary.written = m_output.Written();
     summary.unchanged = m_output.Unchanged();
     summary.failures = m_output.Failures();

@@ -21,6 +21,8 @@ struct TSiteBuildSummary
     int removed = 0;
     QStringList failures;   // files that could not be copied
     bool cancelled = false;
+    // Nothing had changed since the last complete build: no page was made.
+    bool upToDate = false;
     // "written N, unchanged M, removed R"
     QString Line() const;
 };
@@ -49,6 +51,12 @@ public:
     // Opens the built home page of a standard-cart site when a build ends
     // uncancelled; the system's browser unless replaced (a test, the CLI).
     std::function<void(const QUrl&)> openBrowser;
+
+    // A build whose inputs are those of the last complete build, into an
+    // output folder nobody touched, writes nothing and is skipped (see
+    // TBuildInputs); false makes every page again (and still writes only
+    // what differs, and still leaves its inputs for the next build).
+    bool skipUnchanged = true;
 
     // The output folder of a website: its own, inside the website's folder,
     // so that no two websites ever share one.

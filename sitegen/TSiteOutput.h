@@ -43,12 +43,24 @@ public:
     // Remembers what this build wrote. A complete build first removes the
     // files an earlier build wrote that this one did not; an incomplete one
     // removes nothing and remembers both. The number removed.
-    int Forget(bool complete);
+    //
+    // `inputs` is the digest of what the build was made from (TBuildInputs),
+    // given only for a complete build without failures; it is kept with the
+    // size and time of every file, and with those of every file copied in
+    // from outside `watched` (folders the digest covers already), so that
+    // UpToDate can tell later that nothing changed.
+    int Forget(bool complete, const QByteArray& inputs = QByteArray(), const QStringList& watched = QStringList());
+    // True when the last complete build had these inputs and every file it
+    // made, and every file it copied from elsewhere, is still as it left it.
+    // The files then count as found right.
+    bool UpToDate(const QByteArray& inputs);
     static constexpr const char* ManifestName = ".quorvis-build";
 
 private:
     QString m_folder;
     QMap<QString, bool> m_files;
+    // Where each copied file came from.
+    QMap<QString, QString> m_sources;
     QStringList m_failures;
     QSet<QString> m_failed;
 };

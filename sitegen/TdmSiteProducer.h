@@ -79,6 +79,7 @@ public:
     void SetCurrentLayout(const TThemeLayout* layout) { m_layout = layout; }
     TMerchant& Merchant() const { return *m_merchant; }
     TProgress& Progress() const { return m_progress; }
+    TUserSettings& Settings() const { return m_settings; }
     // "htm" for the standard cart, "asp" for the ASP cart.
     QString CartExtension() const;
 

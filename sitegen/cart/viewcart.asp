@@ -113,6 +113,11 @@ Function Number(text)
   If IsNumeric(text) And text <> "" Then Number = CDbl(text) Else Number = 0
 End Function
 
+' To the cent, halves up: a line costs its quantity times the price the shopper sees.
+Function Cents(value)
+  Cents = Int(value * 100 + 0.5) / 100
+End Function
+
 Dim showExTax, showIncTax, showTax, international
 showExTax = <#ShowExTax>
 showIncTax = <#ShowIncTax>
@@ -133,7 +138,7 @@ international = <#AcceptInternational>
 <th>Sub Total<br>(inc. tax)<% If international Then %><br>(domestic)<br>(international)<% End If %></th>
 </tr>
 <%
-Dim n, k, r, price, dtax, itax, qty, domesticTotal, internationalTotal, fields
+Dim n, k, r, price, dtax, itax, qty, domesticTotal, internationalTotal, fields, homePrice, overseasPrice
 domesticTotal = 0
 internationalTotal = 0
 For n = 1 To CartCount()
@@ -141,16 +146,18 @@ For n = 1 To CartCount()
   price = Number(Line(n, "pdp"))
   dtax = Number(Line(n, "dtax"))
   itax = Number(Line(n, "itax"))
-  domesticTotal = domesticTotal + qty * price * (1 + dtax)
-  internationalTotal = internationalTotal + qty * price * (1 + itax)
+  homePrice = Cents(price * (1 + dtax))
+  overseasPrice = Cents(price * (1 + itax))
+  domesticTotal = domesticTotal + qty * homePrice
+  internationalTotal = internationalTotal + qty * overseasPrice
 %>
 <tr class="cartline" style="background-color:<#CellColor>;color:<#CellFontColor>">
-<td><input type="text" name="quantity<%= n - 1 %>" size="4" maxlength="8" value="<%= qty %>"></td>
-<td><%= H(Line(n, "pde")) %></td><td><%= H(Line(n, "pid")) %></td>
-<% If showExTax Then %><td><%= Money(price) %></td><% End If %>
-<% If showTax Then %><td><%= Money(price * dtax) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(price * itax) %></span><% End If %></td><% End If %>
-<% If showIncTax Then %><td><%= Money(price * (1 + dtax)) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(price * (1 + itax)) %></span><% End If %></td><% End If %>
-<td><%= Money(qty * price * (1 + dtax)) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(qty * price * (1 + itax)) %></span><% End If %></td>
+<td data-label="Quantity"><input type="text" name="quantity<%= n - 1 %>" size="4" maxlength="8" value="<%= qty %>"></td>
+<td data-label="Product Name"><%= H(Line(n, "pde")) %></td><td data-label="Product ID"><%= H(Line(n, "pid")) %></td>
+<% If showExTax Then %><td data-label="Price (ex. tax)"><%= Money(price) %></td><% End If %>
+<% If showTax Then %><td data-label="Tax Amount"><%= Money(price * dtax) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(price * itax) %></span><% End If %></td><% End If %>
+<% If showIncTax Then %><td data-label="Price (inc. tax)"><%= Money(homePrice) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(overseasPrice) %></span><% End If %></td><% End If %>
+<td data-label="Sub Total (inc. tax)"><%= Money(qty * homePrice) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(qty * overseasPrice) %></span><% End If %></td>
 </tr>
 <%
   fields = ""

@@ -8,6 +8,7 @@
 #include "TApp.h"
 #include "TGifReader.h"
 #include "TGlobalResourceManager.h"
+#include "TJpegImage.h"
 #include "TMerchant.h"
 #include "TMoney.h"
 #include "TProgramFolders.h"
@@ -20,6 +21,7 @@
 #include "TestSupport.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -77,6 +79,8 @@ private slots:
 
     void sampleStoreGivesEveryPageKind();
     void secondBuildWritesNothing();
+    void unchangedBuildIsSkippedUntilAnInputChanges_data();
+    void unchangedBuildIsSkippedUntilAnInputChanges();
     void changedPriceRewritesOnlyItsPages();
     void deletedProductPageGoesMerchantFilesStay();
     void aspCartNamesItsPages();
@@ -246,6 +250,85 @@ void tst_TSiteBuild::secondBuildWritesNothing()
     QCOMPARE(second.removed, 0);
     for (auto it = dates.cbegin(); it != dates.cend(); ++it)
         QVERIFY2(QFileInfo(Out(it.key())).lastModified() == it.value(), qPrintable(it.key()));
+}
+
+void tst_TSiteBuild::unchangedBuildIsSkippedUntilAnInputChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("an order arrives") << "order" << true;
+    QTest::newRow("the shop renamed") << "merchant" << false;
+    QTest::newRow("a product picture replaced") << "picture" << false;
+    QTest::newRow("a picture from outside the website replaced") << "outside" << false;
+    QTest::newRow("a theme picture touched") << "theme" << false;
+    QTest::newRow("a built page edited by hand") << "edited" << false;
+    QTest::newRow("a built page deleted") << "deleted" << false;
+    QTest::newRow("another page size") << "paging" << false;
+    QTest::newRow("another secure server") << "server" << false;
+}
+
+void tst_TSiteBuild::unchangedBuildIsSkippedUntilAnInputChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, skipped);
+    OpenSmallStore({4});
+    auto picture = [](int size, Qt::GlobalColor colour) {
+        QImage image(size, size, QImage::Format_RGB32);
+        image.fill(colour);
+        return TJpegImage::Encode(image, 80);
+    };
+    const QString outside = m_env.NewFolder(QStringLiteral("elsewhere")) + QStringLiteral("/far.jpg");
+    WriteTestFile(m_store + QStringLiteral("/Images/one.jpg"), picture(8, Qt::red));
+    WriteTestFile(outside, picture(8, Qt::blue));
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\one.jpg', ImageOverText = ImageFile "
+                                           "WHERE ProductID = 1"));
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ImageFile = ?1, ImageOverText = ?1 WHERE ProductID = 2"), {outside});
+
+    // The first build may make the theme's working copies, which the second
+    // then sees; from then on nothing changes.
+    Build();
+    Build();
+    QVERIFY(Build().upToDate);
+
+    const QByteArray page = ReadTestFile(Out(QStringLiteral("prod1.htm")));
+    if (change == u"order")
+        m_app->Database()->Exec(QStringLiteral("INSERT INTO CustomerOrders (OrderNumber, CustomerName) VALUES ('1001', 'Ann')"));
+    else if (change == u"merchant")
+        m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Larger'"));
+    else if (change == u"picture")
+        WriteTestFile(m_store + QStringLiteral("/Images/one.jpg"), picture(9, Qt::green));
+    else if (change == u"outside")
+        WriteTestFile(outside, picture(9, Qt::yellow));
+    else if (change == u"theme") {
+        QFile buy(m_theme->File(QStringLiteral("singlepage/images/buy.gif")));
+        QVERIFY(buy.open(QIODevice::ReadWrite));
+        QVERIFY(buy.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    } else if (change == u"edited")
+        WriteTestFile(Out(QStringLiteral("prod1.htm")), "changed by hand");
+    else if (change == u"deleted")
+        QVERIFY(QFile::remove(Out(QStringLiteral("prod1.htm"))));
+    else if (change == u"paging")
+        m_prepare = [](TdmSiteProducer& producer) { producer.productsPerPage = 2; }; // four products: two pages
+    else if (change == u"server")
+        m_app->Settings().Write(QStringLiteral("Settings"), QStringLiteral("servername"), QStringLiteral("other.example"));
+
+    const TSiteBuildSummary summary = Build();
+    QCOMPARE(summary.upToDate, skipped);
+    if (skipped) {
+        QCOMPARE(summary.written, 0);
+        QVERIFY(summary.unchanged > 0);
+    } else {
+        QVERIFY(summary.written > 0);
+    }
+    if (change == u"edited" || change == u"deleted")
+        QCOMPARE(ReadTestFile(Out(QStringLiteral("prod1.htm"))), page);
+    if (change == u"picture")
+        QCOMPARE(ReadTestFile(Out(QStringLiteral("images/one.jpg"))), ReadTestFile(m_store + QStringLiteral("/Images/one.jpg")));
+    if (change == u"outside")
+        QCOMPARE(ReadTestFile(Out(QStringLiteral("images/far.jpg"))), ReadTestFile(outside));
+    // And once built again, it is settled again.
+    QVERIFY(Build().upToDate);
 }
 
 void tst_TSiteBuild::changedPriceRewritesOnlyItsPages()

@@ -340,6 +340,40 @@ bool THeadlessBrowser::Navigate(const QUrl& url, QString* error)
     return true;
 }
 
+bool THeadlessBrowser::SetViewport(int width, int height, bool mobile, QString* error)
+{
+    const QDeadlineTimer deadline(CommandTimeoutMs);
+    return Call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                {{QStringLiteral("width"), width},
+                 {QStringLiteral("height"), height},
+                 {QStringLiteral("deviceScaleFactor"), 1},
+                 {QStringLiteral("mobile"), mobile}},
+                deadline, error)
+        .ok;
+}
+
+QByteArray THeadlessBrowser::Screenshot(bool fullPage, QString* error)
+{
+    const QDeadlineTimer deadline(LoadTimeoutMs);
+    QJsonObject params{{QStringLiteral("format"), QStringLiteral("png")}};
+    if (fullPage)
+        params.insert(QStringLiteral("captureBeyondViewport"), true);
+    QJsonObject clip;
+    if (fullPage) {
+        const QJsonValue size = EvaluateNow(QStringLiteral("({ w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight })"),
+                                            deadline, error);
+        if (!size.isObject())
+            return QByteArray();
+        clip = {{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("scale"), 1},
+                {QStringLiteral("width"), size[u"w"].toDouble()}, {QStringLiteral("height"), qMin(size[u"h"].toDouble(), 8000.0)}};
+        params.insert(QStringLiteral("clip"), clip);
+    }
+    const Reply reply = Call(QStringLiteral("Page.captureScreenshot"), params, deadline, error);
+    if (!reply.ok)
+        return QByteArray();
+    return QByteArray::fromBase64(reply.result.value(u"data").toString().toLatin1());
+}
+
 QJsonValue THeadlessBrowser::Evaluate(const QString& expression, QString* error)
 {
     // A page that never finishes (a request left hanging) is still evaluated.

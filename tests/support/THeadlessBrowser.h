@@ -41,6 +41,13 @@ public:
     // page starts itself (a submitted form, a script setting location).
     bool WaitFor(const QString& jsCondition, int timeoutMs, QString* error);
 
+    // The page laid out as on a screen of that size; `mobile` as a phone
+    // shows it (the viewport meta tag honoured, touch-sized text).
+    bool SetViewport(int width, int height, bool mobile, QString* error);
+    // A PNG picture of the page as it shows now; the whole page, not only
+    // the part inside the viewport, when `fullPage`.
+    QByteArray Screenshot(bool fullPage, QString* error);
+
     QString CurrentUrl();
     // The cookies of the current page, as the protocol's Network.Cookie objects.
     QJsonArray Cookies();

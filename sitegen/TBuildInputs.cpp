@@ -1,0 +1,173 @@
+#include "TBuildInputs.h"
+
+#include "TDatabase.h"
+#include "TGlobalResourceManager.h"
+#include "TPaths.h"
+#include "TProgramFolders.h"
+#include "TTheme.h"
+#include "TUserSettings.h"
+#include "TdmSiteProducer.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void AddNumber(QCryptographicHash& hash, qint64 value)
+{
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+void AddText(QCryptographicHash& hash, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    AddNumber(hash, bytes.size());
+    hash.addData(bytes);
+}
+
+void AddFileState(QCryptographicHash& hash, const struct stat& st)
+{
+    AddNumber(hash, st.st_size);
+    AddNumber(hash, st.st_mtim.tv_sec);
+    AddNumber(hash, st.st_mtim.tv_nsec);
+}
+
+void AddFile(QCryptographicHash& hash, const QString& file)
+{
+    struct stat st{};
+    AddText(hash, file);
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0)
+        AddFileState(hash, st);
+    else
+        AddNumber(hash, -1);
+}
+
+// Every file under the folder by its path there, size and time, in name
+// order; read with readdir and stat because a large shop's folder holds tens
+// of thousands of pictures. Links are followed to files but not to folders,
+// so a link back up the tree cannot make the walk endless.
+void AddFolder(QCryptographicHash& hash, const QByteArray& folder, const QByteArray& relative, const QSet<QByteArray>& skip)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        const QByteArray path = folder + '/' + name;
+        if (skip.contains(path))
+            continue;
+        struct stat st{};
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::stat(path.constData(), &st) != 0)
+            continue;
+        const QByteArray inside = relative + '/' + name;
+        if (S_ISDIR(st.st_mode)) {
+            hash.addData(QByteArrayView("d"));
+            hash.addData(inside);
+            if (!link)
+                AddFolder(hash, path, inside, skip);
+        } else if (S_ISREG(st.st_mode)) {
+            hash.addData(QByteArrayView("f"));
+            hash.addData(inside);
+            AddFileState(hash, st);
+        }
+    }
+}
+
+QByteArray Native(const QString& path)
+{
+    QString p = QDir::cleanPath(path);
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return QFile::encodeName(p);
+}
+
+int LayoutIndex(const TdmSiteProducer& producer)
+{
+    for (int i = 0; i < producer.Theme().LayoutsRead(); ++i)
+        if (producer.Theme().Layout(i) == producer.CurrentLayout())
+            return i;
+    return -1;
+}
+
+} // namespace
+
+const QStringList& TBuildInputs::TablesNotOnPages()
+{
+    static const QStringList tables{
+        QStringLiteral("CustomerOrders"),  QStringLiteral("CustomerOrderProducts"),   QStringLiteral("OrderProperties"),
+        QStringLiteral("Customers"),       QStringLiteral("CustomerGroupsMM"),        QStringLiteral("EmailGroups"),
+        QStringLiteral("EmailTemplates"),  QStringLiteral("ImportTemplate"),          QStringLiteral("ImportTemplateColumnMap"),
+        QStringLiteral("ExportTemplate"),  QStringLiteral("ExportTemplateColumnMap"), QStringLiteral("UploadFile"),
+        QStringLiteral("FTPSites"),
+    };
+    return tables;
+}
+
+QStringList TBuildInputs::Folders(TdmSiteProducer& producer)
+{
+    QStringList folders{producer.Theme().Folder(), producer.StoreFolder(), producer.commonFilesFolder,
+                        TGlobalResourceManager::Instance().ResourcesFolder()};
+    if (!producer.programFolder.isEmpty())
+        for (const char* shared : {"Buttons", "Styles"})
+            folders.append(TPaths::WithTrailingSlash(producer.programFolder) + QLatin1StringView(shared));
+    return folders;
+}
+
+QByteArray TBuildInputs::Digest(TdmSiteProducer& producer, const QString& outputFolder)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // A change to the program (a new release, a repaired tag) changes its file.
+    hash.addData(QByteArrayView("quorvis site build 1"));
+    AddFile(hash, QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QStringLiteral("/proc/self/exe"));
+
+    AddNumber(hash, int(producer.cartKind));
+    AddNumber(hash, producer.navAsText ? 1 : 0);
+    AddNumber(hash, producer.productsPerPage);
+    AddNumber(hash, int(producer.mode));
+    AddNumber(hash, LayoutIndex(producer));
+    AddText(hash, QDir::cleanPath(outputFolder));
+    AddText(hash, producer.Settings().Read(QStringLiteral("Settings"), QStringLiteral("servername")));
+    AddNumber(hash, TGlobalResourceManager::Instance().LanguageID());
+    AddText(hash, QLocale::system().name());
+    AddText(hash, TdmSiteProducer::CurrencySymbol());
+
+    TDatabase& store = producer.Store();
+    for (const QString& table : store.TableNames())
+        if (!TablesNotOnPages().contains(table, Qt::CaseInsensitive))
+            store.HashRows(table, hash);
+    AddFile(hash, TProgramFolders::CommonDatabaseFile());
+
+    // The store file and the site itself are not inputs of the site.
+    QSet<QByteArray> skip{Native(outputFolder)};
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        skip.insert(Native(store.FileName() + QLatin1StringView(suffix)));
+    for (const QString& folder : Folders(producer)) {
+        const QByteArray root = Native(folder);
+        hash.addData(root);
+        if (!folder.isEmpty())
+            AddFolder(hash, root, QByteArray(), skip);
+    }
+    return hash.result().toHex();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TdmSiteProducer;
+
+// Everything a site build is made from, summed up in one digest: the program
+// itself, the choices the build was started with (cart, layout, page size,
+// navigation style, server name, language, locale), every row of the store's
+// tables that can reach a page, the common database, and the name, size and
+// time of every file in the theme, the shared buttons, styles, common files
+// and language libraries and the website's own folder (its pictures and
+// files; not the store file, not the output folder).
+//
+// Two builds with the same digest make the same site, so a build whose
+// digest matches the last complete build's, into an output folder that
+// nobody has touched since, can be skipped. Tables that never reach a page
+// (orders, customers, mail, import and export templates, publishing records)
+// are left out, so that downloading orders or publishing does not make the
+// next build start from scratch; any table not named there counts.
+class TBuildInputs
+{
+public:
+    // The store is read as it is now: inside the build's read transaction,
+    // the digest describes exactly what the build sees.
+    static QByteArray Digest(TdmSiteProducer& producer, const QString& outputFolder);
+
+    // The tables whose rows never reach a page.
+    static const QStringList& TablesNotOnPages();
+
+    // The folders whose files are part of the digest; a file copied into the
+    // site from anywhere else is remembered by the output itself.
+    static QStringList Folders(TdmSiteProducer& producer);
+};

@@ -1,0 +1,370 @@
+// The sample shop as a shopper meets it: built by quorvis-cli as a merchant
+// builds it, served over HTTP on loopback and driven in headless Chromium.
+// The shopper goes from the home page to a category, puts two products in the
+// cart (one with a colour chosen), changes a quantity and recalculates, and
+// every line and sub-total is checked against the store's prices and taxes;
+// then finds a product by a word of its description. Every page kind must
+// read at a phone's width without scrolling sideways. Pictures of the home,
+// category, product, cart and search pages at desktop and phone widths are
+// written to the folder the test names in its output.
+
+#include "TDatabase.h"
+#include "THeadlessBrowser.h"
+#include "TLoopbackWebServer.h"
+#include "TProgramFolders.h"
+#include "TdmSiteProducer.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct TShelfProduct
+{
+    qint64 id = 0;
+    QString name;
+    QString code;
+    double price = 0;     // without tax, to the cent as the pages carry it
+    double domestic = 0;  // tax rates as fractions
+    double international = 0;
+    QString categoryPage;
+};
+
+double Cents(double value)
+{
+    return std::floor(value * 100 + 0.5) / 100;
+}
+
+QString Money(double value)
+{
+    return TdmSiteProducer::CurrencySymbol() + QString::number(Cents(value), 'f', 2);
+}
+
+} // namespace
+
+class tst_SampleShopInBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void homePageLeadsToACategory();
+    void twoProductsGoIntoTheCart();
+    void changedQuantityIsRecalculated();
+    void searchFindsAProductByADescriptionWord();
+    void everyPageKindReadsOnAPhone_data();
+    void everyPageKindReadsOnAPhone();
+
+private:
+    TShelfProduct Product(const QString& name);
+    QJsonValue Eval(const QString& expression);
+    void Open(const QString& page);
+    void WaitFor(const QString& condition);
+    void Click(const QString& selector);
+    void Picture(const QString& name);
+    void CheckCart(const QList<QPair<TShelfProduct, int>>& lines);
+
+    TTestEnvironment m_env;
+    std::shared_ptr<TDatabase> m_store;
+    std::unique_ptr<TLoopbackWebServer> m_server;
+    std::unique_ptr<THeadlessBrowser> m_browser;
+    QString m_sites;
+    QString m_pictures;
+    TShelfProduct m_posy;
+    TShelfProduct m_orchid;
+    QString m_cart; // the cart's cookie once the shopper has filled it
+};
+
+void tst_SampleShopInBrowser::initTestCase()
+{
+    TProgramFolders::Seed();
+    // A copy of the sample website, built as a merchant's script builds it.
+    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
+    const QString website = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString to = website + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(to).path());
+        QVERIFY(QFile::copy(file, to));
+    }
+    // The shop with the theme the sample remembers, and in the other two themes beside it.
+    m_sites = m_env.NewFolder(QStringLiteral("sites"));
+    for (const QString& theme : {QString(), QStringLiteral("Harbour"), QStringLiteral("Ledger")}) {
+        QStringList arguments{QStringLiteral("build"), website, QStringLiteral("--out"),
+                              m_sites + u'/' + (theme.isEmpty() ? QStringLiteral("shop") : theme)};
+        if (!theme.isEmpty())
+            arguments << QStringLiteral("--theme") << theme;
+        QProcess cli;
+        cli.start(QStringLiteral(QUORVIS_CLI), arguments);
+        QVERIFY(cli.waitForFinished(120000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    }
+
+    m_store = TDatabase::Open(website + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    m_posy = Product(QStringLiteral("Bridesmaid Posy"));
+    m_orchid = Product(QStringLiteral("Pink Moth Orchid"));
+
+    m_pictures = qEnvironmentVariable("QUORVIS_SHOP_PICTURES", QCoreApplication::applicationDirPath() + QStringLiteral("/shop-pictures"));
+    QDir(m_pictures).removeRecursively();
+    QVERIFY(QDir().mkpath(m_pictures));
+    qInfo("pictures of the shop's pages: %s", qPrintable(m_pictures));
+
+    m_server = std::make_unique<TLoopbackWebServer>(m_sites);
+    QVERIFY2(m_server->IsListening(), qPrintable(m_server->ErrorString()));
+    m_browser = std::make_unique<THeadlessBrowser>();
+    QString error;
+    QVERIFY2(m_browser->Start(&error), qPrintable(error));
+    QVERIFY2(m_browser->SetViewport(1280, 900, false, &error), qPrintable(error));
+}
+
+void tst_SampleShopInBrowser::cleanupTestCase()
+{
+    m_browser.reset();
+    m_server.reset();
+    m_store.reset();
+}
+
+TShelfProduct tst_SampleShopInBrowser::Product(const QString& name)
+{
+    TShelfProduct p;
+    TStatement s(*m_store, QStringLiteral("SELECT p.ProductID, p.ProductCode, p.Cost, t.TaxPercentage, t.International, p.CategoryID "
+                                          "FROM Products AS p LEFT JOIN Taxes AS t ON t.TaxID = p.CostExTax WHERE p.ProductName = ?1"));
+    s.Bind(1, name);
+    if (!s.Step())
+        qFatal("the sample store has no product %s", qPrintable(name));
+    p.id = s.Value(0).toLongLong();
+    p.name = name;
+    p.code = s.Value(1).toString();
+    p.price = Cents(s.Value(2).toDouble() / 10000.0);
+    p.domestic = s.Value(3).toDouble() / 100.0;
+    p.international = s.Value(4).toDouble() / 100.0;
+    p.categoryPage = QStringLiteral("category%1_1.htm").arg(s.Value(5).toString());
+    return p;
+}
+
+QJsonValue tst_SampleShopInBrowser::Eval(const QString& expression)
+{
+    QString error;
+    const QJsonValue value = m_browser->Evaluate(expression, &error);
+    if (!error.isEmpty())
+        qWarning("%s: %s", qPrintable(expression.left(100)), qPrintable(error));
+    return value;
+}
+
+void tst_SampleShopInBrowser::Open(const QString& page)
+{
+    QString error;
+    const QString path = page.contains(u'/') ? page : QStringLiteral("shop/") + page;
+    QVERIFY2(m_browser->Navigate(m_server->Url(u'/' + path), &error), qPrintable(error));
+}
+
+void tst_SampleShopInBrowser::WaitFor(const QString& condition)
+{
+    QString error;
+    QVERIFY2(m_browser->WaitFor(QStringLiteral("document.readyState == 'complete' && (") + condition + u')', 10000, &error),
+             qPrintable(error));
+}
+
+// Clicks the element as a shopper would, and lets any page it leads to load.
+void tst_SampleShopInBrowser::Click(const QString& selector)
+{
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    QVERIFY2(Eval(QStringLiteral("(function () { var e = document.querySelector(%1); if (!e) return false; e.click(); return true; })()")
+                      .arg(quoted))
+                 .toBool(),
+             qPrintable(QStringLiteral("nothing on %1 matches %2").arg(m_browser->CurrentUrl(), selector)));
+}
+
+void tst_SampleShopInBrowser::Picture(const QString& name)
+{
+    QString error;
+    const QByteArray png = m_browser->Screenshot(true, &error);
+    QVERIFY2(!png.isEmpty(), qPrintable(error));
+    WriteTestFile(m_pictures + u'/' + name + QStringLiteral(".png"), png);
+}
+
+void tst_SampleShopInBrowser::homePageLeadsToACategory()
+{
+    Open(QStringLiteral("index.htm"));
+    QCOMPARE(Eval(QStringLiteral("document.title")).toString(), QStringLiteral("Flowers Tolvane"));
+    Picture(QStringLiteral("home-desktop"));
+    // The shopper follows the category list, then a sub-category.
+    Click(QStringLiteral(".catlist a[href='category1_1.htm']"));
+    WaitFor(QStringLiteral("location.pathname.endsWith('/category1_1.htm')"));
+    QCOMPARE(Eval(QStringLiteral("document.querySelector('h1.title').textContent")).toString(), QStringLiteral("Bouquets"));
+    Click(QStringLiteral(".subcats a[href='%1']").arg(m_posy.categoryPage));
+    WaitFor(QStringLiteral("location.pathname.endsWith('/%1')").arg(m_posy.categoryPage));
+    QCOMPARE(Eval(QStringLiteral("document.querySelector('h1.title').textContent")).toString(), QStringLiteral("Weddings"));
+    QVERIFY(Eval(QStringLiteral("!!document.querySelector(\"a[href='prod%1.htm']\")").arg(m_posy.id)).toBool());
+    Picture(QStringLiteral("category-desktop"));
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_SampleShopInBrowser::CheckCart(const QList<QPair<TShelfProduct, int>>& lines)
+{
+    const QJsonObject cart = Eval(QStringLiteral(
+        "(function () { var rows = Array.from(document.querySelectorAll('.carttable tr.cartline'));"
+        "  function amounts(cell) { var i = cell.querySelector('.international');"
+        "    return [cell.firstChild.textContent, i ? i.textContent : ''] };"
+        "  return { rows: rows.map(r => ({ qty: r.cells[0].querySelector('input').value, name: r.cells[1].textContent,"
+        "      code: r.cells[2].textContent, tax: amounts(r.cells[3]), price: amounts(r.cells[4]), total: amounts(r.cells[5]) })),"
+        "    totals: Array.from(document.querySelectorAll('.carttotal')).map(p => p.textContent) }; })()"))
+                                .toObject();
+    const QJsonArray rows = cart.value(QStringLiteral("rows")).toArray();
+    QCOMPARE(rows.size(), lines.size());
+    double domesticTotal = 0, internationalTotal = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TShelfProduct& p = lines.at(i).first;
+        const int quantity = lines.at(i).second;
+        const QJsonObject row = rows.at(i).toObject();
+        QCOMPARE(row.value(QStringLiteral("qty")).toString(), QString::number(quantity));
+        QCOMPARE(row.value(QStringLiteral("name")).toString(), p.name);
+        QCOMPARE(row.value(QStringLiteral("code")).toString(), p.code);
+        auto pair = [&row](const char* key) {
+            const QJsonArray a = row.value(QLatin1String(key)).toArray();
+            return QStringList{a.at(0).toString(), a.at(1).toString()};
+        };
+        QCOMPARE(pair("tax"), QStringList({Money(p.price * p.domestic), Money(p.price * p.international)}));
+        // A line is its quantity times the price with tax the shopper sees.
+        const double domestic = Cents(p.price * (1 + p.domestic)), international = Cents(p.price * (1 + p.international));
+        QCOMPARE(pair("price"), QStringList({Money(domestic), Money(international)}));
+        QCOMPARE(pair("total"), QStringList({Money(quantity * domestic), Money(quantity * international)}));
+        domesticTotal += quantity * domestic;
+        internationalTotal += quantity * international;
+    }
+    QCOMPARE(cart.value(QStringLiteral("totals")).toArray(),
+             QJsonArray({QStringLiteral("Domestic Sub-Total: ") + Money(domesticTotal),
+                         QStringLiteral("International Sub-Total: ") + Money(internationalTotal)}));
+}
+
+void tst_SampleShopInBrowser::twoProductsGoIntoTheCart()
+{
+    // From the category page to the posy's own page, where a colour is chosen.
+    Open(m_posy.categoryPage);
+    Click(QStringLiteral(".products a[href='prod%1.htm']").arg(m_posy.id));
+    WaitFor(QStringLiteral("location.pathname.endsWith('/prod%1.htm')").arg(m_posy.id));
+    QCOMPARE(Eval(QStringLiteral("document.querySelector('h1.product-name').textContent")).toString(), m_posy.name);
+    Picture(QStringLiteral("product-desktop"));
+    QVERIFY(Eval(QStringLiteral(
+                     "(function () { var f = document.forms.form_1;"
+                     "  var colour = Array.from(f.querySelectorAll('select')).find(s => Array.from(s.options).some(o => o.text == 'Peach'));"
+                     "  if (!colour) return false; colour.value = 'Peach'; colour.dispatchEvent(new Event('change'));"
+                     "  f.elements.qty.value = '2'; f.querySelector('input.buy').click(); return true; })()"))
+                .toBool());
+    WaitFor(QStringLiteral("location.pathname.endsWith('/viewcart.htm') && !!document.querySelector('.carttable')"));
+    CheckCart({{m_posy, 2}});
+
+    // The orchid straight from its category's list.
+    Open(m_orchid.categoryPage);
+    QVERIFY(Eval(QStringLiteral("(function () { var f = Array.from(document.forms).find(f => f.elements.pid && f.elements.pid.value == '%1');"
+                                "  if (!f) return false; f.querySelector('input.buy').click(); return true; })()")
+                     .arg(m_orchid.id))
+                .toBool());
+    WaitFor(QStringLiteral("location.pathname.endsWith('/viewcart.htm') && document.querySelectorAll('.carttable tr.cartline').length == 2"));
+    CheckCart({{m_posy, 2}, {m_orchid, 1}});
+    Picture(QStringLiteral("cart-desktop"));
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_SampleShopInBrowser::changedQuantityIsRecalculated()
+{
+    Open(QStringLiteral("viewcart.htm"));
+    Eval(QStringLiteral("(function () { var q = document.forms.ordercart.elements.quantity1; q.value = '3';"
+                        "  q.dispatchEvent(new Event('change')); })()"));
+    // The changed quantity goes into the cart at once; Recalculate shows the cart anew.
+    const QString shown = QStringLiteral("!!document.forms.ordercart && !!document.querySelector('.cartactions a')"
+                                         " && document.forms.ordercart.elements.quantity1.value == '3'");
+    WaitFor(shown);
+    Click(QStringLiteral(".cartactions a[href='viewcart.htm']"));
+    WaitFor(shown);
+    CheckCart({{m_posy, 2}, {m_orchid, 3}});
+    m_cart = Eval(QStringLiteral("getCookie('Products')")).toString();
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_SampleShopInBrowser::searchFindsAProductByADescriptionWord()
+{
+    const TShelfProduct chocolates = Product(QStringLiteral("Handmade Chocolates"));
+    Open(QStringLiteral("search.htm"));
+    Eval(QStringLiteral("(function () { var f = document.getElementById('searchbox'); f.elements.q.value = 'Chocolatier';"
+                        "  f.querySelector('button[type=submit]').click(); })()"));
+    WaitFor(QStringLiteral("!!document.querySelector('.searchlist a')"));
+    Picture(QStringLiteral("search-desktop"));
+    QCOMPARE(Eval(QStringLiteral("document.querySelector('.searchlist a').getAttribute('href')")).toString(), chocolates.categoryPage);
+    Click(QStringLiteral(".searchlist a"));
+    WaitFor(QStringLiteral("location.pathname.endsWith('/%1')").arg(chocolates.categoryPage));
+    Click(QStringLiteral(".products a[href='prod%1.htm']").arg(chocolates.id));
+    WaitFor(QStringLiteral("location.pathname.endsWith('/prod%1.htm')").arg(chocolates.id));
+    QCOMPARE(Eval(QStringLiteral("document.querySelector('h1.product-name').textContent")).toString(), chocolates.name);
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_SampleShopInBrowser::everyPageKindReadsOnAPhone_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("page");
+    for (const char* theme : {"shop", "Harbour", "Ledger"}) {
+        const QString folder = QLatin1String(theme);
+        auto row = [&](const char* kind, const QString& page) {
+            QTest::addRow("%s %s", theme, kind) << folder << page;
+        };
+        row("home", QStringLiteral("index.htm"));
+        row("category", m_posy.categoryPage);
+        row("product", QStringLiteral("prod%1.htm").arg(m_posy.id));
+        row("cart", QStringLiteral("viewcart.htm"));
+        row("search", QStringLiteral("search.htm?q=rose"));
+    }
+}
+
+void tst_SampleShopInBrowser::everyPageKindReadsOnAPhone()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, page);
+    QString error;
+    if (page == u"viewcart.htm") {
+        // The cart holds the two lines the shopper put in it, in every theme's folder.
+        QVERIFY(!m_cart.isEmpty());
+        Open(theme + QStringLiteral("/index.htm"));
+        Eval(QStringLiteral("SetCookie('Products', %1)").arg(QString::fromUtf8(QJsonDocument(QJsonArray{m_cart}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    }
+    QVERIFY2(m_browser->SetViewport(390, 844, true, &error), qPrintable(error));
+    Open(theme + u'/' + page);
+    WaitFor(QStringLiteral("true"));
+    // Nothing may reach past the right edge: neither the page nor any part of it (a
+    // part hidden past the edge cannot be read either).
+    const QJsonObject width = Eval(QStringLiteral(
+        "({ page: document.documentElement.scrollWidth, screen: window.innerWidth,"
+        "   wide: Array.from(document.querySelectorAll('body *')).filter(e => e.getBoundingClientRect().width > 0"
+        "     && e.getBoundingClientRect().right > window.innerWidth + 1).slice(0, 4).map(e => e.tagName + '.' + e.className) })"))
+                                  .toObject();
+    Picture(theme + u'-' + QString::fromLatin1(QTest::currentDataTag()).section(u' ', 1) + QStringLiteral("-phone"));
+    const QString wide = QString::fromUtf8(QJsonDocument(width.value(QStringLiteral("wide")).toArray()).toJson(QJsonDocument::Compact));
+    QVERIFY2(width.value(QStringLiteral("page")).toInt() <= width.value(QStringLiteral("screen")).toInt() && wide == u"[]",
+             qPrintable(QStringLiteral("%1 is %2 pixels wide on a %3 pixel screen; past the edge: %4")
+                            .arg(page)
+                            .arg(width.value(QStringLiteral("page")).toInt())
+                            .arg(width.value(QStringLiteral("screen")).toInt())
+                            .arg(wide)));
+    if (page == u"viewcart.htm")
+        QCOMPARE(Eval(QStringLiteral("document.querySelectorAll('.carttable tr.cartline').length")).toInt(), 2);
+    QVERIFY2(m_browser->SetViewport(1280, 900, false, &error), qPrintable(error));
+    if (theme != u"shop") {
+        Open(theme + u'/' + page);
+        WaitFor(QStringLiteral("true"));
+        Picture(theme + u'-' + QString::fromLatin1(QTest::currentDataTag()).section(u' ', 1) + QStringLiteral("-desktop"));
+    }
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+QTEST_MAIN(tst_SampleShopInBrowser)
+#include "tst_SampleShopInBrowser.moc"
