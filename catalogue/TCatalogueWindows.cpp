@@ -35,6 +35,15 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
         TfrmCategories window(owner);
         window.resize(1100, 680);
         window.tvwCategories->expandAll();
+        // The first category, in tree order, that holds products.
+        QList<qint64> pending = window.Data().Tree().Children(0);
+        while (!pending.isEmpty()) {
+            const qint64 id = pending.takeFirst();
+            window.SelectCategory(id);
+            if (window.Data().Grid().rowCount() > 0)
+                break;
+            pending = window.Data().Tree().Children(id) + pending;
+        }
         static const char* const pages[] = {"catalogue-products", "catalogue-promotions", "catalogue-freight"};
         for (int page = 0; page < 3; ++page) {
             window.ShowPage(page);

@@ -374,8 +374,9 @@ void TfrmCategories::ReadPlacement()
         move(left.toInt(), top.toInt());
     const QByteArray layout = QByteArray::fromBase64(settings.Read(GridKey, QStringLiteral("Layout")).toLatin1());
     if (layout.isEmpty() || !dxgridProducts->horizontalHeader()->restoreState(layout)) {
-        dxgridProducts->setColumnWidth(0, 110);
-        dxgridProducts->setColumnWidth(1, 260);
+        const int widths[] = {100, 240, 80, 90, 70, 70};
+        for (int column = 0; column < int(std::size(widths)); ++column)
+            dxgridProducts->setColumnWidth(column, widths[column]);
     }
 }
 
