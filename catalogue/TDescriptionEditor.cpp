@@ -1,64 +1,61 @@
 #include "TDescriptionEditor.h"
 
-#include <QPlainTextEdit>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include "TfraWebPageEdit.h"
 
-#include <vector>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 namespace {
 
-// The texts as HTML source in plain text boxes, on tabs when there are several.
-class TPlainDescriptionEditor : public TDescriptionEditor
+// The program's HTML editing frame, with a tab per text when there are two.
+class TWebPageDescriptionEditor : public TDescriptionEditor
 {
 public:
-    TPlainDescriptionEditor(QWidget* parent, int texts)
-        : TDescriptionEditor(parent)
+    TWebPageDescriptionEditor(QWidget* parent, int texts)
+        : TDescriptionEditor(parent), m_texts(texts)
     {
         setObjectName(QStringLiteral("fraWebPageEdit"));
+        m_frame = new TfraWebPageEdit(this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_frame);
         if (texts > 1) {
-            m_tabs = new QTabWidget(this);
-            m_tabs->setObjectName(QStringLiteral("TabControl1"));
-            layout->addWidget(m_tabs);
-        }
-        for (int i = 0; i < texts; ++i) {
-            auto* edit = new QPlainTextEdit(m_tabs ? static_cast<QWidget*>(m_tabs) : this);
-            edit->setObjectName(QStringLiteral("txtDescription%1").arg(i + 1));
-            edit->setTabChangesFocus(true);
-            m_edits.push_back(edit);
-            if (m_tabs)
-                m_tabs->addTab(edit, QString());
-            else
-                layout->addWidget(edit);
+            // The tabs exist before the first text is written, so that each
+            // text keeps to its own tab.
+            m_frame->TabControl1->addTab(QString());
+            m_frame->TabControl1->addTab(QString());
+            m_frame->TabControl1->show();
         }
     }
 
-    void SetBaseFolder(const QString&) override {}
+    void SetBaseFolder(const QString& folder) override { m_frame->BaseFolder = folder; }
     void SetTabCaptions(const QStringList& captions) override
     {
-        for (int i = 0; m_tabs && i < captions.size() && i < m_tabs->count(); ++i)
-            m_tabs->setTabText(i, captions.at(i));
+        for (int i = 0; m_texts > 1 && i < captions.size() && i < m_frame->TabControl1->count(); ++i)
+            m_frame->TabControl1->setTabText(i, captions.at(i));
     }
     void SetText(int which, const QString& html) override
     {
-        if (which >= 0 && which < int(m_edits.size()))
-            m_edits[size_t(which)]->setPlainText(html);
+        if (which == 0)
+            m_frame->SetFirstText(html);
+        else if (which == 1)
+            m_frame->SetSecondText(html);
     }
     QString Text(int which) override
     {
-        return which >= 0 && which < int(m_edits.size()) ? m_edits[size_t(which)]->toPlainText() : QString();
+        if (which == 0)
+            return m_frame->GetFirstText();
+        return which == 1 ? m_frame->GetSecondText() : QString();
     }
 
 private:
-    QTabWidget* m_tabs = nullptr;
-    std::vector<QPlainTextEdit*> m_edits;
+    TfraWebPageEdit* m_frame = nullptr;
+    int m_texts = 1;
 };
 
 } // namespace
 
 TDescriptionEditor* TDescriptionEditor::Create(QWidget* parent, int texts)
 {
-    return new TPlainDescriptionEditor(parent, texts);
+    return new TWebPageDescriptionEditor(parent, texts);
 }

@@ -4,16 +4,17 @@
 #include <QStringList>
 #include <QWidget>
 
-// Where the category and product dialogs edit descriptions: one text, or
-// several on tabs (a product's short and detailed description). The dialogs
-// set the texts, and read them back when they save; a text the merchant has
-// not touched comes back as it was given.
+// Where the category and product dialogs edit descriptions: the program's
+// HTML editing frame (TfraWebPageEdit) with one text, or two on tabs (a
+// product's short and detailed description). The dialogs set the texts and
+// read them back when they save; a text the merchant has not touched comes
+// back as it was given, its pictures brought under the base folder.
 class TDescriptionEditor : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The program's editor, with a tab per caption (none for one text).
+    // The program's editor, with a tab per text when there are two.
     static TDescriptionEditor* Create(QWidget* parent, int texts);
 
     // The folder the texts' relative references resolve against (pictures

@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "TfrmCategories.h"
 #include "TfrmCustomField.h"
+#include "TfrmEditCategory.h"
 #include "TfrmEditProduct.h"
 #include "TfrmEditProductFilename.h"
 #include "TfrmMain.h"
@@ -24,6 +25,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +112,7 @@ private slots:
     void droppingOntoItsOwnGrandchildIsRefused();
     void productWithoutCodeTakesItsIdentifier();
     void twoProductsOfOrderZeroAreNumberedThenSwapped();
+    void newSubCategoryIsPlacedUnderTheSelectedOne();
     void newProductWithPictureFieldAndFileShowsInTheBuiltSite();
     void codeAndPriceAreCheckedBeforeSaving();
     void removingCategoryAsksFirstAndTakesItsProducts();
@@ -363,6 +366,46 @@ void tst_TfrmCategories::twoProductsOfOrderZeroAreNumberedThenSwapped()
     QCOMPARE(Column(orders), (QStringList{"2", "3", "1"}));
 }
 
+void tst_TfrmCategories::newSubCategoryIsPlacedUnderTheSelectedOne()
+{
+    AddGifts();
+    auto w = Open();
+    w->SelectCategory(102);
+    const qint64 next = Scalar(QStringLiteral("SELECT MAX(CAST(CategoryID AS INTEGER)) FROM Categories")).toLongLong() + 1;
+    bool answered = false;
+    WhenShown(QStringLiteral("TfrmEditCategory"), [&](QWidget* d) {
+        auto* dialog = static_cast<TfrmEditCategory*>(d);
+        QCOMPARE(dialog->lblCategoryID->text(), QString::number(next));
+        QVERIFY(dialog->pnlPlacement->isVisible());
+        QCOMPARE(dialog->rdoSubCategory->text(), LangStr(5636).arg(QStringLiteral("Vases")));
+        QCOMPARE(dialog->cboBriefStyle->currentIndex(), 0);
+        // No name, no OK.
+        dialog->edtCategoryName->setText(QStringLiteral("  "));
+        QVERIFY(!dialog->btnOK->isEnabled());
+        dialog->edtCategoryName->setText(QStringLiteral("Glass vases"));
+        QCOMPARE(dialog->windowTitle(), LangStr(1064) + QStringLiteral(" : Glass vases"));
+        dialog->rdoSubCategory->setChecked(true);
+        dialog->cboBriefStyle->setCurrentText(QStringLiteral("Cards"));
+        dialog->fraWebPageEdit->SetText(0, QStringLiteral("<p>Hand-blown <i>glass</i>.</p>"));
+        dialog->btnOK->click();
+        answered = true;
+    });
+    w->btnNewCategory->click();
+    QVERIFY(answered);
+    QCOMPARE(Column(QStringLiteral("SELECT CategoryName || '|' || ParentCategory || '|' || BriefStyle || '|' || Status || '|' || "
+                                   "CategoryDescription FROM Categories WHERE CategoryID = ?1"), {QString::number(next)}),
+             QStringList{QStringLiteral("Glass vases|102|Cards|0|<p>Hand-blown <i>glass</i>.</p>")});
+    QCOMPARE(w->SelectedCategory(), next);
+    QCOMPARE(w->Data().Tree().Children(102), QList<qint64>{next});
+    QCOMPARE(Scalar(QStringLiteral("SELECT CategoryID FROM CategoryGen")).toLongLong(), next);
+
+    // Cancel keeps nothing and goes back to the category selected before.
+    WhenShown(QStringLiteral("TfrmEditCategory"), [](QWidget* d) { static_cast<TfrmEditCategory*>(d)->btnCancel->click(); });
+    w->btnNewCategory->click();
+    QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Categories WHERE CAST(CategoryID AS INTEGER) > ?1"), {next}).toLongLong(), 0);
+    QCOMPARE(w->SelectedCategory(), next);
+}
+
 void tst_TfrmCategories::newProductWithPictureFieldAndFileShowsInTheBuiltSite()
 {
     auto w = Open();
@@ -386,6 +429,8 @@ void tst_TfrmCategories::newProductWithPictureFieldAndFileShowsInTheBuiltSite()
         QCOMPARE(dialog->edtProductName->text(), QStringLiteral("Coral Charm peony"));
         QCOMPARE(dialog->lblHeading->text(), QStringLiteral("Coral Charm peony"));
         dialog->edtPrice->setText(QStringLiteral("24.50"));
+        dialog->fraWebPageEdit->SetText(0, QStringLiteral("<p>Soft <b>coral</b> petals</p>"));
+        dialog->fraWebPageEdit->SetText(1, QStringLiteral("<p>Cut in bud, opens over three days.</p>"));
         dialog->ChooseLargePicture(camera + QStringLiteral("/peony.jpg"));
 
         dialog->PageControl1->setCurrentIndex(TfrmEditProduct::CustomFieldsPage);
@@ -421,6 +466,8 @@ void tst_TfrmCategories::newProductWithPictureFieldAndFileShowsInTheBuiltSite()
              QStringList{QStringLiteral("PEONY-1|Coral Charm peony|245000|Images\\peony.jpg|Images\\peony-thumb.jpg")});
     QVERIFY(QFileInfo::exists(m_store + QStringLiteral("/Images/peony.jpg")));
     QVERIFY(QFileInfo::exists(m_store + QStringLiteral("/Images/peony-thumb.jpg")));
+    QCOMPARE(Column(QStringLiteral("SELECT ShortDescription || '|' || LongDescription FROM Products WHERE ProductID = ?1"), {id}),
+             QStringList{QStringLiteral("<p>Soft <b>coral</b> petals</p>|<p>Cut in bud, opens over three days.</p>")});
     QCOMPARE(Column(QStringLiteral("SELECT c.CustomFieldName || '|' || c.CustomFieldType FROM CustomFields c JOIN ProductsCustomFieldsMM l "
                                    "ON l.CustomFieldID = c.CustomFieldID WHERE l.ProductID = ?1"), {id}),
              QStringList{QStringLiteral("Card message|Multiple Line Edit box")});
@@ -442,6 +489,7 @@ void tst_TfrmCategories::newProductWithPictureFieldAndFileShowsInTheBuiltSite()
     QVERIFY(page.contains(QStringLiteral("24.50")));
     QVERIFY(page.contains(QStringLiteral("Card message")));
     QVERIFY(page.contains(QStringLiteral("Peony care")));
+    QVERIFY(page.contains(QStringLiteral("Cut in bud, opens over three days.")));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("images/peony.jpg")) || QFileInfo::exists(out + QStringLiteral("images/peony-thumb.jpg")));
 }
 
