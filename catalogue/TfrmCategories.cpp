@@ -374,7 +374,7 @@ void TfrmCategories::ReadPlacement()
         move(left.toInt(), top.toInt());
     const QByteArray layout = QByteArray::fromBase64(settings.Read(GridKey, QStringLiteral("Layout")).toLatin1());
     if (layout.isEmpty() || !dxgridProducts->horizontalHeader()->restoreState(layout)) {
-        const int widths[] = {100, 240, 80, 90, 70, 70};
+        const int widths[] = {100, 210, 80, 80, 60, 60};
         for (int column = 0; column < int(std::size(widths)); ++column)
             dxgridProducts->setColumnWidth(column, widths[column]);
     }
