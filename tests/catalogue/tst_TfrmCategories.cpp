@@ -15,6 +15,8 @@
 #include "TdmSiteProducer.h"
 #include "TestSupport.h"
 #include "TfrmCategories.h"
+#include "TfraFreight.h"
+#include "TfraPromotions.h"
 #include "TfrmCustomField.h"
 #include "TfrmEditCategory.h"
 #include "TfrmEditProduct.h"
@@ -118,6 +120,7 @@ private slots:
     void removingCategoryAsksFirstAndTakesItsProducts();
     void spreadsheetExportSaysSo();
     void sampleStoreCannotUpdateTheServer();
+    void updateServerStoresThePagesFirst();
 
 private:
     std::unique_ptr<TfrmCategories> Open();
@@ -591,6 +594,35 @@ void tst_TfrmCategories::sampleStoreCannotUpdateTheServer()
     w->btnUpdateServerFreight->click();
     QCOMPARE(m_messages->shown.last(), qMakePair(TMessenger::Kind::Warning, LangStr(729)));
     TShellState::SetSampleStore(false);
+}
+
+void tst_TfrmCategories::updateServerStoresThePagesFirst()
+{
+    Exec(QStringLiteral("UPDATE MerchantSettings SET ServerUpdated = 1"));
+    int opened = -1;
+    TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::SendToServer), [&opened](QWidget*, int page) { opened = page; });
+    auto w = Open();
+    w->ShowPage(TfrmCategories::PromotionsPage);
+    w->fraPromotions->edtPromoName->clear();
+    QTest::keyClicks(w->fraPromotions->edtPromoName, QStringLiteral("Spring sale"));
+    w->btnUpdateServerPromotions->click();
+    QCOMPARE(opened, 0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT PromotionName FROM Promotions")).toString(), QStringLiteral("Spring sale"));
+    QCOMPARE(Scalar(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")).toLongLong(), 0);
+    QCOMPARE(w->CurrentPage(), int(TfrmCategories::PromotionsPage));
+
+    // A base charge that is no number keeps the window open on its page.
+    w->ShowPage(TfrmCategories::ProductsPage);
+    QTest::keyClicks(w->fraFreight->edtInitialFreightCharge, QStringLiteral("x"));
+    w->btnClose->click();
+    QVERIFY(w->isVisible());
+    QCOMPARE(m_messages->shown.last().first, TMessenger::Kind::Error);
+    QCOMPARE(w->CurrentPage(), int(TfrmCategories::FreightPage));
+    w->fraFreight->edtInitialFreightCharge->setText(QStringLiteral("7.5"));
+    w->btnClose->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(Scalar(QStringLiteral("SELECT InitialFreightCharge FROM MerchantSettings")).toLongLong(), 75000);
+    TCommandRegistry::Instance().Unregister(QLatin1StringView(WindowNames::SendToServer));
 }
 
 QTEST_MAIN(tst_TfrmCategories)
