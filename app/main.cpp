@@ -1,4 +1,5 @@
 #include "TMessageBoxMessenger.h"
+#include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
 #include "TSiteGenWindows.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // Each subsystem registers the windows it owns (TCommandRegistry).
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
+    RegisterPublishingWindows();
     TServerWindows::RegisterServerWindows();
     TSiteGenWindows::RegisterSiteGenWindows();
 
