@@ -1,5 +1,6 @@
 #include "TCatalogueWindows.h"
 #include "TMessageBoxMessenger.h"
+#include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
 #include "TSiteGenWindows.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     // Each subsystem registers the windows it owns (TCommandRegistry).
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
+    RegisterPublishingWindows();
     TServerWindows::RegisterServerWindows();
     TSiteGenWindows::RegisterSiteGenWindows();
     TCatalogueWindows::RegisterCatalogueWindows();

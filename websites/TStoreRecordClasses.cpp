@@ -2,9 +2,11 @@
 
 #include "TCatalogueRecordClasses.h"
 #include "TCommerceRecordClasses.h"
+#include "TPublishingRecordClasses.h"
 
 void RegisterStoreRecordClasses()
 {
     RegisterCatalogueRecordClasses();
     RegisterCommerceRecordClasses();
+    RegisterPublishingRecordClasses();
 }
