@@ -1,3 +1,4 @@
+#include "TCatalogueWindows.h"
 #include "TMessageBoxMessenger.h"
 #include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     RegisterPublishingWindows();
     TServerWindows::RegisterServerWindows();
     TSiteGenWindows::RegisterSiteGenWindows();
+    TCatalogueWindows::RegisterCatalogueWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);
