@@ -2,9 +2,11 @@
 
 #include "TCatalogueRecordClasses.h"
 #include "TCommerceRecordClasses.h"
+#include "TCustomerRecordClasses.h"
 
 void RegisterStoreRecordClasses()
 {
     RegisterCatalogueRecordClasses();
     RegisterCommerceRecordClasses();
+    RegisterCustomerRecordClasses();
 }
