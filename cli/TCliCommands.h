@@ -12,5 +12,7 @@ QString Help();
 int Build(const QStringList& arguments);
 // cli/TCliSendSettings.cpp
 int SendSettings(const QStringList& arguments);
+// cli/TCliMail.cpp
+int Mail(const QStringList& arguments);
 
 } // namespace TCliCommands
