@@ -1,3 +1,4 @@
+#include "TCustomerWindows.h"
 #include "TMessageBoxMessenger.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
     TServerWindows::RegisterServerWindows();
+    TCustomerWindows::RegisterCustomerWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);
