@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QMutex>
 #include <QRandomGenerator>
 
 QString MailFolders::Queue(const QString& mailRoot)
@@ -32,8 +33,23 @@ TMailQueue::TMailQueue(QString mailRoot)
 
 QString TMailQueue::NewFileName()
 {
+    // Several messages queued in one millisecond keep their order through a
+    // running number; the random part keeps two programs' names apart.
+    static QMutex guard;
+    static QString lastTime;
+    static int sequence = 0;
     const QString time = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    return QStringLiteral("%1-%2.eml").arg(time).arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    int number = 0;
+    {
+        QMutexLocker lock(&guard);
+        sequence = time == lastTime ? sequence + 1 : 0;
+        lastTime = time;
+        number = sequence;
+    }
+    return QStringLiteral("%1%2-%3.eml")
+        .arg(time)
+        .arg(number, 4, 10, QLatin1Char('0'))
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 QString TMailQueue::Submit(const TMailMessage& message)

@@ -13,7 +13,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent)
     : TfrmEmail(parent)
 {
     setObjectName(QStringLiteral("TfrmTemplate"));
-    setWindowFlag(Qt::Window, false);
+    setWindowFlags(Qt::Dialog);
     pnlRecipients->hide();
     tlbMain->hide();
     sbStatus->hide();
