@@ -2,6 +2,7 @@
 #include "TMessageBoxMessenger.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
+#include "TSiteGenWindows.h"
 #include "TStartup.h"
 #include "TfrmSelectSite.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
     TServerWindows::RegisterServerWindows();
+    TSiteGenWindows::RegisterSiteGenWindows();
     TCustomerWindows::RegisterCustomerWindows();
 
     const int code = TStartup::Run();

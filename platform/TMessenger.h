@@ -10,11 +10,22 @@
 class TMessenger
 {
 public:
-    enum class Kind { Information, Warning, Error };
+    // Message: a plain box without a symbol.
+    enum class Kind { Information, Warning, Error, Message };
+    // The buttons of a question.
+    enum class Answers { YesNo, OkCancel };
 
     virtual ~TMessenger() = default;
     virtual void Show(Kind kind, const QString& text) = 0;
     virtual bool Confirm(const QString& text) = 0;
+    // A question shown as a message of that kind with those buttons; true for
+    // Yes or OK. Unless a messenger knows better, it is asked as Confirm.
+    virtual bool Ask(Kind kind, const QString& text, Answers answers)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(answers);
+        return Confirm(text);
+    }
 
     static TMessenger& Current();
     // Runs a command of a window and shows the error it raises, if any, as the

@@ -319,7 +319,12 @@ QString TServerRequests::RequestUpdateTax(const TServerCredentials& login)
 
 QString TServerRequests::RequestRememberPassword()
 {
-    return Send(NewPost(QStringLiteral("RememberPassword.asp"), m_app.Merchant()->ID(), TServerCredentials()));
+    return RequestRememberPassword(m_app.Merchant()->ID());
+}
+
+QString TServerRequests::RequestRememberPassword(quint32 merchantId)
+{
+    return Send(NewPost(QStringLiteral("RememberPassword.asp"), merchantId, TServerCredentials()));
 }
 
 QString TServerRequests::RequestSubmitToSearchSites(const TServerCredentials& login)

@@ -53,7 +53,10 @@ public:
     // Only the active payment methods; the collection's filter is off again afterwards.
     QString RequestUpdateShoppingCart(const TServerCredentials& login);
     QString RequestUpdateTax(const TServerCredentials& login);
+    // Under the stored merchant ID, or under the one the settings window
+    // shows (possibly typed in and not stored yet).
     QString RequestRememberPassword();
+    QString RequestRememberPassword(quint32 merchantId);
     QString RequestSubmitToSearchSites(const TServerCredentials& login);
 
     const QString& LastReply() const { return m_reply; }

@@ -13,8 +13,25 @@
 #include "TfrmSendToServer.h"
 #include "TfrmServerMsg.h"
 #include "TfrmShowUpload.h"
+#include "TAcceptedAccounts.h"
+#include "TAcceptedCards.h"
+#include "TAccountOptions.h"
+#include "TCardGateways.h"
+#include "TCashOnDeliveryOptions.h"
+#include "TChequeOptions.h"
+#include "TCreditCardOptions.h"
+#include "TEnterRegIDForm.h"
+#include "TFreightRanges.h"
+#include "TMoneyOrderOptions.h"
+#include "TPaymentMethods.h"
+#include "TPromotion.h"
+#include "TfraFreight.h"
+#include "TfraPromotions.h"
+#include "TfrmMerchantSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -95,6 +112,97 @@ private:
     TSettingsSender m_sender;
 };
 
+// The merchant settings of the open website, each page, and the account
+// page as a merchant without an account sees it; nothing is saved.
+void GrabMerchantSettings(QWidget* owner, const QString& folder, const QString& suffix)
+{
+    if (!TApp::Instance().IsOpen())
+        return;
+    static const char* const pages[] = {"merchant-settings-details", "merchant-settings-website", "merchant-settings-secure-server"};
+    for (int page = 0; page < 3; ++page) {
+        TfrmMerchantSettings window(owner);
+        window.SetStartPage(page);
+        if (page == 2) {
+            window.show();
+            window.edtNameOnCard->setText(QStringLiteral("Maren Ashcombe"));
+            window.edtCardNumber->setText(QStringLiteral("4111 1111 1111 1111"));
+            window.cmboExpiryMonth->setCurrentIndex(8);
+            window.cmboExpiryYear->setCurrentIndex(2);
+        }
+        TScreenshots::Picture(window, folder, QLatin1StringView(pages[page]) + suffix);
+    }
+
+    TEnterRegIDForm enter(owner);
+    enter.edtRegID->setText(QStringLiteral("1234"));
+    TScreenshots::Picture(enter, folder, QStringLiteral("enter-merchant-id") + suffix);
+}
+
+// The frames that the catalogue and checkout windows embed, over the open
+// website's freight, promotion and payment settings; nothing is saved.
+void GrabFrames(const QString& folder, const QString& suffix)
+{
+    TApp& app = TApp::Instance();
+    if (!app.IsOpen())
+        return;
+    {
+        TfraFreight freight;
+        freight.resize(620, 520);
+        freight.Bind(app.Merchant(), app.FreightRanges());
+        for (int mode : {1, 2, 3, 5}) {
+            freight.SetFreightMode(mode);
+            TScreenshots::Picture(freight, folder, QStringLiteral("frame-freight-mode%1").arg(mode) + suffix);
+        }
+    }
+    {
+        TfraPromotions promotion;
+        promotion.resize(560, 360);
+        promotion.Bind(app.Promotion());
+        TScreenshots::Picture(promotion, folder, QStringLiteral("frame-promotion") + suffix);
+    }
+
+    TCreditCardOptions card;
+    TChequeOptions cheque;
+    TMoneyOrderOptions moneyOrder;
+    TCashOnDeliveryOptions cashOnDelivery;
+    TAccountOptions account;
+    QList<TPaymentOptions*> frames{&card, &cheque, &moneyOrder, &cashOnDelivery, &account};
+    for (TPaymentOptions* frame : frames) {
+        frame->resize(520, 420);
+        frame->SetEnable(false);
+    }
+    TRef<TPaymentMethods> methods = app.PaymentMethods();
+    for (int i = 0; i < methods->Count(); ++i) {
+        TRef<TPaymentMethod> method = methods->Items(i);
+        for (TPaymentOptions* frame : frames) {
+            frame->SetMethod(int(method->Method()));
+            if (frame->Method() == int(method->Method()))
+                frame->SetInstructions(method->Instruction());
+        }
+    }
+    TRef<TAcceptedCards> cards = app.AcceptedCards();
+    for (int i = 0; i < cards->Count(); ++i)
+        card.Cards().append(cards->Items(i)->CardName());
+    card.Update();
+    QStringList accounts;
+    TRef<TAcceptedAccounts> accepted = app.AcceptedAccounts();
+    for (int i = 0; i < accepted->Count(); ++i)
+        accounts.append(accepted->Items(i)->AccountName());
+    account.SetAccounts(accounts);
+    if (cashOnDelivery.Method() == 0)
+        cashOnDelivery.SetInstructions(QStringLiteral("Pay the courier in cash when your flowers arrive."));
+
+    TScreenshots::Picture(card, folder, QStringLiteral("frame-credit-card") + suffix);
+    card.SetMethod(TPaymentMethodCodes::Silkera);
+    card.SetMerchantID(QStringLiteral("FT-20417"));
+    card.SetPassword(QStringLiteral("not shown"));
+    card.SetAuthID(QStringLiteral("AU-77"));
+    TScreenshots::Picture(card, folder, QStringLiteral("frame-credit-card-gateway") + suffix);
+    TScreenshots::Picture(cheque, folder, QStringLiteral("frame-cheque") + suffix);
+    TScreenshots::Picture(moneyOrder, folder, QStringLiteral("frame-money-order") + suffix);
+    TScreenshots::Picture(cashOnDelivery, folder, QStringLiteral("frame-cash-on-delivery") + suffix);
+    TScreenshots::Picture(account, folder, QStringLiteral("frame-account") + suffix);
+}
+
 void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
 {
     TfrmSendToServer prompt(owner);
@@ -117,6 +225,9 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
         "<body><h1>Login failed</h1><p>The merchant ID, user name or password is not correct.</p>"
         "<img src=\"https://tracker.example/pixel.gif\"></body></html>"));
     TScreenshots::Picture(message, folder, QStringLiteral("server-message") + suffix);
+
+    GrabMerchantSettings(owner, folder, suffix);
+    GrabFrames(folder, suffix);
 }
 
 } // namespace
@@ -125,6 +236,7 @@ void TServerWindows::RegisterServerWindows()
 {
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::SendToServer),
                                           [](QWidget* owner, int page) { OfferSendToServer(owner, page == 1); });
+    TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::MerchantSettings), &TfrmMerchantSettings::Execute);
     TScreenshots::Register(QStringLiteral("server"), &GrabWindows);
 }
 

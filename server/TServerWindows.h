@@ -10,7 +10,9 @@ class QWidget;
 namespace TServerWindows {
 
 // Registers the send prompt under WindowNames::SendToServer (page 0: send
-// now; page 1: closing, ask first) and the windows' pictures.
+// now; page 1: closing, ask first), the merchant settings window under
+// WindowNames::MerchantSettings (0 details, 1 website, 2 secure server) and
+// the windows' pictures.
 void RegisterServerWindows();
 
 // The send sequence. The merchant settings window hands in the merchant ID it

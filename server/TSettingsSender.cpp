@@ -155,7 +155,9 @@ bool TSettingsSender::RememberPassword(quint32 shownMerchantId)
         m_messenger.Show(TMessenger::Kind::Warning, LangStr(1266));
         return false;
     }
-    const QString reply = m_requests.RequestRememberPassword();
+    // The account the merchant sees and confirmed, which may be a typed-in
+    // number the server has not confirmed yet: the reminder is for that account.
+    const QString reply = m_requests.RequestRememberPassword(shownMerchantId);
     m_prompts.ReplyReceived(QString(), reply);
     if (TServerRequests::ReplyAccepted(reply)) {
         m_messenger.Show(TMessenger::Kind::Information, LangStr(353));

@@ -36,7 +36,8 @@ public:
     // credentials were given, and nothing was sent.
     TSendOutcome SendSettingsToServer(const TSendSettingsRequest& request);
     TSendOutcome SubmitSiteToSearchSites();
-    // shownMerchantId: the number the settings window shows.
+    // shownMerchantId: the number the settings window shows; the reminder is
+    // asked for that account.
     bool RememberPassword(quint32 shownMerchantId);
 
     // True when the reply accepts the request; otherwise the reply is shown

@@ -21,14 +21,26 @@ QString Title()
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+QMessageBox::Icon IconOf(TMessenger::Kind kind)
+{
+    switch (kind) {
+    case TMessenger::Kind::Error:
+        return QMessageBox::Critical;
+    case TMessenger::Kind::Warning:
+        return QMessageBox::Warning;
+    case TMessenger::Kind::Message:
+        return QMessageBox::NoIcon;
+    case TMessenger::Kind::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
 } // namespace
 
 void TMessageBoxMessenger::Show(Kind kind, const QString& text)
 {
-    const QMessageBox::Icon icon = kind == Kind::Error     ? QMessageBox::Critical
-                                 : kind == Kind::Warning   ? QMessageBox::Warning
-                                                           : QMessageBox::Information;
-    QMessageBox box(icon, Title(), text, QMessageBox::Ok, Owner());
+    QMessageBox box(IconOf(kind), Title(), text, QMessageBox::Ok, Owner());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.exec();
 }
@@ -39,4 +51,15 @@ bool TMessageBoxMessenger::Confirm(const QString& text)
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool TMessageBoxMessenger::Ask(Kind kind, const QString& text, Answers answers)
+{
+    const bool yesNo = answers == Answers::YesNo;
+    QMessageBox box(IconOf(kind), Title(), text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel,
+                    Owner());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setDefaultButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }

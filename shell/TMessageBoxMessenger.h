@@ -9,4 +9,5 @@ class TMessageBoxMessenger : public TMessenger
 public:
     void Show(Kind kind, const QString& text) override;
     bool Confirm(const QString& text) override;
+    bool Ask(Kind kind, const QString& text, Answers answers) override;
 };

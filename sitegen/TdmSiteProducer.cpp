@@ -74,9 +74,9 @@ QString WithoutMarkup(const QString& text)
 // Where an ASCII markup word (given in lower case, starting with "<") first
 // stands in the page, in any case; -1 when nowhere. Looks only at each "<",
 // which keeps it quick over whole pages.
-qsizetype FindNoCase(const QString& page, QStringView lowerWord)
+qsizetype FindNoCase(const QString& page, QStringView lowerWord, qsizetype from = 0)
 {
-    for (qsizetype at = page.indexOf(u'<'); at >= 0; at = page.indexOf(u'<', at + 1))
+    for (qsizetype at = page.indexOf(u'<', from); at >= 0; at = page.indexOf(u'<', at + 1))
         if (QStringView(page).mid(at).startsWith(lowerWord, Qt::CaseInsensitive))
             return at;
     return -1;
@@ -561,23 +561,52 @@ QString TdmSiteProducer::ReadTemplate(const QString& file, bool* found)
 
 QString TdmSiteProducer::DeclareUtf8(const QString& html)
 {
-    static const QRegularExpression declared(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?([A-Za-z0-9_-]+)[^>]*>"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = declared.match(html);
-    if (m.hasMatch()) {
-        if (m.captured(1).compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0)
-            return html;
-        QString page = html;
-        page.replace(m.capturedStart(0), m.capturedLength(0), QStringLiteral("<meta charset=\"utf-8\">"));
-        return page;
+    // Read by hand rather than with a pattern: this runs over every page of a
+    // large shop. The first <meta> that names a character set is made to name
+    // UTF-8; a page that names none gets a declaration at the top of its head.
+    const QStringView page(html);
+    for (qsizetype at = FindNoCase(html, u"<meta"); at >= 0; at = FindNoCase(html, u"<meta", at + 1)) {
+        const qsizetype end = html.indexOf(u'>', at);
+        if (end < 0)
+            break;
+        const QStringView tag = page.mid(at, end - at + 1);
+        for (qsizetype c = tag.indexOf(u"charset", 0, Qt::CaseInsensitive); c >= 0;
+             c = tag.indexOf(u"charset", c + 1, Qt::CaseInsensitive)) {
+            qsizetype i = c + 7;
+            while (i < tag.size() && tag[i].isSpace())
+                ++i;
+            if (i >= tag.size() || tag[i] != u'=')
+                continue;
+            ++i;
+            while (i < tag.size() && tag[i].isSpace())
+                ++i;
+            if (i < tag.size() && (tag[i] == u'"' || tag[i] == u'\''))
+                ++i;
+            const qsizetype start = i;
+            while (i < tag.size() && ((tag[i].isLetterOrNumber() && tag[i].unicode() < 0x80) || tag[i] == u'_' || tag[i] == u'-'))
+                ++i;
+            if (i == start)
+                continue;
+            if (tag.mid(start, i - start).compare(u"utf-8", Qt::CaseInsensitive) == 0)
+                return html;
+            QString out = html;
+            out.replace(at, end - at + 1, QStringLiteral("<meta charset=\"utf-8\">"));
+            return out;
+        }
     }
-    static const QRegularExpression head(QStringLiteral("<head[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch h = head.match(html);
-    if (!h.hasMatch())
-        return html;
-    QString page = html;
-    page.insert(h.capturedEnd(0), QStringLiteral("<meta charset=\"utf-8\">"));
-    return page;
+    // "<head" itself, not "<header".
+    for (qsizetype at = FindNoCase(html, u"<head"); at >= 0; at = FindNoCase(html, u"<head", at + 1)) {
+        const QChar next = at + 5 < html.size() ? html[at + 5] : QChar();
+        if (next != u'>' && !next.isSpace())
+            continue;
+        const qsizetype end = html.indexOf(u'>', at);
+        if (end < 0)
+            return html;
+        QString out = html;
+        out.insert(end + 1, QStringLiteral("<meta charset=\"utf-8\">"));
+        return out;
+    }
+    return html;
 }
 
 void TdmSiteProducer::EnsureWorkingCopy(const QString& name) const

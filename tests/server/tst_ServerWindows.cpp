@@ -10,6 +10,7 @@
 #include "TfrmSendToServer.h"
 #include "TfrmServerMsg.h"
 #include "TfrmShowUpload.h"
+#include "WindowTestKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,44 +22,6 @@
 #include <QtTest>
 
 #include <functional>
-
-namespace {
-
-// Runs the action on the first visible window of that name once it shows
-// (modal dialogs block the test until someone answers them).
-void WhenShown(const QString& name, std::function<void(QWidget*)> action, int timeoutMs = 15000)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action, waited, timeoutMs] {
-        *waited += 20;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->objectName() == name) {
-                timer->stop();
-                timer->deleteLater();
-                action(w);
-                return;
-            }
-        }
-        if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(20);
-}
-
-void Login(const QString& user, const QString& password)
-{
-    WhenShown(QStringLiteral("Login"), [user, password](QWidget* w) {
-        auto* dialog = static_cast<TfrmGetUsernamePassword*>(w);
-        dialog->edtUserName->setText(user);
-        QTest::keyClicks(dialog->edtPassword, password);
-        dialog->btnOK->click();
-    });
-}
-
-} // namespace
 
 class tst_ServerWindows : public QObject
 {

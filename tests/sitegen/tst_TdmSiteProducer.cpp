@@ -33,6 +33,8 @@ private slots:
     void pageContentComesFromThePageFile();
     void templatesArePreparedFromWorkingCopies();
     void templatesOfEitherEncodingBecomeUtf8Pages();
+    void pagesDeclareUtf8_data();
+    void pagesDeclareUtf8();
 
 private:
     void AddPage(qint64 id, const QString& title, double order, bool home, bool inBar, bool lineBreak);
@@ -296,6 +298,32 @@ void tst_TdmSiteProducer::templatesOfEitherEncodingBecomeUtf8Pages()
     WriteTestFile(d + QStringLiteral("/esc.htm"), "Caf\xe9 &lt;#MerchantName&gt;");
     TPageText::UnescapeTemplate(d + QStringLiteral("/esc.htm"));
     QCOMPARE(ReadTestFile(d + QStringLiteral("/esc.htm")), QByteArray("Caf\xe9 <#MerchantName>"));
+}
+
+void tst_TdmSiteProducer::pagesDeclareUtf8_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("already UTF-8") << "<html><HEAD><META CHARSET='UTF-8'></HEAD></html>"
+                                   << "<html><HEAD><META CHARSET='UTF-8'></HEAD></html>";
+    QTest::newRow("another set named") << "<head><meta charset=windows-1252><title>t</title></head>"
+                                       << "<head><meta charset=\"utf-8\"><title>t</title></head>";
+    QTest::newRow("in a content type") << "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset = iso-8859-1\"></head>"
+                                       << "<head><meta charset=\"utf-8\"></head>";
+    QTest::newRow("a meta without a set first") << "<head><meta name=x><meta charset=latin1></head>"
+                                                << "<head><meta name=x><meta charset=\"utf-8\"></head>";
+    QTest::newRow("none named") << "<html><head lang=en><title>t</title></head>"
+                                << "<html><head lang=en><meta charset=\"utf-8\"><title>t</title></head>";
+    QTest::newRow("a header is not the head") << "<header><p>x</p></header><head></head>"
+                                              << "<header><p>x</p></header><head><meta charset=\"utf-8\"></head>";
+    QTest::newRow("no head at all") << "<p>just text</p>" << "<p>just text</p>";
+}
+
+void tst_TdmSiteProducer::pagesDeclareUtf8()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QCOMPARE(TdmSiteProducer::DeclareUtf8(page), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_TdmSiteProducer)

@@ -50,7 +50,7 @@ void TMessageRecorder::Show(Kind kind, const QString& text)
 bool TMessageRecorder::Confirm(const QString& text)
 {
     asked.append(text);
-    return answer;
+    return answers.isEmpty() ? answer : answers.takeFirst();
 }
 
 std::shared_ptr<TDatabase> CreateStoreFile(const QString& folder, const QStringList& statements)

@@ -41,6 +41,8 @@ public:
 
     QList<QPair<Kind, QString>> shown;
     QList<QString> asked;
+    // The answers to the next questions in turn; once they are used up, `answer`.
+    QList<bool> answers;
     bool answer = false;
 
 private:
