@@ -15,7 +15,6 @@
 #include "TMerchant.h"
 #include "TProgramFolders.h"
 #include "TScreenshots.h"
-#include "TfraMessageBody.h"
 #include "TfrmCustomer.h"
 #include "TfrmCustomerFrame.h"
 #include "TfrmCustomerGroupSelect.h"

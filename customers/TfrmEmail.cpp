@@ -10,7 +10,7 @@
 #include "TMailSettings.h"
 #include "TMerchant.h"
 #include "TMessenger.h"
-#include "TfraMessageBody.h"
+#include "TfraWebPageEdit.h"
 #include "TfrmCustomerGroupSelect.h"
 
 #include <QAction>
@@ -84,7 +84,11 @@ TfrmEmail::TfrmEmail(QWidget* parent)
     edtSubject = new QLineEdit(this);
     edtSubject->setObjectName(QStringLiteral("edtSubject"));
     lblSubject->setBuddy(edtSubject);
-    fraBody = new TfraMessageBody(this);
+    fraWebPageEdit = new TfraWebPageEdit(this);
+    fraWebPageEdit->setObjectName(QStringLiteral("fraWebPageEdit"));
+    // Without a base folder pictures and links stay as written: the
+    // recipient has no store folder to find them in.
+    fraWebPageEdit->SetFirstText(QString());
 
     btnOK = new QPushButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -109,14 +113,14 @@ TfrmEmail::TfrmEmail(QWidget* parent)
     subject->addWidget(lblSubject);
     subject->addWidget(edtSubject, 1);
     layout->addLayout(subject);
-    layout->addWidget(fraBody, 1);
+    layout->addWidget(fraWebPageEdit, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
     layout->addWidget(sbStatus);
-    resize(640, 520);
+    resize(760, 600);
 
     m_captions.Add(this, 5758);
     m_captions.Add(mnuFile, 441);
@@ -193,7 +197,7 @@ void TfrmEmail::SetSubject(const QString& subject)
 
 void TfrmEmail::SetBodyHtml(const QString& html)
 {
-    fraBody->SetBodyHtml(html);
+    fraWebPageEdit->SetFirstText(BodyOf(html));
 }
 
 void TfrmEmail::UseTemplate(TEmailTemplate& emailTemplate)
@@ -207,9 +211,9 @@ QString TfrmEmail::Subject() const
     return edtSubject->text();
 }
 
-QString TfrmEmail::BodyHtml() const
+QString TfrmEmail::BodyHtml()
 {
-    return fraBody->BodyHtml();
+    return fraWebPageEdit->GetFirstText();
 }
 
 void TfrmEmail::ChooseRecipient()

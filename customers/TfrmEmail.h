@@ -15,11 +15,12 @@ class QStatusBar;
 class QToolBar;
 class QTreeWidget;
 class TEmailTemplate;
-class TfraMessageBody;
+class TfraWebPageEdit;
 
 // The e-mail composer: one message to each recipient (a customer, or every
-// member of a customer group), the same subject and HTML body for all. It is
-// a window of its own beside its owner, shown modally or left open.
+// member of a customer group), the same subject and HTML body for all, the
+// body written in the HTML editing frame. It is a window of its own beside
+// its owner, shown modally or left open.
 class TfrmEmail : public QDialog
 {
     Q_OBJECT
@@ -44,7 +45,9 @@ public:
     void SetBodyHtml(const QString& html);
     void UseTemplate(TEmailTemplate& emailTemplate);
     QString Subject() const;
-    QString BodyHtml() const;
+    // The body as written in the editing frame (a body the merchant did not
+    // touch comes back as it was given).
+    QString BodyHtml();
     const QList<TRecipient>& Recipients() const { return m_composition.Rows(); }
     bool IsSent() const { return m_sent; }
 
@@ -66,7 +69,7 @@ public:
     QTreeWidget* lvwRecipients = nullptr;
     QLabel* lblSubject = nullptr;
     QLineEdit* edtSubject = nullptr;
-    TfraMessageBody* fraBody = nullptr;
+    TfraWebPageEdit* fraWebPageEdit = nullptr;
     QStatusBar* sbStatus = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -9,7 +9,7 @@
 #include "TMailService.h"
 #include "TMerchant.h"
 #include "TestSupport.h"
-#include "TfraMessageBody.h"
+#include "TfraWebPageEdit.h"
 #include "TfrmCustomerFrame.h"
 #include "TfrmCustomerGroupSelect.h"
 #include "TfrmCustomerList.h"
@@ -33,7 +33,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -198,9 +197,8 @@ void tst_EmailWindows::composeToACustomerAndToAGroup()
     composer->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(composer));
     QTest::keyClicks(composer->edtSubject, QStringLiteral("Roses are in"));
-    QTextEdit* editor = composer->fraBody->Editor();
-    editor->setFocus();
-    QTest::keyClicks(editor, QStringLiteral("Dear customer"));
+    QVERIFY(composer->fraWebPageEdit->WaitUntilReady());
+    QVERIFY(composer->fraWebPageEdit->ExecCommand(QStringLiteral("insertText"), QStringLiteral("Dear customer")));
     QTest::keyClick(composer->edtSubject, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(WaitFor([&] { return !composer || !composer->isVisible(); }));
     QVERIFY(m_messages->shown.isEmpty());
