@@ -14,51 +14,53 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
 
-void TCaptionTable::Add(QObject* control, int number)
+void Caption(TCaptionTable& table, QObject* control, int number)
 {
-    m_entries.append({control, [number](QObject* o) {
-                          const QString text = LangStr(number);
-                          if (auto* menu = qobject_cast<QMenu*>(o))
-                              menu->setTitle(text);
-                          else if (auto* box = qobject_cast<QGroupBox*>(o))
-                              box->setTitle(text);
-                          else if (auto* button = qobject_cast<QAbstractButton*>(o))
-                              button->setText(text);
-                          else if (auto* label = qobject_cast<QLabel*>(o))
-                              label->setText(text);
-                          else if (auto* action = qobject_cast<QAction*>(o))
-                              action->setText(text);
-                          else if (auto* widget = qobject_cast<QWidget*>(o))
-                              widget->setWindowTitle(text);
-                      }});
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return table.Add(label, number);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return table.Add(button, number);
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+        return table.Add(box, number);
+    if (auto* menu = qobject_cast<QMenu*>(control)) {
+        QPointer<QMenu> target(menu);
+        return table.Add([target](const QString& text) {
+            if (target)
+                target->setTitle(text);
+        }, number);
+    }
+    if (auto* action = qobject_cast<QAction*>(control)) {
+        QPointer<QAction> target(action);
+        return table.Add([target](const QString& text) {
+            if (target)
+                target->setText(text);
+        }, number);
+    }
+    if (auto* window = qobject_cast<QWidget*>(control))
+        table.AddTitle(window, number);
 }
 
-void TCaptionTable::AddTab(QTabWidget* tabs, int index, int number)
+void CaptionColumn(TCaptionTable& table, QTreeWidget* list, int column, int number)
 {
-    m_entries.append({tabs, [index, number](QObject* o) { static_cast<QTabWidget*>(o)->setTabText(index, LangStr(number)); }});
+    QPointer<QTreeWidget> target(list);
+    table.Add([target, column](const QString& text) {
+        if (target)
+            target->headerItem()->setText(column, text);
+    }, number);
 }
 
-void TCaptionTable::AddColumn(QTreeWidget* list, int column, int number)
+void CaptionToolTip(TCaptionTable& table, QWidget* control, int number)
 {
-    m_entries.append({list, [column, number](QObject* o) {
-                          static_cast<QTreeWidget*>(o)->headerItem()->setText(column, LangStr(number));
-                      }});
-}
-
-void TCaptionTable::AddToolTip(QWidget* control, int number)
-{
-    m_entries.append({control, [number](QObject* o) { static_cast<QWidget*>(o)->setToolTip(LangStr(number)); }});
-}
-
-void TCaptionTable::Apply() const
-{
-    for (const Entry& e : m_entries)
-        if (e.control)
-            e.apply(e.control);
+    QPointer<QWidget> target(control);
+    table.Add([target](const QString& text) {
+        if (target)
+            target->setToolTip(text);
+    }, number);
 }
 
 void WatchLanguage(QWidget* window, std::function<void()> change)

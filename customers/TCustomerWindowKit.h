@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TWindowLook.h"
+
 #include <QIcon>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -14,28 +15,12 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 
-// The captions of a window, each written once: the control and the number of
-// its language string. Apply sets them all again (at creation and whenever
-// the language changes).
-class TCaptionTable
-{
-public:
-    // A label's, button's or action's text, a menu's or group box's title,
-    // or the title of a window.
-    void Add(QObject* control, int number);
-    void AddTab(QTabWidget* tabs, int index, int number);
-    void AddColumn(QTreeWidget* list, int column, int number);
-    void AddToolTip(QWidget* control, int number);
-    void Apply() const;
-
-private:
-    struct Entry
-    {
-        QPointer<QObject> control;
-        std::function<void(QObject*)> apply;
-    };
-    QList<Entry> m_entries;
-};
+// Captions of the customer windows in the program's caption table
+// (TWindowLook.h): a label's, button's, action's or menu's text, a group
+// box's title, or a window's title; a list's column heading; a tool tip.
+void Caption(TCaptionTable& table, QObject* control, int number);
+void CaptionColumn(TCaptionTable& table, QTreeWidget* list, int column, int number);
+void CaptionToolTip(TCaptionTable& table, QWidget* control, int number);
 
 // Gives the window a form resource manager that calls `change` whenever the
 // language changes; the caller calls it once itself after building the window.

@@ -117,15 +117,15 @@ TfrmCustomer::TfrmCustomer(QWidget* parent, TRef<TCustomer> customer)
     layout->addLayout(buttons);
     resize(560, 420);
 
-    m_captions.Add(this, 5737);
+    Caption(m_captions, this, 5737);
     m_captions.AddTab(pcCustomer, 0, 5738);
     m_captions.AddTab(pcCustomer, 1, 5739);
     m_captions.AddTab(pcCustomer, 2, 5740);
-    m_captions.Add(mnuAddToGroup, 5750);
-    m_captions.Add(mnuRemoveFromGroup, 5731);
-    m_captions.Add(mnuGroupProperties, 5751);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
+    Caption(m_captions, mnuAddToGroup, 5750);
+    Caption(m_captions, mnuRemoveFromGroup, 5731);
+    Caption(m_captions, mnuGroupProperties, 5751);
+    Caption(m_captions, btnOK, 100);
+    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] {
         m_captions.Apply();
         if (lvwGroups->topLevelItemCount() > 0)
@@ -145,7 +145,7 @@ QLineEdit* TfrmCustomer::AddField(const char* name, int label, int row, int colu
         auto* caption = new QLabel(tsGeneral);
         caption->setObjectName(QStringLiteral("lbl") + QLatin1StringView(name + 3));
         caption->setBuddy(edit);
-        m_captions.Add(caption, label);
+        Caption(m_captions, caption, label);
         m_fields->addWidget(caption, row, column);
     }
     m_fields->addWidget(edit, row, column + 1, 1, span);

@@ -96,15 +96,15 @@ TfrmCustomerFrame::TfrmCustomerFrame(QWidget* parent)
     });
     connect(tvwGroups, &TGroupTree::CustomerDropped, this, &TfrmCustomerFrame::DropCustomerOnGroup);
 
-    m_captions.Add(mnuTreeAddGroup, 5724);
-    m_captions.Add(mnuTreeSendEmail, 5728);
-    m_captions.Add(mnuTreeRenameGroup, 5725);
-    m_captions.Add(mnuTreeDeleteGroup, 5726);
-    m_captions.Add(mnuCardSendEmail, 5728);
-    m_captions.Add(mnuCardAddCustomer, 5729);
-    m_captions.Add(mnuCardEditCustomer, 5730);
-    m_captions.Add(mnuCardRemoveFromGroup, 5731);
-    m_captions.Add(mnuCardDeleteCustomer, 5732);
+    Caption(m_captions, mnuTreeAddGroup, 5724);
+    Caption(m_captions, mnuTreeSendEmail, 5728);
+    Caption(m_captions, mnuTreeRenameGroup, 5725);
+    Caption(m_captions, mnuTreeDeleteGroup, 5726);
+    Caption(m_captions, mnuCardSendEmail, 5728);
+    Caption(m_captions, mnuCardAddCustomer, 5729);
+    Caption(m_captions, mnuCardEditCustomer, 5730);
+    Caption(m_captions, mnuCardRemoveFromGroup, 5731);
+    Caption(m_captions, mnuCardDeleteCustomer, 5732);
     WatchLanguage(this, [this] { FormResourceManagerResourceChange(); });
 
     TApp& app = TApp::Instance();

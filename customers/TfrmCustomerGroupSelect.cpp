@@ -67,15 +67,15 @@ TfrmCustomerGroupSelect::TfrmCustomerGroupSelect(QWidget* parent)
     layout->addLayout(buttons);
     resize(520, 520);
 
-    m_captions.Add(this, 5754);
-    m_captions.Add(rdoCustomer, 5755);
-    m_captions.Add(rdoGroup, 5756);
-    m_captions.AddColumn(lvwCustomers, 0, 5741);
-    m_captions.AddColumn(lvwCustomers, 1, 5735);
-    m_captions.AddColumn(lvwGroups, 0, 5741);
-    m_captions.AddColumn(lvwGroups, 1, 5757);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
+    Caption(m_captions, this, 5754);
+    Caption(m_captions, rdoCustomer, 5755);
+    Caption(m_captions, rdoGroup, 5756);
+    CaptionColumn(m_captions, lvwCustomers, 0, 5741);
+    CaptionColumn(m_captions, lvwCustomers, 1, 5735);
+    CaptionColumn(m_captions, lvwGroups, 0, 5741);
+    CaptionColumn(m_captions, lvwGroups, 1, 5757);
+    Caption(m_captions, btnOK, 100);
+    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { m_captions.Apply(); });
     m_captions.Apply();
 

@@ -122,15 +122,15 @@ TfrmEmail::TfrmEmail(QWidget* parent)
     layout->addWidget(sbStatus);
     resize(760, 600);
 
-    m_captions.Add(this, 5758);
-    m_captions.Add(mnuFile, 441);
-    m_captions.Add(mnuSend, 5759);
-    m_captions.Add(mnuClose, 205);
-    m_captions.Add(tbSend, 5759);
-    m_captions.Add(btnTo, 5760);
-    m_captions.Add(lblSubject, 5761);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
+    Caption(m_captions, this, 5758);
+    Caption(m_captions, mnuFile, 441);
+    Caption(m_captions, mnuSend, 5759);
+    Caption(m_captions, mnuClose, 205);
+    Caption(m_captions, tbSend, 5759);
+    Caption(m_captions, btnTo, 5760);
+    Caption(m_captions, lblSubject, 5761);
+    Caption(m_captions, btnOK, 100);
+    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { FormResourceManagerResourceChange(); });
     FormResourceManagerResourceChange();
 }

@@ -172,14 +172,14 @@ TfrmEmailFrame::TfrmEmailFrame(QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    m_captions.Add(btnAddTemplate, 5763);
-    m_captions.Add(btnEditTemplate, 5764);
-    m_captions.Add(btnDeleteTemplate, 5765);
-    m_captions.Add(btnSendEmail, 5728);
-    m_captions.Add(mnuAddTemplate, 5763);
-    m_captions.Add(mnuEditTemplate, 5764);
-    m_captions.Add(mnuDeleteTemplate, 5765);
-    m_captions.Add(mnuSendEmail, 5728);
+    Caption(m_captions, btnAddTemplate, 5763);
+    Caption(m_captions, btnEditTemplate, 5764);
+    Caption(m_captions, btnDeleteTemplate, 5765);
+    Caption(m_captions, btnSendEmail, 5728);
+    Caption(m_captions, mnuAddTemplate, 5763);
+    Caption(m_captions, mnuEditTemplate, 5764);
+    Caption(m_captions, mnuDeleteTemplate, 5765);
+    Caption(m_captions, mnuSendEmail, 5728);
     WatchLanguage(this, [this] {
         m_captions.Apply();
         if (m_model)

@@ -117,15 +117,15 @@ TfrmEmailLogFrame::TfrmEmailLogFrame(QWidget* parent)
     m_captions.AddTab(pcLog, SentTab, 5766);
     m_captions.AddTab(pcLog, QueueTab, 5767);
     m_captions.AddTab(pcLog, FailedTab, 5768);
-    m_captions.Add(lblSent, 5769);
-    m_captions.Add(lblQueue, 5770);
-    m_captions.Add(lblFailed, 5771);
-    m_captions.Add(btnResume, 5772);
-    m_captions.Add(btnShowMessage, 5773);
-    m_captions.Add(btnDeleteMessage, 5774);
-    m_captions.Add(btnClose, 205);
-    m_captions.Add(mnuOpen, 5775);
-    m_captions.Add(mnuDelete, 5776);
+    Caption(m_captions, lblSent, 5769);
+    Caption(m_captions, lblQueue, 5770);
+    Caption(m_captions, lblFailed, 5771);
+    Caption(m_captions, btnResume, 5772);
+    Caption(m_captions, btnShowMessage, 5773);
+    Caption(m_captions, btnDeleteMessage, 5774);
+    Caption(m_captions, btnClose, 205);
+    Caption(m_captions, mnuOpen, 5775);
+    Caption(m_captions, mnuDelete, 5776);
     WatchLanguage(this, [this] {
         m_captions.Apply();
         for (TMailLogModel* list : m_lists)

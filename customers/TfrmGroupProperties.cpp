@@ -53,10 +53,10 @@ TfrmGroupProperties::TfrmGroupProperties(QWidget* parent, TRef<TCustomerGroup> g
     layout->addLayout(buttons);
     resize(380, 420);
 
-    m_captions.Add(lblName, 5741);
-    m_captions.Add(lblParent, 5752);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
+    Caption(m_captions, lblName, 5741);
+    Caption(m_captions, lblParent, 5752);
+    Caption(m_captions, btnOK, 100);
+    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { FormResourceManagerResourceChange(); });
     FormResourceManagerResourceChange();
 

@@ -39,9 +39,9 @@ TfrmGroupSelect::TfrmGroupSelect(QWidget* parent)
     layout->addLayout(buttons);
     resize(320, 380);
 
-    m_captions.Add(this, 5753);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
+    Caption(m_captions, this, 5753);
+    Caption(m_captions, btnOK, 100);
+    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { m_captions.Apply(); });
     m_captions.Apply();
     if (QTreeWidgetItem* first = tvwGroups->topLevelItem(0))

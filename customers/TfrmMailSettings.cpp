@@ -97,19 +97,19 @@ TfrmMailSettings::TfrmMailSettings(QWidget* parent, const QString& settingsFile)
     layout->addLayout(buttons);
     setMinimumWidth(520);
 
-    m_captions.Add(this, 443);
-    m_captions.Add(rdoDNS, 5777);
-    m_captions.Add(lblDNS, 5778);
-    m_captions.Add(rdoSmartHost, 5779);
-    m_captions.Add(lblSmartHost, 5780);
-    m_captions.Add(lblPort, 5781);
-    m_captions.Add(lblSecurity, 5782);
-    m_captions.Add(lblUserName, 5786);
-    m_captions.Add(lblPassword, 5787);
-    m_captions.AddToolTip(edtPort, 5788);
-    m_captions.AddToolTip(edtUserName, 5789);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
+    Caption(m_captions, this, 443);
+    Caption(m_captions, rdoDNS, 5777);
+    Caption(m_captions, lblDNS, 5778);
+    Caption(m_captions, rdoSmartHost, 5779);
+    Caption(m_captions, lblSmartHost, 5780);
+    Caption(m_captions, lblPort, 5781);
+    Caption(m_captions, lblSecurity, 5782);
+    Caption(m_captions, lblUserName, 5786);
+    Caption(m_captions, lblPassword, 5787);
+    CaptionToolTip(m_captions, edtPort, 5788);
+    CaptionToolTip(m_captions, edtUserName, 5789);
+    Caption(m_captions, btnOK, 100);
+    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { FormResourceManagerResourceChange(); });
     FormResourceManagerResourceChange();
 

@@ -20,6 +20,7 @@
 #include "TfrmTemplate.h"
 #include "WindowTestKit.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -345,6 +346,7 @@ void tst_EmailWindows::templatesPage()
     list.show();
     TfrmEmailFrame* page = list.fraEmail;
     QVERIFY(!page->CurrentTemplate());
+    QAbstractItemModelTester tester(page->grdTemplates->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     // An empty name is asked again; then the editor opens on the new template.
     int asked = 0;

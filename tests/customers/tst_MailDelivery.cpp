@@ -6,6 +6,7 @@
 #include "TProgress.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QtTest>
 
@@ -149,6 +150,7 @@ void tst_MailDelivery::refusedRecipientGoesToBadMailWithTheReply()
 
     // The log's failed list shows the server's words, and the file is still a message.
     TMailLogModel failed(MailFolders::BadMail(m_store), true);
+    QAbstractItemModelTester tester(&failed, QAbstractItemModelTester::FailureReportingMode::QtTest);
     failed.Refill();
     QCOMPARE(failed.rowCount(), 1);
     QCOMPARE(failed.data(failed.index(0, TMailLogModel::Subject)).toString(), QStringLiteral("To no one"));
