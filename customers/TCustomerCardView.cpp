@@ -38,10 +38,10 @@ public:
         outline.addRoundedRect(card, 5, 5);
         p->fillPath(outline, option.palette.base());
         const QRectF title(card.left(), card.top(), card.width(), 22);
-        QPainterPath titlePath;
-        titlePath.addRoundedRect(title, 5, 5);
-        titlePath.addRect(title.adjusted(0, 10, 0, 0));
-        p->fillPath(titlePath.simplified(), selected ? option.palette.highlight() : QBrush(QColor(0xdc, 0xea, 0xf7)));
+        p->save();
+        p->setClipPath(outline);
+        p->fillRect(title, selected ? option.palette.highlight() : QBrush(QColor(0xdc, 0xea, 0xf7)));
+        p->restore();
         p->setPen(QPen(selected ? option.palette.highlight().color() : QColor(0xa9, 0xcb, 0xea), selected ? 2 : 1));
         p->drawPath(outline);
 

@@ -126,13 +126,16 @@ void FillSampleStore()
         return m.ToMime(QDateTime::currentDateTime(), TMailQueue::NewFileName() + u'@' + from.section(u'@', 1));
     };
     const QString store = app.StoreFolder();
-    TFileWriter::WriteAtomically(MailFolders::Sent(store) + TMailQueue::NewFileName(), message(0, "The first roses of spring are in"));
-    TFileWriter::WriteAtomically(MailFolders::Sent(store) + TMailQueue::NewFileName(), message(2, "The first roses of spring are in"));
-    TFileWriter::WriteAtomically(MailFolders::BadMail(store) + TMailQueue::NewFileName(),
-                                 MailFormat::WithHeaderInFront(message(3, "Thank you for your order"), MailFormat::FailureHeader,
-                                                               QStringLiteral("550 5.1.1 <dot.okeefe@example.org>: Recipient address rejected")));
-    const QString queue = MailFolders::Queue(TMailSettings::Read(MailSettingsFile()).MailRoot());
-    TFileWriter::WriteAtomically(queue + TMailQueue::NewFileName(), message(4, "Thank you for your order"));
+    auto write = [](const QString& folder, const QByteArray& bytes) {
+        QDir().mkpath(folder);
+        TFileWriter::WriteAtomically(folder + TMailQueue::NewFileName(), bytes);
+    };
+    write(MailFolders::Sent(store), message(0, "The first roses of spring are in"));
+    write(MailFolders::Sent(store), message(2, "The first roses of spring are in"));
+    write(MailFolders::BadMail(store),
+          MailFormat::WithHeaderInFront(message(3, "Thank you for your order"), MailFormat::FailureHeader,
+                                        QStringLiteral("550 5.1.1 <dot.okeefe@example.org>: Recipient address rejected")));
+    write(MailFolders::Queue(TMailSettings::Read(MailSettingsFile()).MailRoot()), message(4, "Thank you for your order"));
 }
 
 void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
@@ -143,13 +146,14 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
         TfrmCustomerList window(owner);
         window.SetPage(page);
         if (page == 0) {
-            // A group with a sub-group, open.
-            if (QTreeWidgetItem* node = window.fraCustomers->tvwGroups->topLevelItem(1))
-                node->setExpanded(true);
+            // The groups with their sub-groups, open.
+            window.fraCustomers->tvwGroups->expandAll();
         }
-        if (page == 2)
-            window.fraEmailLog->pcLog->setCurrentIndex(TfrmEmailLogFrame::FailedTab);
         TScreenshots::Picture(window, folder, pages[page] + suffix);
+        if (page == 2) {
+            window.fraEmailLog->pcLog->setCurrentIndex(TfrmEmailLogFrame::FailedTab);
+            TScreenshots::Picture(window, folder, QStringLiteral("customer-email-failed") + suffix);
+        }
     }
 
     TApp& app = TApp::Instance();

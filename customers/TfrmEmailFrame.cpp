@@ -121,6 +121,7 @@ TfrmEmailFrame::TfrmEmailFrame(QWidget* parent)
     splitter->addWidget(WebBrowser1);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({200, 300});
 
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);

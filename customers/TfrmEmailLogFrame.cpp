@@ -58,6 +58,7 @@ TfrmEmailLogFrame::TfrmEmailLogFrame(QWidget* parent)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->hide();
+        grid->setWordWrap(false);
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->installEventFilter(this);
