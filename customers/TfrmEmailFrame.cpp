@@ -156,11 +156,9 @@ TfrmEmailFrame::TfrmEmailFrame(QWidget* parent)
             a->setEnabled(any);
         mnuTemplates->popup(grdTemplates->viewport()->mapToGlobal(at));
     });
-    connect(grdTemplates, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        // A double click on the name edits it in place; elsewhere it opens the template.
-        if (!m_model->IsNameColumn(index))
-            EditTemplate();
-    });
+    // A double click opens the template; the name is edited in place with F2
+    // or a click on the selected name.
+    connect(grdTemplates, &QTableView::doubleClicked, this, &TfrmEmailFrame::EditTemplate);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAddTemplate);
