@@ -1,4 +1,5 @@
 #include "TCatalogueWindows.h"
+#include "TCustomerWindows.h"
 #include "TMessageBoxMessenger.h"
 #include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     TServerWindows::RegisterServerWindows();
     TSiteGenWindows::RegisterSiteGenWindows();
     TCatalogueWindows::RegisterCatalogueWindows();
+    TCustomerWindows::RegisterCustomerWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

@@ -15,5 +15,7 @@ int Publish(const QStringList& arguments);
 int Sites(const QStringList& arguments);
 // cli/TCliSendSettings.cpp
 int SendSettings(const QStringList& arguments);
+// cli/TCliMail.cpp
+int Mail(const QStringList& arguments);
 
 } // namespace TCliCommands

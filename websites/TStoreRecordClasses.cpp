@@ -3,10 +3,12 @@
 #include "TCatalogueRecordClasses.h"
 #include "TCommerceRecordClasses.h"
 #include "TPublishingRecordClasses.h"
+#include "TCustomerRecordClasses.h"
 
 void RegisterStoreRecordClasses()
 {
     RegisterCatalogueRecordClasses();
     RegisterCommerceRecordClasses();
     RegisterPublishingRecordClasses();
+    RegisterCustomerRecordClasses();
 }
