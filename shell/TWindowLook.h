@@ -13,8 +13,7 @@ class QObject;
 class QTabWidget;
 class QWidget;
 
-// How the settings windows and frames of the secure-server subsystem look
-// and relabel themselves.
+// How the program's windows and frames look and relabel themselves.
 namespace TWindowLook {
 
 // Enables or disables an entry field; a disabled one takes the button-face
