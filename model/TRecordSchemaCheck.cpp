@@ -6,12 +6,13 @@
 
 namespace {
 
-// Category and product identifiers are whole numbers kept as decimal text.
+// Category and product identifiers and order numbers are whole numbers kept
+// as decimal text.
 bool HoldsDigitsAsText(const QString& table, const QString& column)
 {
     static const QStringList columns{QStringLiteral("Categories.CategoryID"), QStringLiteral("Categories.ParentCategory"),
                                      QStringLiteral("Products.ProductID"), QStringLiteral("Products.CategoryID"),
-                                     QStringLiteral("ProductsCustomFieldsMM.ProductID")};
+                                     QStringLiteral("ProductsCustomFieldsMM.ProductID"), QStringLiteral("CustomerOrders.OrderNumber")};
     return columns.contains(table + u'.' + column, Qt::CaseInsensitive);
 }
 

@@ -2,9 +2,11 @@
 
 #include "TCatalogueRecordClasses.h"
 #include "TCommerceRecordClasses.h"
+#include "TOrderRecordClasses.h"
 
 void RegisterStoreRecordClasses()
 {
     RegisterCatalogueRecordClasses();
     RegisterCommerceRecordClasses();
+    RegisterOrderRecordClasses();
 }

@@ -30,8 +30,8 @@ void tst_RecordDeclarations::everyStoreRecordClassIsRegistered()
     QStringList names = TRecordClasses::Names();
     names.sort();
     QCOMPARE(names, QStringList({"TAcceptedAccount", "TAcceptedCard", "TAdditionalPage", "TCategory", "TCustomField",
-                                 "TFreightRange", "TMerchant", "TPaymentMethod", "TProduct", "TProductCustomField",
-                                 "TProductFile", "TPromotion", "TTax"}));
+                                 "TFreightRange", "TMerchant", "TOrder", "TOrderProduct", "TOrderProperty", "TPaymentMethod",
+                                 "TProduct", "TProductCustomField", "TProductFile", "TPromotion", "TTax"}));
     for (const QString& name : names)
         QVERIFY2(TRecordClasses::Find(name)->declaration, qPrintable(name));
 }
