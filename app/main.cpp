@@ -1,4 +1,5 @@
 #include "TMessageBoxMessenger.h"
+#include "TOrdersWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
 #include "TStartup.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
     TServerWindows::RegisterServerWindows();
+    TOrdersWindows::RegisterOrdersWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

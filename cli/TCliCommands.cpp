@@ -128,6 +128,12 @@ QString TCliCommands::Help()
         "      The server is the one set in the program unless given; --ca names\n"
         "      a PEM file of authorities to trust besides the system's. Prints\n"
         "      each step and the server's reply; stops at the first refused step.\n"
+        "  orders download WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
+        "      Fetches the orders waiting on the secure server into the website,\n"
+        "      one at a time as the orders window does: each is stored with its\n"
+        "      lines, payment details and customer, then confirmed to the server.\n"
+        "      Credentials, server and --ca as for send-settings. Prints a line\n"
+        "      per order and ends with \"fetched N\"; the first failure stops it.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -147,6 +153,8 @@ int TCliCommands::Run(const QStringList& arguments)
         return Build(arguments.mid(1));
     if (command == QStringLiteral("send-settings"))
         return SendSettings(arguments.mid(1));
+    if (command == QStringLiteral("orders"))
+        return Orders(arguments.mid(1));
     return Usage(QStringLiteral("unknown command %1").arg(command));
 }
 

@@ -12,5 +12,7 @@ QString Help();
 int Build(const QStringList& arguments);
 // cli/TCliSendSettings.cpp
 int SendSettings(const QStringList& arguments);
+// cli/TCliOrders.cpp
+int Orders(const QStringList& arguments);
 
 } // namespace TCliCommands

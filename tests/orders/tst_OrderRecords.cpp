@@ -149,7 +149,9 @@ void tst_OrderRecords::deletingAnOrderTakesItsLinesAndPaymentDetails()
     StoreOrder(*Orders(), 10020, QStringLiteral("Ann Lyle"), now, TMoney::FromWhole(11), lines, payment);
 
     QCOMPARE(doomed->Products()->Count(), 2);
+    QCOMPARE(Orders()->rowCount(), 3);
     doomed->Delete();
+    QCOMPARE(Orders()->rowCount(), 2);
     QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
     QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '1002'")), 0);
     QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties WHERE intOrderId = 1002")), 0);
