@@ -1,7 +1,9 @@
 #include "TMessageBoxMessenger.h"
 #include "TOrdersWindows.h"
+#include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
+#include "TSiteGenWindows.h"
 #include "TStartup.h"
 #include "TfrmSelectSite.h"
 
@@ -23,7 +25,9 @@ int main(int argc, char* argv[])
     // Each subsystem registers the windows it owns (TCommandRegistry).
     // "--sample-store" starts on the sample store instead of the website selection.
     TfrmSelectSite::Register(QCoreApplication::arguments().contains(QStringLiteral("--sample-store")));
+    RegisterPublishingWindows();
     TServerWindows::RegisterServerWindows();
+    TSiteGenWindows::RegisterSiteGenWindows();
     TOrdersWindows::RegisterOrdersWindows();
 
     const int code = TStartup::Run();

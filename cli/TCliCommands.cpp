@@ -119,6 +119,19 @@ QString TCliCommands::Help()
         "      unless given. Only files whose contents changed are written, and\n"
         "      pages of products, categories and pages that are gone are removed.\n"
         "      Ends with the line \"written N, unchanged M, removed R\".\n"
+        "  publish WEBSITE_FOLDER --site NAME [--all | --html-only | --images-only]\n"
+        "      Uploads the website's built site to its FTP site NAME: only the files\n"
+        "      changed since the last upload there, unless --all sends every file;\n"
+        "      --html-only leaves out the image folders and --images-only the HTML\n"
+        "      files, and sends every file of the rest. Files the build removed are\n"
+        "      removed from the server. The user name and password are read from\n"
+        "      QUORVIS_FTP_USER and QUORVIS_FTP_PASSWORD and never stored. Prints each\n"
+        "      file sent and ends with the line \"sent N, skipped M, failed F\".\n"
+        "  sites WEBSITE_FOLDER [--add NAME --host HOST [--port N] [--dir PATH]\n"
+        "        [--home URL] [--plain] | --remove NAME]\n"
+        "      Lists the website's FTP sites (name, host, port, folder, tls or plain,\n"
+        "      home page, between tabs), adds one (encrypted with TLS unless --plain)\n"
+        "      or removes one.\n"
         "  send-settings WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
         "      Sends the website's settings to the secure server, step by step as\n"
         "      the program does: account, payment details, freight, promotion,\n"
@@ -151,6 +164,10 @@ int TCliCommands::Run(const QStringList& arguments)
     }
     if (command == QStringLiteral("build"))
         return Build(arguments.mid(1));
+    if (command == QStringLiteral("publish"))
+        return Publish(arguments.mid(1));
+    if (command == QStringLiteral("sites"))
+        return Sites(arguments.mid(1));
     if (command == QStringLiteral("send-settings"))
         return SendSettings(arguments.mid(1));
     if (command == QStringLiteral("orders"))

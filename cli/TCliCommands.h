@@ -10,6 +10,9 @@ namespace TCliCommands {
 int Run(const QStringList& arguments);
 QString Help();
 int Build(const QStringList& arguments);
+// TCliPublish.cpp
+int Publish(const QStringList& arguments);
+int Sites(const QStringList& arguments);
 // cli/TCliSendSettings.cpp
 int SendSettings(const QStringList& arguments);
 // cli/TCliOrders.cpp

@@ -252,6 +252,8 @@ QList<TTableDef> MakeStoreTables()
         Add(c, L{"Login", "Password", "Port"}, Chars(20));
         Add(c, L{"HomePage"}, Chars(150));
         Add(c, L{"EmailAddress"}, Chars(80));
+        // Explicit TLS for the site's connection (sites of earlier releases: off).
+        Add(c, L{"UseTLS"}, Boolean);
     }
     {
         auto& c = table(QStringLiteral("ProductFiles"));
@@ -323,6 +325,8 @@ QList<TIndexDef> MakeStoreIndexes()
         // Lookups by the text identifier itself (ItemByID, locate, filters).
         plain("CategoriesByID", "Categories", "CategoryID"),
         plain("ProductsByID", "Products", "ProductID"),
+        // An upload looks up every file of the site by its name.
+        plain("UploadFileByName", "UploadFile", "vchName"),
         // The secondary indexes the catalogue and the site generator read in.
         plain("ParentIndex", "Categories", "ParentCategory, CategoryOrder"),
         plain("ByOrder", "Products", "CategoryID, \"Order\""),

@@ -26,6 +26,7 @@ inline constexpr const char VerifyDatabase[] = "VerifyDatabase";         // page
 inline constexpr const char BackupDatabase[] = "BackupDatabase";         // page unused
 inline constexpr const char Tools[] = "TfrmTools";                       // page unused; the tools menu is rebuilt after it
 inline constexpr const char SendToServer[] = "TfrmSendToServer";         // 0 send now, 1 closing (ask first)
+inline constexpr const char Publish[] = "TfrmPublish";                   // page unused; the FTP sites and Upload
 } // namespace WindowNames
 
 // Which window a command opens, by name. The shell knows the names and the

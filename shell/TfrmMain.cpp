@@ -75,6 +75,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuOpenWebsite = AddItem(mnuFile, "mnuOpenWebsite", QStringLiteral("Open / Create New Website"), &TfrmMain::OpenWebsite);
+    mnuPublishWebsite = AddWindowItem(mnuFile, "mnuPublishWebsite", QStringLiteral("Publish Website..."), W::Publish);
     mnuMailServerSetup = AddWindowItem(mnuFile, "mnuMailServerSetup", QStringLiteral("Mail Server Setup"), W::MailSettings);
     mnuPrintSetup = AddItem(mnuFile, "mnuPrintSetup", QStringLiteral("&Print Setup"), &TfrmMain::mnuPrintSetupClick);
     mnuFile->addSeparator();
@@ -232,6 +233,7 @@ void TfrmMain::FormResourceManagerResourceChange()
 
     mnuFile->setTitle(LangStr(441));
     mnuOpenWebsite->setText(LangStr(442));
+    mnuPublishWebsite->setText(LangStr(5214));
     mnuMailServerSetup->setText(LangStr(443));
     mnuPrintSetup->setText(LangStr(444));
     mnuExit->setText(LangStr(445));

@@ -38,6 +38,7 @@ public:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuOpenWebsite = nullptr;
+    QAction* mnuPublishWebsite = nullptr;
     QAction* mnuMailServerSetup = nullptr;
     QAction* mnuPrintSetup = nullptr;
     QAction* mnuExit = nullptr;

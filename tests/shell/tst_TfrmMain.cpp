@@ -501,6 +501,7 @@ void tst_TfrmMain::unregisteredWindowSaysItIsNotAvailable_data()
     QTest::newRow("utilities menu item") << QString() << "mnuBackupDatabase" << "BackupDatabase";
     QTest::newRow("upload settings") << QString() << "mnuUploadSettings" << "TfrmSendToServer";
     QTest::newRow("configure tools") << QString() << "mnuConfigureTools" << "TfrmTools";
+    QTest::newRow("publish website") << QString() << "mnuPublishWebsite" << "TfrmPublish";
 }
 
 void tst_TfrmMain::unregisteredWindowSaysItIsNotAvailable()

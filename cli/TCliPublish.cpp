@@ -1,0 +1,253 @@
+// quorvis-cli publish and quorvis-cli sites: the upload of a website's build
+// to one of its FTP sites, and the list of those sites, through the same
+// engine as the upload window and the site list.
+
+#include "TCliCommands.h"
+
+#include "EQuorvisError.h"
+#include "TApp.h"
+#include "TFTPSiteList.h"
+#include "TFTPSites.h"
+#include "TGlobalResourceManager.h"
+#include "TProgramFolders.h"
+#include "TSiteBuild.h"
+#include "TSiteUpload.h"
+#include "TStoreRecordClasses.h"
+#include "TUploadFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+void Err(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+void Out(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+int Usage(const QString& problem)
+{
+    Err(QStringLiteral("quorvis-cli: ") + problem);
+    Err(QStringLiteral("Try quorvis-cli --help."));
+    return 2;
+}
+
+// "--name value", "--name=value" and "--flag" after the website folder.
+struct TArguments
+{
+    QStringList positional;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    QString error;
+};
+
+TArguments ParseArguments(const QStringList& arguments, const QStringList& withValue, const QStringList& flags)
+{
+    TArguments parsed;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (!a.startsWith(QStringLiteral("--"))) {
+            parsed.positional.append(a);
+            continue;
+        }
+        QString name = a.mid(2);
+        const qsizetype equals = name.indexOf(u'=');
+        if (flags.contains(name)) {
+            parsed.flags.insert(name);
+        } else if (withValue.contains(equals >= 0 ? name.left(equals) : name)) {
+            if (equals >= 0) {
+                parsed.values.insert(name.left(equals), name.mid(equals + 1));
+            } else if (i + 1 < arguments.size()) {
+                parsed.values.insert(name, arguments.at(++i));
+            } else {
+                parsed.error = QStringLiteral("--%1 needs a value").arg(name);
+                return parsed;
+            }
+        } else {
+            parsed.error = QStringLiteral("unknown option --%1").arg(equals >= 0 ? name.left(equals) : name);
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+// What every program does before its first window, then the website's store.
+bool OpenWebsite(const QString& folder)
+{
+    RegisterStoreRecordClasses();
+    TProgramFolders::Seed();
+    if (!QFileInfo(folder).isDir()) {
+        Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    return OpenStoreDatabase(folder); // the reason is on standard error when it fails
+}
+
+QStringList SiteNames(TFTPSites& sites)
+{
+    QStringList names;
+    for (int i = 0; i < sites.Count(); ++i)
+        names.append(sites.Items(i)->Name());
+    return names;
+}
+
+// The one site of that name; a message and nothing when there is none or several.
+TRef<TFTPSite> SiteNamed(TFTPSites& sites, const QString& name)
+{
+    const QList<TRef<TFTPSite>> found = sites.FindByName(name);
+    if (found.size() == 1)
+        return found.first();
+    if (found.isEmpty()) {
+        const QStringList names = SiteNames(sites);
+        Err(names.isEmpty() ? QStringLiteral("quorvis-cli: the website has no FTP sites; add one with quorvis-cli sites")
+                            : QStringLiteral("quorvis-cli: there is no FTP site %1; the sites are: %2").arg(name, names.join(QStringLiteral(", "))));
+    } else {
+        Err(QStringLiteral("quorvis-cli: %1 FTP sites are named %2").arg(found.size()).arg(name));
+    }
+    return TRef<TFTPSite>();
+}
+
+} // namespace
+
+int TCliCommands::Publish(const QStringList& arguments)
+{
+    const TArguments options = ParseArguments(arguments, {QStringLiteral("site")},
+                                              {QStringLiteral("all"), QStringLiteral("html-only"), QStringLiteral("images-only")});
+    if (!options.error.isEmpty())
+        return Usage(options.error);
+    if (options.positional.size() != 1)
+        return Usage(QStringLiteral("publish takes one website folder"));
+    if (!options.values.contains(QStringLiteral("site")))
+        return Usage(QStringLiteral("publish needs --site NAME"));
+    const bool htmlOnly = options.flags.contains(QStringLiteral("html-only"));
+    const bool imagesOnly = options.flags.contains(QStringLiteral("images-only"));
+    if (htmlOnly && imagesOnly)
+        return Usage(QStringLiteral("--html-only and --images-only leave out each other's files; give one"));
+    const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
+
+    try {
+        TApp application;
+        if (!OpenWebsite(folder))
+            return 1;
+        TRef<TFTPSites> sites = application.FTPSites();
+        TRef<TFTPSite> site = SiteNamed(*sites, options.values.value(QStringLiteral("site")));
+        if (!site)
+            return 1;
+        TUploadSettings settings = TUploadSettings::ForSite(*site, TSiteBuild::OutputFolderFor(folder));
+        settings.userName = qEnvironmentVariable("QUORVIS_FTP_USER");
+        settings.password = qEnvironmentVariable("QUORVIS_FTP_PASSWORD");
+        // As the upload page: only what changed, or every file of the kinds chosen.
+        const bool selectedKinds = options.flags.contains(QStringLiteral("all")) || htmlOnly || imagesOnly;
+        settings.onlyChanged = !selectedKinds;
+        settings.includeHtml = !imagesOnly;
+        settings.includeImages = !htmlOnly;
+        const QString refusal = TSiteUpload::Refusal(settings);
+        if (!refusal.isEmpty()) {
+            Err(QStringLiteral("quorvis-cli: ") + refusal);
+            if (settings.userName.isEmpty())
+                Err(QStringLiteral("quorvis-cli: the user name and password are read from QUORVIS_FTP_USER and QUORVIS_FTP_PASSWORD"));
+            return 1;
+        }
+        TSiteUpload upload(*sites, *application.UploadFiles());
+        upload.onLog = [](const QString& line) { Err(line); };
+        upload.onFileSent = [](const QString& name, qint64) { Out(name); };
+        upload.onFileRemoved = [](const QString& name) { Out(QStringLiteral("removed ") + name); };
+        const TUploadSummary summary = upload.Run(settings);
+        Out(summary.Line());
+        return summary.Succeeded() ? 0 : 1;
+    } catch (const EQuorvisError& e) {
+        Err(QStringLiteral("quorvis-cli: ") + e.Message());
+        return 1;
+    }
+}
+
+int TCliCommands::Sites(const QStringList& arguments)
+{
+    const TArguments options = ParseArguments(
+        arguments, {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("dir"),
+                    QStringLiteral("home")},
+        {QStringLiteral("plain")});
+    if (!options.error.isEmpty())
+        return Usage(options.error);
+    if (options.positional.size() != 1)
+        return Usage(QStringLiteral("sites takes one website folder"));
+    const bool adding = options.values.contains(QStringLiteral("add"));
+    const bool removing = options.values.contains(QStringLiteral("remove"));
+    if (adding && removing)
+        return Usage(QStringLiteral("sites adds or removes one site at a time"));
+    if (!adding && (options.values.size() > (removing ? 1 : 0) || !options.flags.isEmpty()))
+        return Usage(QStringLiteral("--host, --port, --dir, --home and --plain go with --add"));
+    if (adding && options.values.value(QStringLiteral("host")).trimmed().isEmpty())
+        return Usage(QStringLiteral("--add needs --host HOST"));
+    int port = 21;
+    if (options.values.contains(QStringLiteral("port"))) {
+        bool ok = false;
+        port = options.values.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok)
+            port = 0;
+    }
+    const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
+
+    try {
+        TApp application;
+        if (!OpenWebsite(folder))
+            return 1;
+        TRef<TFTPSites> sites = application.FTPSites();
+        TFTPSiteList list(*sites, *application.UploadFiles());
+        if (adding) {
+            const QString name = options.values.value(QStringLiteral("add")).trimmed();
+            if (name.isEmpty())
+                return Usage(QStringLiteral("--add needs a site name"));
+            if (!sites->FindByName(name).isEmpty()) {
+                Err(QStringLiteral("quorvis-cli: there is an FTP site %1 already").arg(name));
+                return 1;
+            }
+            TRef<TFTPSite> site = list.BeginAdd();
+            try {
+                site->SetName(name);
+                site->SetHost(options.values.value(QStringLiteral("host")).trimmed());
+                site->SetPort(port);
+                site->SetInitialDirectory(options.values.value(QStringLiteral("dir")).trimmed());
+                site->SetHomePage(options.values.value(QStringLiteral("home")).trimmed());
+                site->SetUseTLS(!options.flags.contains(QStringLiteral("plain")));
+            } catch (...) {
+                list.FinishAdd(*site, false);
+                throw;
+            }
+            list.FinishAdd(*site, true);
+            Err(QStringLiteral("added %1").arg(name));
+            return 0;
+        }
+        if (removing) {
+            TRef<TFTPSite> site = SiteNamed(*sites, options.values.value(QStringLiteral("remove")));
+            if (!site)
+                return 1;
+            const QString name = site->Name();
+            list.Remove(*site);
+            Err(QStringLiteral("removed %1").arg(name));
+            return 0;
+        }
+        // One line a site: name, host, port, folder, encryption and home page, between tabs.
+        for (int i = 0; i < sites->Count(); ++i) {
+            TRef<TFTPSite> site = sites->Items(i);
+            Out(QStringList{site->Name(), site->Host(), QString::number(site->Port()), site->InitialDirectory(),
+                            site->UseTLS() ? QStringLiteral("tls") : QStringLiteral("plain"), site->HomePage()}
+                    .join(u'\t'));
+        }
+        return 0;
+    } catch (const EQuorvisError& e) {
+        Err(QStringLiteral("quorvis-cli: ") + e.Message());
+        return 1;
+    }
+}

@@ -1,0 +1,421 @@
+#include "TSiteUpload.h"
+
+#include "TFTPSite.h"
+#include "TFTPSites.h"
+#include "TGlobalResourceManager.h"
+#include "TMessenger.h"
+#include "TSiteOutput.h"
+#include "TUploadFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+// A folder of the walk as the server knows it.
+struct TSiteUpload::TFolder
+{
+    TFolder* parent = nullptr;
+    QString name;
+    QString path;       // in full when the server said where the root is, else from the root; ends with "/"
+    bool ensured = false;
+    bool failed = false;
+};
+
+namespace {
+
+// Records are written in batches: a batch lost to a crash only makes the next
+// upload send those files again, and a durable write per file would cost more
+// than many small transfers.
+constexpr qint64 BatchMilliseconds = 1000;
+
+QString Quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+QString TUploadSummary::Line() const
+{
+    return QStringLiteral("sent %1, skipped %2, failed %3").arg(sent).arg(skipped).arg(failed);
+}
+
+TUploadSettings TUploadSettings::ForSite(const TFTPSite& site, const QString& localRoot)
+{
+    TUploadSettings settings;
+    settings.host = site.Host().trimmed();
+    settings.port = site.Port();
+    settings.remoteRoot = site.InitialDirectory();
+    settings.siteID = site.ID();
+    settings.useTLS = site.UseTLS();
+    settings.localRoot = localRoot;
+    return settings;
+}
+
+TSiteUpload::TSiteUpload(TFTPSites& sites, TUploadFiles& files)
+    : m_sites(sites)
+    , m_files(files)
+{
+    m_client.SetConnectRetries(3);
+    m_client.SetPort(21);
+    m_client.QuickProgress = true;
+    // Long enough for a real server on a slow line to answer.
+    m_client.SetConnectTimeout(30000);
+    m_client.SetResolveNames(TResolveNames::rnPreConfig);
+    m_client.SetSilentExceptions(false);
+    m_client.SetTransferType(TFTPTransferType::ttUnknown);
+    m_client.SetFileSystemType(TFTPFileSystemType::ftUnix);
+    m_client.SetPassive(false);
+    m_client.OnConnected = [this] { ClientConnected(); };
+    m_client.OnDisconnected = [this] { ClientDisconnected(); };
+    m_client.OnTransferProgress = [this](const TFTPProgressInfo& progress) { ClientProgress(progress); };
+}
+
+TSiteUpload::~TSiteUpload()
+{
+    m_connectionOpen = false;
+}
+
+QString TSiteUpload::Refusal(const TUploadSettings& settings)
+{
+    if (settings.host.trimmed().isEmpty())
+        return LangStr(915);
+    if (settings.userName.isEmpty())
+        return LangStr(916);
+    if (settings.localRoot.isEmpty() || !QFileInfo(settings.localRoot).isDir())
+        return LangStr(917);
+    if (settings.port < 1 || settings.port > 65535)
+        return LangStr(5205).arg(settings.port);
+    return QString();
+}
+
+void TSiteUpload::Log(const QString& line)
+{
+    if (onLog)
+        onLog(line);
+}
+
+void TSiteUpload::Cancel()
+{
+    m_cancelled = true;
+    m_client.Disconnect();
+}
+
+void TSiteUpload::ClientConnected()
+{
+    Log(m_client.ServerResponse());
+    Log(LangStr(927).arg(m_settings.host));
+}
+
+void TSiteUpload::ClientDisconnected()
+{
+    Log(LangStr(928).arg(m_settings.host));
+    if (onFileLabel)
+        onFileLabel(QString());
+    if (m_connectionOpen) {
+        // The connection went while the upload needed it: the walk stops.
+        Log(LangStr(919));
+        if (!m_cancelled)
+            m_connectionLost = true;
+    }
+}
+
+void TSiteUpload::ClientProgress(const TFTPProgressInfo& progress)
+{
+    if (Stopped()) {
+        m_client.Disconnect();
+        return;
+    }
+    if (onFileLabel)
+        onFileLabel(LangStr(918) + progress.FileName);
+}
+
+TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
+{
+    m_settings = settings;
+    m_summary = TUploadSummary();
+    m_cancelled = false;
+    m_connectionLost = false;
+    m_rootPath.clear();
+    const int commandsBefore = m_client.CommandsSent();
+    const qint64 bytesBefore = m_client.BytesSent();
+    const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(settings.localRoot));
+    Log(LangStr(918));
+
+    try {
+        m_client.SetLocalDir(localRoot);
+        m_client.SetHostName(settings.host.trimmed());
+        m_client.SetUserName(settings.userName);
+        m_client.SetPassword(settings.password);
+        m_client.SetPort(settings.port);
+        m_client.SetUseTLS(settings.useTLS);
+        m_client.SetCertificateAuthorities(settings.certificateAuthorities);
+        m_connectionOpen = false;
+        m_client.Disconnect();
+        m_connectionOpen = true;
+        m_client.Connect();
+        m_client.SetLocalDir(localRoot);
+        if (!settings.remoteRoot.trimmed().isEmpty())
+            m_client.SetRemoteDir(settings.remoteRoot.trimmed());
+    } catch (const EQuorvisError& e) {
+        Log(e.Message());
+        ++m_summary.errors;
+        if (!m_cancelled)
+            TMessenger::Current().Show(TMessenger::Kind::Warning, LangStr(921));
+        Log(LangStr(922));
+        m_summary.connectFailed = true;
+    }
+
+    if (!m_summary.connectFailed && !Stopped()) {
+        try {
+            // An unknown site raises language string 1278.
+            m_sites.ItemByID(settings.siteID);
+            m_files.AddDateField(settings.siteID);
+            const QString root = m_client.RemoteDir();
+            TFolder top;
+            top.ensured = true;
+            if (root.startsWith(u'/')) {
+                m_rootPath = m_client.AddSlash(root);
+                top.path = m_rootPath;
+            }
+            Walk(localRoot, top, QString());
+            RemoveGone();
+        } catch (const EQuorvisError& e) {
+            // Whatever ended the walk is told, and counts: the upload did not finish.
+            Log(e.Message());
+            ++m_summary.errors;
+        }
+        try {
+            CommitIfDue(true);
+        } catch (const EQuorvisError& e) {
+            Log(e.Message());
+            ++m_summary.errors;
+        }
+    }
+
+    // The closing disconnect is the upload's own: it is not a lost connection.
+    m_connectionOpen = false;
+    m_client.Disconnect();
+    if (onFileLabel)
+        onFileLabel(QString());
+    m_summary.cancelled = m_cancelled;
+    m_summary.connectionLost = m_connectionLost;
+    if (m_connectionLost && m_summary.errors == 0)
+        ++m_summary.errors;
+    m_summary.commands = m_client.CommandsSent() - commandsBefore;
+    m_summary.bytesSent = m_client.BytesSent() - bytesBefore;
+    if (!m_cancelled && !m_summary.connectFailed) {
+        if (m_summary.errors == 0)
+            TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(920));
+        else
+            TMessenger::Current().Show(TMessenger::Kind::Warning, LangStr(925));
+    }
+    return m_summary;
+}
+
+bool TSiteUpload::Included(const QString& relativeName) const
+{
+    const QStringList parts = relativeName.split(u'\\');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.isEmpty() || part == u'.' || part == QLatin1String(".."))
+            return false;
+        const bool folder = i + 1 < parts.size();
+        if (folder && part.startsWith(u'.'))
+            return false;
+        if (folder && !m_settings.includeImages && part.contains(QLatin1String("images")))
+            return false;
+    }
+    // Only the extension itself, and in its own letter case, as the merchant's option has always done.
+    if (!m_settings.includeHtml && QFileInfo(parts.last()).suffix().contains(QLatin1String("htm")))
+        return false;
+    return true;
+}
+
+void TSiteUpload::Walk(const QString& localFolder, TFolder& remote, const QString& prefix)
+{
+    if (Stopped())
+        return;
+    Log(LangStr(918) + Quoted(QDir::toNativeSeparators(localFolder)) + QStringLiteral(" to ")
+        + Quoted(remote.path.isEmpty() ? QStringLiteral("/") : remote.path));
+    const QString local = TSimpleFTP::AddLocalSlash(localFolder);
+    const QDir dir(local);
+
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (Stopped())
+            return;
+        const QString name = file.fileName();
+        // The build's own list of what it wrote is not part of the site.
+        if (prefix.isEmpty() && name == QLatin1String(TSiteOutput::ManifestName))
+            continue;
+        m_client.SetLocalDir(local);
+        const QString relative = prefix + name;
+        try {
+            if (!Included(relative)) {
+                ++m_summary.skipped;
+                continue;
+            }
+            const QDateTime time = file.fileTime(QFileDevice::FileModificationTime).toUTC();
+            if (m_settings.onlyChanged && !m_files.NeedsUpload(relative, m_settings.siteID, time)) {
+                ++m_summary.skipped;
+                continue;
+            }
+            if (!Ensure(remote)) {
+                ++m_summary.failed;
+                continue;
+            }
+            Log(LangStr(918) + QDir::toNativeSeparators(local) + name);
+            // Named in full, so the file lands in its folder wherever the server is.
+            if (m_client.PutFile(file.absoluteFilePath(), remote.path + name)) {
+                m_files.RecordUpload(relative, m_settings.siteID, time);
+                ++m_summary.sent;
+                if (onFileSent)
+                    onFileSent(QString(relative).replace(u'\\', u'/'), file.size());
+                CommitIfDue(false);
+            }
+        } catch (const EQuorvisError& e) {
+            Log(e.Message());
+            Log(m_client.LastResponseText());
+            ++m_summary.errors;
+            ++m_summary.failed;
+        }
+    }
+
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& folder : folders) {
+        if (Stopped())
+            return;
+        const QString name = folder.fileName();
+        if (name.startsWith(u'.') || (!m_settings.includeImages && name.contains(QLatin1String("images"))))
+            continue;
+        // A link to a folder could lead back into the walk; the build makes none.
+        if (folder.isSymLink())
+            continue;
+        TFolder child;
+        child.parent = &remote;
+        child.name = name;
+        child.path = remote.path + name + u'/';
+        Walk(local + name, child, prefix + name + u'\\');
+    }
+}
+
+bool TSiteUpload::Ensure(TFolder& folder)
+{
+    if (folder.ensured)
+        return true;
+    if (folder.failed || !folder.parent || !Ensure(*folder.parent)) {
+        folder.failed = true;
+        return false;
+    }
+    try {
+        if (!m_rootPath.isEmpty()) {
+            // Named in full: the folder is there already (the common case), or
+            // it is made in its parent.
+            bool there = false;
+            try {
+                there = m_client.ChangeDirectory(folder.path);
+            } catch (const ESimpleFTPError&) {
+                if (Stopped())
+                    throw;
+            }
+            if (!there) {
+                if (m_client.AddSlash(m_client.RemoteDir()) != folder.parent->path)
+                    m_client.ChangeDirectory(folder.parent->path);
+                MakeFolder(folder);
+                m_client.ChangeDirectory(folder.path);
+            }
+        } else {
+            // The server did not say where the root is: it stays in the root,
+            // and files are named from there. A folder is made from its parent.
+            const int depth = int(folder.parent->path.count(u'/'));
+            if (depth > 0)
+                m_client.ChangeDirectory(folder.parent->path);
+            MakeFolder(folder);
+            if (depth > 0)
+                m_client.ChangeDirectory(QStringLiteral("../").repeated(depth));
+        }
+        folder.ensured = true;
+        return true;
+    } catch (const EQuorvisError& e) {
+        Log(e.Message());
+        Log(m_client.LastResponseText());
+    }
+    Log(LangStr(923));
+    ++m_summary.errors;
+    folder.failed = true;
+    return false;
+}
+
+void TSiteUpload::MakeFolder(const TFolder& folder)
+{
+    Log(LangStr(924) + folder.name);
+    try {
+        m_client.MakeDirectory(folder.name);
+    } catch (const ESimpleFTPError&) {
+        // It may be there already; changing into it tells.
+    }
+    if (Stopped())
+        throw ESimpleFTPError(QStringLiteral("Not connected!"));
+}
+
+void TSiteUpload::RemoveGone()
+{
+    if (Stopped())
+        return;
+    const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(m_settings.localRoot));
+    const QStringList names = m_files.UploadedNames(m_settings.siteID);
+    for (const QString& name : names) {
+        if (Stopped())
+            return;
+        // Only what this website put on this site, inside the site's folder,
+        // and of the kinds this upload deals with.
+        if (!Included(name))
+            continue;
+        const QString path = QString(name).replace(u'\\', u'/');
+        if (QFileInfo::exists(localRoot + path))
+            continue;
+        const QString remote = m_rootPath.isEmpty() ? path : m_rootPath + path;
+        Log(LangStr(5206).arg(remote));
+        try {
+            m_client.DeleteFile(remote);
+            m_files.ForgetUpload(name, m_settings.siteID);
+            ++m_summary.removed;
+            if (onFileRemoved)
+                onFileRemoved(path);
+        } catch (const EQuorvisError& e) {
+            if (!Stopped() && m_client.LastReplyCode() == 550) {
+                // Not there any more (or not ours to remove): nothing left to do for it.
+                Log(m_client.LastResponseText());
+                m_files.ForgetUpload(name, m_settings.siteID);
+                continue;
+            }
+            Log(e.Message());
+            Log(m_client.LastResponseText());
+            ++m_summary.errors;
+        }
+        CommitIfDue(false);
+    }
+}
+
+void TSiteUpload::CommitIfDue(bool force)
+{
+    TDataSet* data = m_files.DataSet();
+    if (!data)
+        return;
+    TDatabase& db = data->Database();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_batchDepth > 0 && (force || now - m_batchStarted >= BatchMilliseconds)) {
+        m_batchDepth = 0;
+        db.Commit(); // the end of the upload reports a failure here
+    }
+    if (!force && m_batchDepth == 0) {
+        try {
+            db.Begin();
+            m_batchDepth = 1;
+            m_batchStarted = now;
+        } catch (const EQuorvisError&) {
+            // The store is busy elsewhere: each record is then written on its own.
+        }
+    }
+}

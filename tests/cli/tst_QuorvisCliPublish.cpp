@@ -1,0 +1,276 @@
+// quorvis-cli sites and quorvis-cli publish as a merchant's script runs them:
+// real processes with their own program folder and settings, a small website
+// built by the program, and a real FTP server on loopback.
+
+#include "../publishing/PublishingStore.h"
+#include "TGlobalResourceManager.h"
+#include "TLoopbackFtpServer.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace PublishingStore;
+
+class tst_QuorvisCliPublish : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void helpNamesTheCommands();
+    void wrongUseIsRefused_data();
+    void wrongUseIsRefused();
+    void sitesAreAddedListedAndRemoved();
+    void publishSendsWhatChangedAndSaysSo();
+    void kindsOfFiles_data();
+    void kindsOfFiles();
+    void failuresEndWithNonZeroStatus();
+
+private:
+    struct TRun {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    TRun Cli(const QStringList& arguments, const QString& user = QString(), const QString& password = QString());
+    void AddLoopbackSite(const TLoopbackFtpServer& server, const QString& name = QStringLiteral("Loopback"));
+
+    TTestEnvironment m_env;
+    QString m_config;
+    QString m_website;
+    QString m_site;
+    QString m_serverRoot;
+};
+
+void tst_QuorvisCliPublish::initTestCase()
+{
+    m_config = m_env.NewFolder(QStringLiteral("config"));
+    TProgramFolders::Seed();
+    m_website = m_env.NewFolder(QStringLiteral("WebSites/Small"));
+    TApp app(m_env.SettingsFile());
+    QVERIFY(OpenStore(m_website, {2, 4}));
+    Build(m_website);
+    m_site = TSiteBuild::OutputFolderFor(m_website);
+}
+
+void tst_QuorvisCliPublish::init()
+{
+    m_serverRoot = m_env.NewFolder(QStringLiteral("server"));
+    QDir(m_serverRoot).mkpath(QStringLiteral("shop"));
+    TApp app(m_env.SettingsFile());
+    QVERIFY(OpenStoreDatabase(m_website));
+    app.Database()->Exec(QStringLiteral("DELETE FROM FTPSites"));
+    app.Database()->Exec(QStringLiteral("DELETE FROM UploadFile"));
+}
+
+tst_QuorvisCliPublish::TRun tst_QuorvisCliPublish::Cli(const QStringList& arguments, const QString& user, const QString& password)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+    environment.remove(QStringLiteral("QUORVIS_FTP_USER"));
+    environment.remove(QStringLiteral("QUORVIS_FTP_PASSWORD"));
+    if (!user.isNull())
+        environment.insert(QStringLiteral("QUORVIS_FTP_USER"), user);
+    if (!password.isNull())
+        environment.insert(QStringLiteral("QUORVIS_FTP_PASSWORD"), password);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVIS_CLI), arguments);
+    TRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void tst_QuorvisCliPublish::AddLoopbackSite(const TLoopbackFtpServer& server, const QString& name)
+{
+    const TRun run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), name, QStringLiteral("--host"),
+                          QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server.Port()),
+                          QStringLiteral("--dir"), QStringLiteral("/shop"), QStringLiteral("--plain")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+}
+
+void tst_QuorvisCliPublish::helpNamesTheCommands()
+{
+    const TRun run = Cli({QStringLiteral("--help")});
+    QCOMPARE(run.code, 0);
+    QVERIFY(run.out.contains(QStringLiteral("publish WEBSITE_FOLDER --site NAME [--all | --html-only | --images-only]")));
+    QVERIFY(run.out.contains(QStringLiteral("QUORVIS_FTP_USER and QUORVIS_FTP_PASSWORD")));
+    QVERIFY(run.out.contains(QStringLiteral("sites WEBSITE_FOLDER [--add NAME --host HOST [--port N] [--dir PATH]")));
+}
+
+void tst_QuorvisCliPublish::wrongUseIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no folder") << QStringList({"publish"}) << 2 << "publish takes one website folder";
+    QTest::newRow("no site") << QStringList({"publish", "WEBSITE"}) << 2 << "publish needs --site NAME";
+    QTest::newRow("both kinds left out") << QStringList({"publish", "WEBSITE", "--site", "x", "--html-only", "--images-only"}) << 2
+                                         << "--html-only and --images-only";
+    QTest::newRow("unknown option") << QStringList({"publish", "WEBSITE", "--site=x", "--fast"}) << 2 << "unknown option --fast";
+    QTest::newRow("no such site") << QStringList({"publish", "WEBSITE", "--site", "Elsewhere"}) << 1
+                                  << "the website has no FTP sites; add one with quorvis-cli sites";
+    QTest::newRow("add without host") << QStringList({"sites", "WEBSITE", "--add", "Shop"}) << 2 << "--add needs --host HOST";
+    QTest::newRow("host without add") << QStringList({"sites", "WEBSITE", "--host", "h"}) << 2 << "go with --add";
+    QTest::newRow("port out of range") << QStringList({"sites", "WEBSITE", "--add", "Shop", "--host", "h", "--port", "70000"}) << 1
+                                       << LangStr(5205).arg(70000);
+    QTest::newRow("remove what is not there") << QStringList({"sites", "WEBSITE", "--remove", "Shop"}) << 1
+                                              << "the website has no FTP sites";
+}
+
+void tst_QuorvisCliPublish::wrongUseIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    arguments.replaceInStrings(QStringLiteral("WEBSITE"), m_website);
+    const TRun run = Cli(arguments, QStringLiteral("merchant"), QStringLiteral("s3cret"));
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!run.out.contains(QStringLiteral("sent ")));
+}
+
+void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
+{
+    QVERIFY(Cli({QStringLiteral("sites"), m_website}).out.isEmpty());
+    TRun run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Shop host"), QStringLiteral("--host"),
+                    QStringLiteral("ftp.shop.example"), QStringLiteral("--dir=/public_html"), QStringLiteral("--home"),
+                    QStringLiteral("https://shop.example/")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Backup"), QStringLiteral("--host"),
+               QStringLiteral("ftp.backup.example"), QStringLiteral("--port"), QStringLiteral("2121"), QStringLiteral("--plain")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("backup"), QStringLiteral("--host"),
+               QStringLiteral("ftp.other.example")});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(QStringLiteral("there is an FTP site backup already")));
+
+    run = Cli({QStringLiteral("sites"), m_website});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("Shop host\tftp.shop.example\t21\t/public_html\ttls\thttps://shop.example/\n"
+                                     "Backup\tftp.backup.example\t2121\t\tplain\t\n"));
+    // The site has its upload column, as one added in the window has.
+    {
+        TApp app(m_env.SettingsFile());
+        QVERIFY(OpenStoreDatabase(m_website));
+        QVERIFY(app.UploadFiles()->HasDateField(1));
+        QVERIFY(app.UploadFiles()->HasDateField(2));
+    }
+    run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("SHOP HOST")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(Cli({QStringLiteral("sites"), m_website}).out, QStringLiteral("Backup\tftp.backup.example\t2121\t\tplain\t\n"));
+}
+
+void tst_QuorvisCliPublish::publishSendsWhatChangedAndSaysSo()
+{
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    AddLoopbackSite(server);
+    const QStringList local = FilesUnder(m_site);
+    const QStringList arguments{QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("loopback")};
+
+    const TRun first = Cli(arguments, server.UserName(), server.Password());
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    QStringList printed = first.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed.takeLast(), QStringLiteral("sent %1, skipped 0, failed 0").arg(local.size()));
+    printed.sort();
+    QCOMPARE(printed, local);
+    QCOMPARE(FilesUnder(m_serverRoot + QStringLiteral("/shop")), local);
+    QVERIFY(first.err.contains(LangStr(920)));
+    // The password is nowhere to be seen.
+    QVERIFY(!first.err.contains(server.Password()) && !first.out.contains(server.Password()));
+
+    server.ClearCommands();
+    const TRun second = Cli(arguments, server.UserName(), server.Password());
+    QCOMPARE(second.code, 0);
+    QCOMPARE(second.out, QStringLiteral("sent 0, skipped %1, failed 0\n").arg(local.size()));
+    QVERIFY(server.Commands(QStringLiteral("STOR")).isEmpty());
+
+    // A product changed and the site rebuilt: only its pages go.
+    QStringList rewritten;
+    {
+        TApp app(m_env.SettingsFile());
+        QVERIFY(OpenStoreDatabase(m_website));
+        app.Database()->Exec(QStringLiteral("UPDATE Products SET ProductName = 'Renamed' WHERE ProductID = '3'"));
+        rewritten = Build(m_website);
+    }
+    QVERIFY(rewritten.contains(QStringLiteral("prod3.htm")));
+    const TRun third = Cli(arguments, server.UserName(), server.Password());
+    QCOMPARE(third.code, 0);
+    printed = third.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed.takeLast(), QStringLiteral("sent %1, skipped %2, failed 0").arg(rewritten.size()).arg(local.size() - rewritten.size()));
+    printed.sort();
+    QCOMPARE(printed, rewritten);
+}
+
+void tst_QuorvisCliPublish::kindsOfFiles_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("pages");
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("all") << "--all" << true << true;
+    QTest::newRow("HTML only") << "--html-only" << true << false;
+    QTest::newRow("images only") << "--images-only" << false << true;
+}
+
+void tst_QuorvisCliPublish::kindsOfFiles()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, pages);
+    QFETCH(bool, pictures);
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    AddLoopbackSite(server);
+    const QStringList arguments{QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Loopback"), option};
+    for (int run = 0; run < 2; ++run) {
+        // Every file of the kinds kept goes every time, changed or not.
+        server.ClearCommands();
+        const TRun result = Cli(arguments, server.UserName(), server.Password());
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        const QString sent = server.Commands(QStringLiteral("STOR")).join(u'\n');
+        QCOMPARE(sent.contains(QStringLiteral("/shop/index.htm")), pages);
+        QCOMPARE(sent.contains(QStringLiteral("/shop/images/")), pictures);
+        QVERIFY(sent.contains(QStringLiteral("/shop/addproduct.js")));
+    }
+}
+
+void tst_QuorvisCliPublish::failuresEndWithNonZeroStatus()
+{
+    TLoopbackFtpServer::Options options;
+    options.refuse = QStringLiteral("index.htm");
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    AddLoopbackSite(server);
+    const QStringList arguments{QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Loopback")};
+
+    TRun run = Cli(arguments, server.UserName(), QStringLiteral("wrong"));
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(QStringLiteral("Unable to connect to 127.0.0.1")));
+    QVERIFY(run.err.contains(LangStr(921)));
+    QCOMPARE(run.out, QStringLiteral("sent 0, skipped 0, failed 0\n"));
+
+    run = Cli(arguments);
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(LangStr(916)));
+    QVERIFY(run.err.contains(QStringLiteral("QUORVIS_FTP_USER")));
+    QCOMPARE(server.Commands(QStringLiteral("PASS")).size(), 1); // only the refused login above
+
+    run = Cli(arguments, server.UserName(), server.Password());
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.endsWith(QStringLiteral(", failed 1\n")));
+    QVERIFY(run.err.contains(QStringLiteral("550 The test server refuses this file.")));
+    QVERIFY(run.err.contains(LangStr(925)));
+    QVERIFY(!run.out.split(u'\n').contains(QStringLiteral("index.htm")));
+}
+
+QTEST_MAIN(tst_QuorvisCliPublish)
+#include "tst_QuorvisCliPublish.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real FTP server for tests (Debian's pyftpdlib, tests/support/ftp_server.py)
+// on 127.0.0.1 at a port the system picks: one user, one folder. It records
+// every command it receives, and ends with the object (or with the test
+// program: it watches its standard input).
+class TLoopbackFtpServer
+{
+public:
+    struct Options
+    {
+        QString userName = QStringLiteral("merchant");
+        QString password = QStringLiteral("s3cret");
+        // Explicit TLS on both connections, with a certificate for 127.0.0.1
+        // and localhost made for this server.
+        bool tls = false;
+        // Every STOR of a file of this name is answered with 550.
+        QString refuse;
+        // The first STOR of a file of this name gets part way, then the server
+        // hangs up on the data and the control connection.
+        QString dropOnce;
+    };
+
+    explicit TLoopbackFtpServer(const QString& root, const Options& options);
+    explicit TLoopbackFtpServer(const QString& root) : TLoopbackFtpServer(root, Options()) {}
+    ~TLoopbackFtpServer();
+    TLoopbackFtpServer(const TLoopbackFtpServer&) = delete;
+    TLoopbackFtpServer& operator=(const TLoopbackFtpServer&) = delete;
+
+    bool IsRunning() const { return m_port != 0; }
+    // Why it is not running.
+    const QString& ErrorString() const { return m_error; }
+    quint16 Port() const { return m_port; }
+    const QString& UserName() const { return m_options.userName; }
+    const QString& Password() const { return m_options.password; }
+    // The certificate the server shows, to be trusted by the client (TLS only).
+    QString CertificateFile() const;
+
+    // The commands received so far, one each ("STOR /site/index.htm", "PASS ****").
+    QStringList Commands() const;
+    // Those whose verb is this one ("STOR").
+    QStringList Commands(const QString& verb) const;
+    void ClearCommands();
+
+    // The interpreter that has Debian's Python modules.
+    static QString Python();
+
+private:
+    bool MakeCertificate();
+
+    Options m_options;
+    QTemporaryDir m_work;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -1,0 +1,118 @@
+"""A small FTP server for the tests, on pyftpdlib: one user, one folder, on
+127.0.0.1 at a port the system picks. It writes "PORT <n>" on standard output
+once it listens, records every command it receives in the log file (one line
+each, passwords hidden), and ends when its standard input closes, so that it
+never outlives the test that started it.
+
+Options:
+  --root DIR --user NAME --password WORD --log FILE
+  --tls CERT KEY     explicit TLS (AUTH TLS), required on both channels
+  --refuse NAME      answers 550 to every STOR of a file of that name
+  --drop-once NAME   the first STOR of a file of that name: takes part of the
+                     data, then closes the data and control connections
+                     (plain FTP only)
+"""
+
+import argparse
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+arguments = argparse.ArgumentParser()
+arguments.add_argument("--root", required=True)
+arguments.add_argument("--user", required=True)
+arguments.add_argument("--password", required=True)
+arguments.add_argument("--log", required=True)
+arguments.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+arguments.add_argument("--refuse")
+arguments.add_argument("--drop-once")
+options = arguments.parse_args()
+
+log = open(options.log, "a", buffering=1, encoding="utf-8", errors="replace")
+dropped = []
+
+
+class Recording:
+    def pre_process_command(self, line, cmd, arg):
+        shown = "****" if cmd == "PASS" else arg
+        log.write(cmd + (" " + shown if shown else "") + "\n")
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_STOR(self, file, mode="w"):
+        if options.refuse and os.path.basename(file) == options.refuse:
+            self.respond("550 The test server refuses this file.")
+            return
+        return super().ftp_STOR(file, mode)
+
+
+class Dropping:
+    # Takes the first piece of the file, writes it, then hangs up on both
+    # connections the way a server that goes away does.
+    def handle_read(self):
+        name = getattr(self.file_obj, "name", "")
+        if options.drop_once and not dropped and os.path.basename(name) == options.drop_once:
+            chunk = self.recv(self.ac_in_buffer_size)
+            if chunk:
+                self.file_obj.write(chunk)
+                self.file_obj.flush()
+            dropped.append(name)
+            log.write("DROPPED " + os.path.basename(name) + "\n")
+            control = self.cmd_channel
+            self.close()
+            control.close()
+            return
+        return super().handle_read()
+
+    handle_read_event = handle_read
+
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(options.user, options.password, options.root, perm="elradfmwMT")
+
+if options.tls:
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class DataHandler(TLS_DTPHandler):
+        # A client may start the TLS handshake on the data connection before
+        # it sends the transfer command; pyftpdlib would take that early
+        # readiness for a hang-up and close the connection.
+        def readable(self):
+            return True if self._ssl_accepting else super().readable()
+
+    class Handler(Recording, TLS_FTPHandler):
+        pass
+
+    Handler.certfile = options.tls[0]
+    Handler.keyfile = options.tls[1]
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
+else:
+    class DataHandler(Dropping, DTPHandler):
+        pass
+
+    class Handler(Recording, FTPHandler):
+        pass
+
+Handler.authorizer = authorizer
+Handler.dtp_handler = DataHandler
+Handler.banner = "Quorvis test FTP server ready."
+Handler.permit_foreign_addresses = False
+# A refused login is answered at once: the tests need no guard against guessing.
+Handler.auth_failed_timeout = 0.05
+
+server = FTPServer(("127.0.0.1", 0), Handler)
+sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
+sys.stdout.flush()
+
+
+def watch_stdin():
+    sys.stdin.read()
+    os._exit(0)
+
+
+threading.Thread(target=watch_stdin, daemon=True).start()
+server.serve_forever(handle_exit=False)
