@@ -1,3 +1,5 @@
+#include "TCatalogueWindows.h"
+#include "TCustomerWindows.h"
 #include "TMessageBoxMessenger.h"
 #include "TOrdersWindows.h"
 #include "TPublishingWindows.h"
@@ -28,6 +30,8 @@ int main(int argc, char* argv[])
     RegisterPublishingWindows();
     TServerWindows::RegisterServerWindows();
     TSiteGenWindows::RegisterSiteGenWindows();
+    TCatalogueWindows::RegisterCatalogueWindows();
+    TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
 
     const int code = TStartup::Run();

@@ -141,6 +141,16 @@ QString TCliCommands::Help()
         "      The server is the one set in the program unless given; --ca names\n"
         "      a PEM file of authorities to trust besides the system's. Prints\n"
         "      each step and the server's reply; stops at the first refused step.\n"
+        "  mail queue|send|log WEBSITE_FOLDER [--settings FILE]\n"
+        "      The website's e-mail: queue lists its messages waiting in the mail\n"
+        "      queue (file, recipient, sender, subject, between tabs); send delivers\n"
+        "      them now as the mail service does, through the smart host or each\n"
+        "      recipient's mail server, and ends with \"sent N, waiting W, failed F\"\n"
+        "      (non-zero unless every one was sent); log lists the sent, queued and\n"
+        "      failed messages, the failed ones with the reason. The mail settings\n"
+        "      are the program's (VyoMailer.ini beside its settings) unless given;\n"
+        "      QUORVIS_SMTP_USER and QUORVIS_SMTP_PASSWORD replace the smart host's\n"
+        "      login.\n"
         "  orders download WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
         "      Fetches the orders waiting on the secure server into the website,\n"
         "      one at a time as the orders window does: each is stored with its\n"
@@ -170,6 +180,8 @@ int TCliCommands::Run(const QStringList& arguments)
         return Sites(arguments.mid(1));
     if (command == QStringLiteral("send-settings"))
         return SendSettings(arguments.mid(1));
+    if (command == QStringLiteral("mail"))
+        return Mail(arguments.mid(1));
     if (command == QStringLiteral("orders"))
         return Orders(arguments.mid(1));
     return Usage(QStringLiteral("unknown command %1").arg(command));

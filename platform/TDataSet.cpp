@@ -957,8 +957,13 @@ QString TTable::Where() const
 QString TTable::OrderBy() const
 {
     QStringList terms;
-    for (const QString& f : m_order)
-        terms.append(QuoteIdentifier(f));
+    for (const QString& f : m_order) {
+        // "Cost DESC": a field sorted from the highest down.
+        if (f.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive))
+            terms.append(QuoteIdentifier(f.chopped(5).trimmed()) + QStringLiteral(" DESC"));
+        else
+            terms.append(QuoteIdentifier(f));
+    }
     terms.append(QStringLiteral("rowid"));
     return QStringLiteral(" ORDER BY ") + terms.join(u", ");
 }

@@ -273,7 +273,8 @@ public:
     TTable(std::shared_ptr<TDatabase> db, const QString& tableName);
     QString Name() const override { return m_table; }
     bool IsReadOnly() const override { return false; }
-    // Sort order, as "CategoryID;Order"; takes effect at the next open or refresh.
+    // Sort order, as "CategoryID;Order" ("Cost DESC" sorts a field from the
+    // highest down); takes effect at the next open or refresh.
     void SetIndexFieldNames(const QString& fields);
     qint64 RowIdOf(const TBookmark& bookmark) const { return bookmark.Key(); }
 

@@ -13,7 +13,10 @@ public:
     // Message: a plain box without a symbol.
     enum class Kind { Information, Warning, Error, Message };
     // The buttons of a question.
-    enum class Answers { YesNo, OkCancel };
+    // The buttons of a question; RetryCancel is true for Retry.
+    enum class Answers { YesNo, OkCancel, RetryCancel };
+    // The answers of a question with three buttons.
+    enum class Choice { Yes, No, Cancel };
 
     virtual ~TMessenger() = default;
     virtual void Show(Kind kind, const QString& text) = 0;
@@ -25,6 +28,13 @@ public:
         Q_UNUSED(kind);
         Q_UNUSED(answers);
         return Confirm(text);
+    }
+    // A question with Yes, No and Cancel. Unless a messenger knows better,
+    // it is asked as Confirm, whose no stands for Cancel.
+    virtual Choice AskYesNoCancel(Kind kind, const QString& text)
+    {
+        Q_UNUSED(kind);
+        return Confirm(text) ? Choice::Yes : Choice::Cancel;
     }
 
     static TMessenger& Current();

@@ -56,10 +56,27 @@ bool TMessageBoxMessenger::Confirm(const QString& text)
 bool TMessageBoxMessenger::Ask(Kind kind, const QString& text, Answers answers)
 {
     const bool yesNo = answers == Answers::YesNo;
-    QMessageBox box(IconOf(kind), Title(), text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok | QMessageBox::Cancel,
-                    Owner());
+    const QMessageBox::StandardButtons buttons = yesNo                            ? QMessageBox::Yes | QMessageBox::No
+                                                 : answers == Answers::RetryCancel ? QMessageBox::Retry | QMessageBox::Cancel
+                                                                                   : QMessageBox::Ok | QMessageBox::Cancel;
+    QMessageBox box(IconOf(kind), Title(), text, buttons, Owner());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setDefaultButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
     const int answer = box.exec();
-    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+    return answer == QMessageBox::Yes || answer == QMessageBox::Ok || answer == QMessageBox::Retry;
+}
+
+TMessenger::Choice TMessageBoxMessenger::AskYesNoCancel(Kind kind, const QString& text)
+{
+    QMessageBox box(IconOf(kind), Title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Owner());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel;
+    }
 }

@@ -10,4 +10,5 @@ public:
     void Show(Kind kind, const QString& text) override;
     bool Confirm(const QString& text) override;
     bool Ask(Kind kind, const QString& text, Answers answers) override;
+    Choice AskYesNoCancel(Kind kind, const QString& text) override;
 };

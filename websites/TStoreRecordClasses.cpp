@@ -4,6 +4,7 @@
 #include "TCommerceRecordClasses.h"
 #include "TOrderRecordClasses.h"
 #include "TPublishingRecordClasses.h"
+#include "TCustomerRecordClasses.h"
 
 void RegisterStoreRecordClasses()
 {
@@ -11,4 +12,5 @@ void RegisterStoreRecordClasses()
     RegisterCommerceRecordClasses();
     RegisterOrderRecordClasses();
     RegisterPublishingRecordClasses();
+    RegisterCustomerRecordClasses();
 }

@@ -53,6 +53,12 @@ bool TMessageRecorder::Confirm(const QString& text)
     return answers.isEmpty() ? answer : answers.takeFirst();
 }
 
+TMessenger::Choice TMessageRecorder::AskYesNoCancel(Kind, const QString& text)
+{
+    asked.append(text);
+    return choices.isEmpty() ? Choice::Cancel : choices.takeFirst();
+}
+
 std::shared_ptr<TDatabase> CreateStoreFile(const QString& folder, const QStringList& statements)
 {
     QDir().mkpath(folder);

@@ -38,12 +38,15 @@ public:
     ~TMessageRecorder() override;
     void Show(Kind kind, const QString& text) override;
     bool Confirm(const QString& text) override;
+    // Recorded in `asked`; answered from `choices` in turn, then Cancel.
+    Choice AskYesNoCancel(Kind kind, const QString& text) override;
 
     QList<QPair<Kind, QString>> shown;
     QList<QString> asked;
     // The answers to the next questions in turn; once they are used up, `answer`.
     QList<bool> answers;
     bool answer = false;
+    QList<Choice> choices;
 
 private:
     TMessenger* m_previous = nullptr;

@@ -30,9 +30,9 @@ void tst_RecordDeclarations::everyStoreRecordClassIsRegistered()
     QStringList names = TRecordClasses::Names();
     names.sort();
     QCOMPARE(names, QStringList({"TAcceptedAccount", "TAcceptedCard", "TAdditionalPage", "TCategory", "TCustomField",
-                                 "TFTPSite", "TFreightRange", "TMerchant", "TOrder", "TOrderProduct", "TOrderProperty",
-                                 "TPaymentMethod", "TProduct", "TProductCustomField", "TProductFile", "TPromotion", "TTax",
-                                 "TUploadFile"}));
+                                 "TCustomer", "TCustomerGroup", "TEmailTemplate", "TFTPSite", "TFreightRange",
+                                 "TMerchant", "TOrder", "TOrderProduct", "TOrderProperty", "TPaymentMethod", "TProduct",
+                                 "TProductCustomField", "TProductFile", "TPromotion", "TTax", "TUploadFile"}));
     for (const QString& name : names)
         QVERIFY2(TRecordClasses::Find(name)->declaration, qPrintable(name));
 }

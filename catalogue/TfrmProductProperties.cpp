@@ -1,0 +1,74 @@
+#include "TfrmProductProperties.h"
+
+#include "TGlobalResourceManager.h"
+#include "TNamedWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmProductProperties::TfrmProductProperties(QWidget* parent, const QList<QPair<qint64, QString>>& taxes)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmProductProperties"));
+    setModal(true);
+    auto group = [this](QGroupBox*& box, const char* name, QWidget* content) {
+        box = Named<QGroupBox>(this, name);
+        box->setCheckable(true);
+        box->setChecked(false);
+        content->setParent(box);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(content);
+    };
+    chkEnabled = Named<QCheckBox>(this, "chkEnabled");
+    chkEnabled->setChecked(true);
+    group(grpEnabled, "grpEnabled", chkEnabled);
+    chkDetPage = Named<QCheckBox>(this, "chkDetPage");
+    chkDetPage->setChecked(true);
+    group(grpDetPage, "grpDetPage", chkDetPage);
+    cboTax = Named<QComboBox>(this, "cboTax");
+    for (const auto& [id, name] : taxes)
+        cboTax->addItem(name, id);
+    group(grpTax, "grpTax", cboTax);
+    btnOK = Named<QPushButton>(this, "btnOK");
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    btnCancel = Named<QPushButton>(this, "btnCancel");
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grpEnabled);
+    layout->addWidget(grpDetPage);
+    layout->addWidget(grpTax);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(420, 300);
+
+    m_captions.AddTitle(this, 5678);
+    m_captions.Add(grpEnabled, 5679);
+    m_captions.Add(chkEnabled, 5648);
+    m_captions.Add(grpDetPage, 5680);
+    m_captions.Add(chkDetPage, 5649);
+    m_captions.Add(grpTax, 5681);
+    m_captions.Add(btnOK, 100);
+    m_captions.Add(btnCancel, 99);
+    m_captions.Apply();
+}
+
+TdmCategories::TCommonProperties TfrmProductProperties::Properties() const
+{
+    TdmCategories::TCommonProperties p;
+    if (grpEnabled->isChecked())
+        p.enabled = chkEnabled->isChecked();
+    if (grpDetPage->isChecked())
+        p.detailPage = chkDetPage->isChecked();
+    if (grpTax->isChecked() && cboTax->currentIndex() >= 0)
+        p.taxId = cboTax->currentData().toLongLong();
+    return p;
+}

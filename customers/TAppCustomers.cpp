@@ -1,0 +1,23 @@
+// The application object's accessors for the customers, their groups and the
+// e-mail templates.
+
+#include "TApp.h"
+
+#include "TCustomerGroups.h"
+#include "TCustomers.h"
+#include "TEmailTemplates.h"
+
+TRef<TCustomers> TApp::Customers()
+{
+    return CachedCollection<TCustomers>(QStringLiteral("Customers"), QStringLiteral("Customers"));
+}
+
+TRef<TCustomerGroups> TApp::CustomerGroups()
+{
+    return CachedCollection<TCustomerGroups>(QStringLiteral("CustomerGroups"), QStringLiteral("EmailGroups"));
+}
+
+TRef<TEmailTemplates> TApp::EmailTemplates()
+{
+    return CachedCollection<TEmailTemplates>(QStringLiteral("EmailTemplates"), QStringLiteral("EmailTemplates"));
+}

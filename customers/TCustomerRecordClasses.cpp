@@ -1,0 +1,12 @@
+#include "TCustomerRecordClasses.h"
+
+#include "TCustomer.h"
+#include "TCustomerGroup.h"
+#include "TEmailTemplate.h"
+
+void RegisterCustomerRecordClasses()
+{
+    TRecordClasses::Register(RecordClassOf<TCustomer>());
+    TRecordClasses::Register(RecordClassOf<TCustomerGroup>());
+    TRecordClasses::Register(RecordClassOf<TEmailTemplate>());
+}

@@ -1,0 +1,8 @@
+#include "TEmailTemplates.h"
+
+#include "TIdentifiers.h"
+
+TRef<TEmailTemplate> TEmailTemplates::NewTemplate()
+{
+    return StaticRefCast<TEmailTemplate>(NewRecordBase(IdentifierKinds::EmailTemplates));
+}

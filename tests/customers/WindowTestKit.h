@@ -1,0 +1,72 @@
+#pragma once
+
+// Driving the customer windows offscreen: answering the modal dialogs they
+// open, and waiting for what follows.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace WindowTestKit {
+
+// Runs the action on the first visible window of that name once it shows
+// (modal dialogs block the test until someone answers them).
+inline void WhenShown(const QString& name, std::function<void(QWidget*)> action, int timeoutMs = 15000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action, waited, timeoutMs] {
+        *waited += 20;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == name) {
+                timer->stop();
+                timer->deleteLater();
+                action(w);
+                return;
+            }
+        }
+        if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+// Answers the next message box with that button, noting its text.
+inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    WhenShown(QStringLiteral("MessageBox"), [button, text](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+// Processes events until `done` or the timeout; whether it was done.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+template <class T>
+T* Find(QWidget* window, const char* name)
+{
+    return window->findChild<T*>(QLatin1StringView(name));
+}
+
+} // namespace WindowTestKit
