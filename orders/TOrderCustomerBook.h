@@ -5,6 +5,7 @@
 #include <memory>
 
 class TApp;
+class TDatabase;
 
 // Who placed an order, as the order document names them.
 struct TOrderContact
@@ -31,7 +32,11 @@ public:
     virtual ~TOrderCustomerBook() = default;
     virtual void AddOrUpdate(const TOrderContact& contact) = 0;
 
-    // The address book of the store the application object has open, as
-    // the windows and quorvis-cli download into it.
+    // The customers (TCustomers) of the store the application object has
+    // open, as the windows and quorvis-cli download into it.
     static std::unique_ptr<TOrderCustomerBook> OfStore(TApp& app);
+
+    // The customer whose e-mail address is exactly this one (letter case
+    // included), 0 when there is none or the address is empty.
+    static quint32 CustomerWithAddress(const std::shared_ptr<TDatabase>& database, const QString& address);
 };

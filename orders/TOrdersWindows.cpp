@@ -2,9 +2,11 @@
 
 #include "TApp.h"
 #include "TCommandRegistry.h"
+#include "TCustomers.h"
 #include "TGlobalResourceManager.h"
 #include "THttpsTransport.h"
 #include "TMerchant.h"
+#include "TMessenger.h"
 #include "TOrderCustomerBook.h"
 #include "TOrderDownload.h"
 #include "TOrderGridModel.h"
@@ -14,6 +16,7 @@
 #include "TOrders.h"
 #include "TProgress.h"
 #include "TScreenshots.h"
+#include "TfrmEmail.h"
 #include "TfrmOrder.h"
 #include "TfrmOrderDownload.h"
 #include "TfrmOrderForm.h"
@@ -90,7 +93,8 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
     TTransaction pictures(*app.Database());
     {
         THttpsTransport transport;
-        TOrderDownload download(app, transport, QString(), nullptr, TProgress::None());
+        std::unique_ptr<TOrderCustomerBook> customers = TOrderCustomerBook::OfStore(app);
+        TOrderDownload download(app, transport, QString(), customers.get(), TProgress::None());
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         download.ImportOrderDocument(SampleDocument(
             10421, QStringLiteral("Isla Penrose"), QStringLiteral("isla.penrose@example.net"), today + QStringLiteral(" 09:05:00"), 2,
@@ -166,8 +170,16 @@ void TOrdersWindows::RegisterOrdersWindows()
     TScreenshots::Register(QStringLiteral("orders"), &GrabWindows);
 }
 
-void TOrdersWindows::MailCustomer(QWidget*, const QString& address)
+void TOrdersWindows::MailCustomer(QWidget* owner, const QString& address)
 {
+    TApp& app = TApp::Instance();
+    if (const quint32 customer = TOrderCustomerBook::CustomerWithAddress(app.DatabasePtr(), address)) {
+        // The customer may have come with the download, after the shared
+        // address book was read.
+        TMessenger::Run([&app] { app.Customers()->Refresh(); });
+        TfrmEmail::Open(owner, {qint64(customer)}, 0, false);
+        return;
+    }
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address);

@@ -12,9 +12,9 @@ namespace TOrdersWindows {
 // pictures.
 void RegisterOrdersWindows();
 
-// A message to the customer with that address: the e-mail composer when a
-// customer has exactly that address, otherwise a new message in the
-// merchant's mail program.
+// A message to the customer with that address: the e-mail composer (left
+// open beside the order) when a customer has exactly that address, otherwise
+// a new message in the merchant's mail program.
 void MailCustomer(QWidget* owner, const QString& address);
 
 // A grid's column layout, kept under "grids\<name>" of the settings key.

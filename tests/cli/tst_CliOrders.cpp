@@ -101,6 +101,7 @@ void tst_CliOrders::fetchesEachOrderAndCountsThem()
 {
     TTestOrder second = TTestOrder::Sample(5002);
     second.customerName = QStringLiteral("Tom Harrow");
+    second.customerEmail = QStringLiteral("tom@harrow.example");
     m_server->QueueOrder(TTestOrder::Sample(5001));
     m_server->QueueOrder(second);
     const TRun run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site, QStringLiteral("--server"), m_server->Host(),
@@ -114,6 +115,11 @@ void tst_CliOrders::fetchesEachOrderAndCountsThem()
     QCOMPARE(lines.at(2), QStringLiteral("fetched 2"));
     QVERIFY(run.err.contains(LangStr(1282)));
     QCOMPARE(Stored(), QStringList({"5001 Isla Penrose", "5002 Tom Harrow"}));
+    // Each shopper is in the address book.
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT group_concat(c, ';') FROM (SELECT CustomerName || ' ' || EmailAddress AS c "
+                                            "FROM Customers ORDER BY CustomerID)")).toString(),
+             QStringLiteral("Isla Penrose isla.penrose@example.net;Tom Harrow tom@harrow.example"));
     QCOMPARE(m_server->ConfirmedOrders().mid(m_server->ConfirmedOrders().size() - 2), QList<quint32>({5001, 5002}));
 }
 

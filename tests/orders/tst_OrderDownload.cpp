@@ -1,4 +1,5 @@
 #include "OrderStore.h"
+#include "TCustomers.h"
 #include "TDownloadedOrder.h"
 #include "TGlobalResourceManager.h"
 #include "THttpsTransport.h"
@@ -54,17 +55,19 @@ public:
     std::function<void(int)> onText;
 };
 
-// The address book as the download sees it: what it was handed, and a
-// failure when a test wants one.
+// The store's own address book as the download uses it, with what it was
+// handed, and a failure after the customer was written when a test wants one.
 class TRecordingCustomerBook : public TOrderCustomerBook
 {
 public:
     void AddOrUpdate(const TOrderContact& contact) override
     {
+        OfStore(*app)->AddOrUpdate(contact);
         if (failFor == contact.name)
             throw EQuorvisError(QStringLiteral("the address book is full"));
         contacts.append(contact);
     }
+    TApp* app = nullptr;
     QList<TOrderContact> contacts;
     QString failFor;
 };
@@ -94,6 +97,8 @@ private slots:
     void dateTimeFallbacks_data();
     void dateTimeFallbacks();
     void downloadedAgainKeepsStatusAndReplacesTheRest();
+    void customerMatchesOnTheExactAddress_data();
+    void customerMatchesOnTheExactAddress();
     void confirmationMustBeExact();
     void commaDecimalLocale();
     void orderThatCannotBeStoredStopsCleanly_data();
@@ -148,6 +153,7 @@ void tst_OrderDownload::init()
     m_server->ClearRequests();
     m_progress = TRecordingProgress();
     m_customers = TRecordingCustomerBook();
+    m_customers.app = m_app.get();
 }
 
 void tst_OrderDownload::cleanup()
@@ -341,6 +347,61 @@ void tst_OrderDownload::downloadedAgainKeepsStatusAndReplacesTheRest()
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchValue FROM OrderProperties")).toString(), QStringLiteral("Cheque"));
 }
 
+void tst_OrderDownload::customerMatchesOnTheExactAddress_data()
+{
+    QTest::addColumn<QString>("known");
+    QTest::addColumn<QString>("ordered");
+    QTest::addColumn<bool>("updated");
+    QTest::newRow("same address") << "isla@example.net" << "isla@example.net" << true;
+    QTest::newRow("other letter case") << "isla@example.net" << "Isla@Example.net" << false;
+    QTest::newRow("apostrophe") << "o'hara@example.net" << "o'hara@example.net" << true;
+    QTest::newRow("apostrophe, other address") << "o'hara@example.net" << "o''hara@example.net" << false;
+    QTest::newRow("quote that would end a literal") << "x@example.net" << "x@example.net' OR '1'='1" << false;
+    QTest::newRow("both empty") << "" << "" << false;
+}
+
+void tst_OrderDownload::customerMatchesOnTheExactAddress()
+{
+    QFETCH(QString, known);
+    QFETCH(QString, ordered);
+    QFETCH(bool, updated);
+    {
+        TRef<TCustomers> customers = m_app->Customers();
+        TRef<TCustomer> customer = customers->NewCustomer();
+        customer->SetName(QStringLiteral("Known Customer"));
+        customer->SetEmailAddress(known);
+        customer->SetPhone(QStringLiteral("(03) 6555 0100"));
+        customer->SetNote(QStringLiteral("Likes tulips"));
+        customer->Save();
+    }
+    TTestOrder order = TTestOrder::Sample(8101);
+    order.customerName = QStringLiteral("Isla O'Hara");
+    order.customerEmail = ordered;
+    m_server->QueueOrder(order);
+    QVERIFY(Download().Succeeded());
+
+    const auto field = [this](const QString& column, int id) {
+        return m_db->Scalar(QStringLiteral("SELECT %1 FROM Customers WHERE CustomerID = ?1").arg(column), {id}).toString();
+    };
+    QCOMPARE(Count(QStringLiteral("Customers")), updated ? 1 : 2);
+    const int added = updated ? 1 : 2;
+    QCOMPARE(field(QStringLiteral("CustomerName"), added), order.customerName);
+    QCOMPARE(field(QStringLiteral("EmailAddress"), added), ordered);
+    QCOMPARE(field(QStringLiteral("PhoneNumber"), added), order.phone);
+    QCOMPARE(field(QStringLiteral("ProvinceState"), added), order.stateProvince);
+    QCOMPARE(field(QStringLiteral("Country"), added), order.country);
+    // What the merchant wrote about a customer stays.
+    QCOMPARE(field(QStringLiteral("Comments"), 1), QStringLiteral("Likes tulips"));
+    if (!updated) {
+        QCOMPARE(field(QStringLiteral("CustomerName"), 1), QStringLiteral("Known Customer"));
+        QCOMPARE(field(QStringLiteral("PhoneNumber"), 1), QStringLiteral("(03) 6555 0100"));
+    }
+    // The shared address book knows the customer once it is read again.
+    TRef<TCustomers> customers = m_app->Customers();
+    customers->Refresh();
+    QCOMPARE(customers->ItemByID(added)->Name(), order.customerName);
+}
+
 void tst_OrderDownload::confirmationMustBeExact()
 {
     m_server->QueueOrder(TTestOrder::Sample(9001));
@@ -436,6 +497,8 @@ void tst_OrderDownload::failureMidOrderLeavesTheStoreAsBefore()
     m_server->QueueOrder(TTestOrder::Sample(9302));
     m_customers.failFor = QStringLiteral("Nobody Stored");
     m_server->ClearRequests();
+    const QByteArray customersBefore =
+        m_db->Scalar(QStringLiteral("SELECT group_concat(CustomerID || CustomerName || EmailAddress) FROM Customers")).toByteArray();
 
     const TOrderDownloadResult result = Download();
     QCOMPARE(result.outcome, Outcome::Stopped);
@@ -445,6 +508,9 @@ void tst_OrderDownload::failureMidOrderLeavesTheStoreAsBefore()
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT group_concat(CustomerName || Total) FROM CustomerOrders")).toByteArray(), before);
     QCOMPARE(Count(QStringLiteral("CustomerOrderProducts")), 2);
     QCOMPARE(Count(QStringLiteral("OrderProperties")), 3);
+    // The customer written before the failure went with the rest of the order.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT group_concat(CustomerID || CustomerName || EmailAddress) FROM Customers")).toByteArray(),
+             customersBefore);
 
     // The next run, with the address book working again, stores it and goes on.
     m_customers.failFor.clear();

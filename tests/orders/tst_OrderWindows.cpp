@@ -1,5 +1,9 @@
 #include "OrderStore.h"
 #include "TCommandRegistry.h"
+#include "TCustomerGroups.h"
+#include "TCustomers.h"
+#include "TEmailComposition.h"
+#include "TMailMessage.h"
 #include "TGlobalResourceManager.h"
 #include "THomePageDispatch.h"
 #include "TMerchant.h"
@@ -11,6 +15,7 @@
 #include "TResourceSchemeHandler.h"
 #include "TSecureServerDouble.h"
 #include "TestSupport.h"
+#include "TfrmEmail.h"
 #include "TfrmMain.h"
 #include "TfrmOrder.h"
 #include "TfrmOrderDownload.h"
@@ -26,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
@@ -36,6 +42,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -117,6 +124,7 @@ private slots:
     void orderWindowOfItsOwn();
     void printedReportHoldsTheOrder();
     void emailAddressOpensTheMailProgram();
+    void emailAddressOfACustomerOpensTheComposer();
     void gridLayoutIsKept();
 
 private:
@@ -546,6 +554,75 @@ void tst_OrderWindows::emailAddressOpensTheMailProgram()
     // The whole address is the recipient: nothing in it becomes a subject.
     QCOMPARE(catcher.opened.first().path(), QStringLiteral("o'hara+flowers@example.net?subject=x"));
     QVERIFY(!catcher.opened.first().hasQuery());
+}
+
+void tst_OrderWindows::emailAddressOfACustomerOpensTheComposer()
+{
+    StoreSample();
+    // A customer as a download stores one, with markup and a line break in
+    // the name the shopper typed.
+    const QString name = QStringLiteral("<b>Isla</b> O'Hara\r\nBcc: all@example.org");
+    quint32 customerId = 0;
+    {
+        TRef<TCustomer> customer = m_app->Customers()->NewCustomer();
+        customer->SetName(name);
+        customer->SetEmailAddress(QStringLiteral("o'hara@example.net"));
+        customer->Save();
+        customerId = customer->ID();
+        TRef<TOrder> order = m_app->Orders()->ItemByID(1001);
+        order->SetEmailAddress(QStringLiteral("o'hara@example.net"));
+        order->Save();
+        order = m_app->Orders()->ItemByID(1002);
+        order->SetEmailAddress(QStringLiteral("O'Hara@example.net"));
+        order->Save();
+    }
+    TMailCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "Open");
+    auto window = OpenWindow();
+    QVERIFY(window->frmOrders->GotoOrder(1001));
+    QLabel* email = window->frmOrders->frmOrder->lblEmail;
+    QTest::mouseClick(email, Qt::LeftButton, {}, QPoint(4, email->height() / 2));
+
+    TfrmEmail* composer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TfrmEmail*>(w); c && c->isVisible())
+            composer = c;
+    QVERIFY(composer);
+    QVERIFY(catcher.opened.isEmpty());
+    QCOMPARE(composer->Recipients().size(), 1);
+    QCOMPARE(composer->Recipients().first().id, qint64(customerId));
+    // The name is shown as the text it is.
+    QCOMPARE(composer->lvwRecipients->topLevelItem(0)->text(0), name);
+    QVERIFY(m_messages->shown.isEmpty());
+
+    // And sent as text in a header of its own, never as a second header.
+    TEmailComposition composition(m_app->Customers(), m_app->CustomerGroups());
+    composition.AddCustomer(*m_app->Customers()->ItemByID(customerId));
+    const QList<TMailMessage> messages = composition.Messages(QStringLiteral("fern@example.com"), m_env.Home(),
+                                                              QStringLiteral("Your order"), QStringLiteral("<p>Thank you</p>"));
+    QCOMPARE(messages.size(), 1);
+    const QByteArray mime = messages.first().ToMime(QDateTime::currentDateTime(), QStringLiteral("<1@example.com>"));
+    const QByteArray headers = mime.left(mime.indexOf("\r\n\r\n"));
+    QVERIFY2(!headers.contains("\nBcc:"), headers.constData());
+    QVERIFY2(headers.contains("o'hara@example.net"), headers.constData());
+    // Closed unsent: the merchant is asked (1304) and says No.
+    QPointer<TfrmEmail> watched(composer);
+    QString asked;
+    WhenShown(QStringLiteral("MessageBox"), [&asked](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        asked = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    composer->close();
+    QCOMPARE(asked, LangStr(1304));
+    QTRY_VERIFY_WITH_TIMEOUT(!watched, 2000);
+
+    // An address that differs in letter case is nobody's: the mail program is asked.
+    QVERIFY(window->frmOrders->GotoOrder(1002));
+    QTest::mouseClick(email, Qt::LeftButton, {}, QPoint(4, email->height() / 2));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QCOMPARE(catcher.opened.size(), 1);
+    QCOMPARE(catcher.opened.first().path(), QStringLiteral("O'Hara@example.net"));
 }
 
 void tst_OrderWindows::gridLayoutIsKept()
