@@ -67,20 +67,28 @@ TDownloadedOrder TDownloadedOrder::FromDocument(const TOrderDocument& document, 
     if (!name)
         throw EQuorvisError(LangStr(5801).arg(order.number));
 
+    // The text elements every order document holds: an order without one
+    // of them is not stored in part.
+    const auto text = [&order](const auto& part, const char* element) {
+        const std::optional<QString> value = part.Value(QLatin1StringView(element));
+        if (!value)
+            throw EQuorvisError(LangStr(5808).arg(order.number).arg(QLatin1StringView(element)));
+        return *value;
+    };
     order.date = ReadDateTime(Text(document.Value(QStringLiteral("DateTime"))), now);
     order.locality = Code(document.Value(QStringLiteral("Geography")));
     TOrderContact& c = order.customer;
     c.name = *name;
-    c.emailAddress = Text(document.Value(QStringLiteral("CustomerEmail")));
-    c.phone = Text(document.Value(QStringLiteral("Phone")));
-    c.fax = Text(document.Value(QStringLiteral("Fax")));
-    c.address1 = Text(document.Value(QStringLiteral("Address1")));
-    c.address2 = Text(document.Value(QStringLiteral("Address2")));
-    c.city = Text(document.Value(QStringLiteral("City")));
-    c.state = Text(document.Value(QStringLiteral("StateProvince")));
-    c.postCode = Text(document.Value(QStringLiteral("PostCode")));
-    c.country = Text(document.Value(QStringLiteral("Country")));
-    order.instructions = Text(document.Value(QStringLiteral("AdditionalInstructions")));
+    c.emailAddress = text(document, "CustomerEmail");
+    c.phone = text(document, "Phone");
+    c.fax = text(document, "Fax");
+    c.address1 = text(document, "Address1");
+    c.address2 = text(document, "Address2");
+    c.city = text(document, "City");
+    c.state = text(document, "StateProvince");
+    c.postCode = text(document, "PostCode");
+    c.country = text(document, "Country");
+    order.instructions = text(document, "AdditionalInstructions");
     order.subTotal = money(document.Value(QStringLiteral("SubTotal")));
     order.freight = money(document.Value(QStringLiteral("FreightTotal")));
     order.promotion = money(document.Value(QStringLiteral("PromotionTotal")));
@@ -90,15 +98,15 @@ TDownloadedOrder TDownloadedOrder::FromDocument(const TOrderDocument& document, 
     for (const TOrderDocument::TPart& product : document.Products()) {
         TDownloadedLine line;
         line.quantity = Code(product.Value(QStringLiteral("Quantity")));
-        line.product = Text(product.Value(QStringLiteral("ProductName")));
-        line.productCode = Text(product.Value(QStringLiteral("ProductCode")));
+        line.product = text(product, "ProductName");
+        line.productCode = text(product, "ProductCode");
         line.unitPrice = money(product.Value(QStringLiteral("UnitPrice")));
         const QString rate = Text(product.Value(QStringLiteral("TaxRate")));
         const std::optional<double> taxRate = numbers.Decimal(rate);
         if (!taxRate)
             throw EQuorvisError(LangStr(5802).arg(order.number).arg(rate.left(40), line.product));
         line.taxRate = *taxRate;
-        line.customFields = Text(product.Value(QStringLiteral("CustomFields")));
+        line.customFields = text(product, "CustomFields");
         order.lines.append(line);
     }
     order.paymentDetails = document.PaymentDetails();

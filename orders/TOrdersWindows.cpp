@@ -57,7 +57,9 @@ QByteArray SampleDocument(int number, const QString& name, const QString& email,
     add(QStringLiteral("CustomerName"), name);
     add(QStringLiteral("CustomerEmail"), email);
     add(QStringLiteral("Phone"), QStringLiteral("(03) 6555 0199"));
+    add(QStringLiteral("Fax"), QString());
     add(QStringLiteral("Address1"), QStringLiteral("14 Wattle Row"));
+    add(QStringLiteral("Address2"), QString());
     add(QStringLiteral("City"), city);
     add(QStringLiteral("StateProvince"), country == QLatin1StringView("Australia") ? QStringLiteral("Tasmania") : QString());
     add(QStringLiteral("PostCode"), QStringLiteral("7316"));

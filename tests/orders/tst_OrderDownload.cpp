@@ -451,6 +451,9 @@ void tst_OrderDownload::orderThatCannotBeStoredStopsCleanly_data()
     QTest::newRow("tax rate that is no number") << "rate" << LangStr(5802).arg(9202).arg(QStringLiteral("GST"), QStringLiteral("Red Roses"));
     QTest::newRow("no tax rate") << "no rate" << LangStr(5802).arg(9202).arg(QString(), QStringLiteral("Red Roses"));
     QTest::newRow("no customer name") << "no name" << LangStr(5801).arg(9202);
+    QTest::newRow("no fax") << "Fax" << LangStr(5808).arg(9202).arg(QStringLiteral("Fax"));
+    QTest::newRow("no product name") << "ProductName" << LangStr(5808).arg(9202).arg(QStringLiteral("ProductName"));
+    QTest::newRow("no custom fields") << "CustomFields" << LangStr(5808).arg(9202).arg(QStringLiteral("CustomFields"));
     QTest::newRow("no order number") << "no number" << LangStr(5800).arg(QString());
 }
 
@@ -465,6 +468,8 @@ void tst_OrderDownload::orderThatCannotBeStoredStopsCleanly()
         bad.omitted = QStringList{QStringLiteral("TaxRate")};
     else if (fault == QLatin1StringView("no name"))
         bad.omitted = QStringList{QStringLiteral("CustomerName")};
+    else if (fault != QLatin1StringView("no number"))
+        bad.omitted = QStringList{fault};
     else
         bad.omitted = QStringList{QStringLiteral("OrderNumber")};
     m_server->QueueOrder(TTestOrder::Sample(9201));
