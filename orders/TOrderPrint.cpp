@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -37,8 +38,21 @@ protected:
 
 std::unique_ptr<QTextDocument> TOrderPrint::Document(const QString& html)
 {
+    // The report's type sizes are screen pixels, a 96th of an inch, as a
+    // browser reads them; Qt's rich text would take them as pixels of the
+    // printer, and print 14 px at a fifth of a millimetre. In points they
+    // come out the same on paper at any resolution.
+    static const QRegularExpression pixels(QStringLiteral("(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)px"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    qsizetype at = 0;
+    for (QRegularExpressionMatch m = pixels.match(text, at); m.hasMatch(); m = pixels.match(text, at)) {
+        const QString points = m.captured(1) + QString::number(m.captured(2).toDouble() * 0.75) + QStringLiteral("pt");
+        text.replace(m.capturedStart(), m.capturedLength(), points);
+        at = m.capturedStart() + points.size();
+    }
     auto document = std::make_unique<TReportDocument>();
-    document->setHtml(html);
+    document->setHtml(text);
     return document;
 }
 

@@ -531,6 +531,18 @@ void tst_OrderWindows::printedReportHoldsTheOrder()
                                     figures.Currency(TMoney::FromWhole(33)), QStringLiteral("Colour: red"), QStringLiteral("Visa"),
                                     figures.Currency(TMoney::FromWhole(45)), QStringLiteral("Back door, please.")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + QStringLiteral(" is not in:\n") + printed));
+
+    // Readable on paper: a line's code is printed at the report's size
+    // (14 screen pixels, 10.5 points), not at 14 of the printer's dots.
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(boxes.waitForFinished(30000));
+    const QRegularExpressionMatch code =
+        QRegularExpression(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">RR-12<"))
+            .match(QString::fromUtf8(boxes.readAllStandardOutput()));
+    QVERIFY(code.hasMatch());
+    const double height = code.captured(2).toDouble() - code.captured(1).toDouble();
+    QVERIFY2(height > 8 && height < 16, qPrintable(QString::number(height)));
 }
 
 void tst_OrderWindows::emailAddressOpensTheMailProgram()
