@@ -307,7 +307,8 @@ void tst_OrderDownload::dateTimeFallbacks()
     QVERIFY(Download().Succeeded());
     const QDateTime after = QDateTime::currentDateTime();
     const QDateTime got = m_app->Orders()->ItemByID(7001)->Date();
-    if (stored == now) {
+    // Rows that fall back to the clock: the time it was when the order was read.
+    if (stored == now.addMSecs(-now.time().msec())) {
         QVERIFY2(got >= before && got <= after, qPrintable(got.toString(Qt::ISODate)));
     } else {
         const QDateTime expected = TDownloadedOrder::ReadDateTime(sent, QDateTime::currentDateTime());
