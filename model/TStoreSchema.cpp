@@ -339,6 +339,9 @@ QList<TIndexDef> MakeStoreIndexes()
         // generator asks for them once per product page.
         plain("ProductFilesByProductNumber", "ProductFiles", "CAST(ProductID AS INTEGER)"),
         plain("ProductsCustomFieldsMMByProductNumber", "ProductsCustomFieldsMM", "CAST(ProductID AS INTEGER)"),
+        // The products of one category by its number, in their order: each
+        // category page of a build and the catalogue's product grid.
+        plain("ProductsByCategoryNumber", "Products", "CAST(CategoryID AS INTEGER), \"Order\""),
         plain("CustomerGroupsMMByGroup", "CustomerGroupsMM", "EmailGroupID"),
         TIndexDef{QStringLiteral("CustomerOrdersCardDataPending"), QStringLiteral("CustomerOrders"), QStringLiteral("OrderNumber"),
                   false, CardDataPending},

@@ -199,6 +199,9 @@ std::shared_ptr<TDatabase> TDatabase::Open(const QString& fileName, OpenMode mod
     // Reading the schema here is what tells a damaged or foreign file from a store.
     db->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     db->Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Room for the whole of a large store (the default 2 MB makes a site build
+    // read the same pages from the file again and again); it grows only as used.
+    db->Exec(QStringLiteral("PRAGMA cache_size=-65536"));
     db->Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     return db;
 }

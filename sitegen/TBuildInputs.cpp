@@ -69,17 +69,19 @@ void AddFolder(QCryptographicHash& hash, const QByteArray& folder, const QByteAr
         if (name != "." && name != "..")
             names.push_back(name);
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end());
+    // Looked up from the open folder, not from the root each time: a shop
+    // keeps thousands of pictures in one folder.
+    const int at = ::dirfd(dir);
     for (const QByteArray& name : names) {
         const QByteArray path = folder + '/' + name;
         if (skip.contains(path))
             continue;
         struct stat st{};
-        if (::lstat(path.constData(), &st) != 0)
+        if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const bool link = S_ISLNK(st.st_mode);
-        if (link && ::stat(path.constData(), &st) != 0)
+        if (link && ::fstatat(at, name.constData(), &st, 0) != 0)
             continue;
         const QByteArray inside = relative + '/' + name;
         if (S_ISDIR(st.st_mode)) {
@@ -93,6 +95,7 @@ void AddFolder(QCryptographicHash& hash, const QByteArray& folder, const QByteAr
             AddFileState(hash, st);
         }
     }
+    ::closedir(dir);
 }
 
 QByteArray Native(const QString& path)

@@ -248,8 +248,12 @@ QString TCatalogueTags::Description(const QString& text) const
 {
     if (m_producer.mode == TProducerMode::Preview || m_producer.outputFolder.isEmpty())
         return text;
-    return TPageText::LocaliseImageReferences(text, QStringLiteral("images/"), QString(),
-                                              TPaths::WithTrailingSlash(m_producer.outputFolder) + QStringLiteral("images/"));
+    // Through the build's output, so that the pictures are copied once and
+    // remembered with the files the build made.
+    return TPageText::LocaliseImageReferences(
+        text, QStringLiteral("images/"), QString(),
+        TPaths::WithTrailingSlash(m_producer.outputFolder) + QStringLiteral("images/"),
+        [this](const QString& source, const QString& name) { m_producer.CopyToOutput(source, QStringLiteral("images/") + name); });
 }
 
 QString TCatalogueTags::HiddenFields()

@@ -85,6 +85,7 @@ TSiteBuildSummary TSiteBuild::Run()
             WriteCartPage();
         }
         summary.cancelled = Cancelled() || !WritePages() || Cancelled();
+        m_output.Finish();
     } catch (...) {
         // What was written is remembered, so that a later build can take it away.
         m_output.Forget(false);

@@ -1,5 +1,6 @@
 #include "TSiteOutput.h"
 
+#include "EQuorvisError.h"
 #include "TFileWriter.h"
 #include "TPaths.h"
 
@@ -7,39 +8,186 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// The thread that writes and copies. Jobs wait in a queue of bounded size,
+// so that a build far ahead of the disk does not hold every page in memory.
+class TSiteOutput::TWorker
+{
+public:
+    struct TJob
+    {
+        QString name;
+        QString path;
+        QString source;
+        QByteArray bytes;
+        bool copy = false;
+    };
+    struct TDone
+    {
+        QString name;
+        bool written = false;
+        QString failure;    // a copy that could not be made
+        QString writeError; // a file that could not be written
+    };
+
+    TWorker()
+        : m_thread([this] { Run(); })
+    {
+    }
+    ~TWorker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void Add(TJob job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queuedBytes < MaxQueuedBytes && m_jobs.size() < MaxJobs; });
+        m_queuedBytes += job.bytes.size();
+        m_jobs.push_back(std::move(job));
+        ++m_outstanding;
+        lock.unlock();
+        m_wake.notify_one();
+    }
+
+    // What is done so far, after everything given when `wait`.
+    std::vector<TDone> Take(bool wait)
+    {
+        std::unique_lock lock(m_mutex);
+        if (wait)
+            m_idle.wait(lock, [this] { return m_outstanding == 0; });
+        return std::exchange(m_done, {});
+    }
+
+private:
+    static constexpr qsizetype MaxQueuedBytes = 16 * 1024 * 1024;
+    static constexpr size_t MaxJobs = 4096;
+
+    void Run()
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            TJob job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_queuedBytes -= job.bytes.size();
+            lock.unlock();
+            m_room.notify_one();
+
+            TDone done{job.name, false, QString(), QString()};
+            if (job.copy) {
+                QString error;
+                done.written = TFileWriter::CopyKeepingDate(job.source, job.path, &error, TFileWriter::Flush::No);
+                if (!done.written && !error.isEmpty()) // empty: the same file is there already
+                    done.failure = QStringLiteral("%1: %2").arg(job.name, error);
+            } else {
+                try {
+                    done.written = TFileWriter::WriteIfChanged(job.path, job.bytes, TFileWriter::Flush::No);
+                } catch (const EQuorvisError& error) {
+                    done.writeError = error.Message();
+                }
+            }
+
+            lock.lock();
+            m_done.push_back(std::move(done));
+            if (--m_outstanding == 0)
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_room, m_idle;
+    std::deque<TJob> m_jobs;
+    std::vector<TDone> m_done;
+    qsizetype m_queuedBytes = 0;
+    size_t m_outstanding = 0;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once everything above is made
+};
 
 TSiteOutput::TSiteOutput(const QString& folder)
     : m_folder(TPaths::WithTrailingSlash(QDir::cleanPath(folder)))
+    , m_worker(std::make_unique<TWorker>())
 {
 }
+
+TSiteOutput::~TSiteOutput() = default;
 
 void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
-    Record(name, TFileWriter::WriteIfChanged(Path(name), bytes, TFileWriter::Flush::No));
+    ThrowIfFailed();
+    m_files.insert(name, m_files.value(name));
+    m_worker->Add({name, Path(name), QString(), bytes, false});
 }
 
-bool TSiteOutput::Copy(const QString& source, const QString& name)
+void TSiteOutput::Copy(const QString& source, const QString& name)
 {
     // A picture shown on many pages is copied (or found missing) once per build.
-    if (m_files.contains(name))
-        return true;
-    if (m_failed.contains(name))
-        return false;
-    const QString target = Path(name);
+    if (m_files.contains(name) || m_sources.contains(name))
+        return;
     m_sources.insert(name, source);
-    QString error;
-    if (TFileWriter::CopyKeepingDate(source, target, &error, TFileWriter::Flush::No)) {
-        Record(name, true);
-        return true;
+    m_files.insert(name, false);
+    m_worker->Add({name, Path(name), source, QByteArray(), true});
+}
+
+void TSiteOutput::Finish()
+{
+    Collect(true);
+    ThrowIfFailed();
+}
+
+void TSiteOutput::ThrowIfFailed()
+{
+    Collect(false);
+    if (m_writeError.isEmpty())
+        return;
+    throw EQuorvisError(std::exchange(m_writeError, QString()));
+}
+
+void TSiteOutput::Collect(bool wait) const
+{
+    for (TWorker::TDone& done : m_worker->Take(wait)) {
+        if (!done.failure.isEmpty()) {
+            // Not there: a later build must not take it for one it made.
+            m_files.remove(done.name);
+            m_failures.append(done.failure);
+        } else if (!done.writeError.isEmpty()) {
+            m_files.remove(done.name);
+            if (m_writeError.isEmpty())
+                m_writeError = done.writeError;
+        } else if (done.written) {
+            m_files[done.name] = true;
+        }
     }
-    if (error.isEmpty()) { // the same file is there already
-        Record(name, false);
-        return true;
-    }
-    m_failed.insert(name);
-    m_failures.append(QStringLiteral("%1: %2").arg(name, error));
-    return false;
+}
+
+const QMap<QString, bool>& TSiteOutput::Files() const
+{
+    Collect(true);
+    return m_files;
+}
+
+const QStringList& TSiteOutput::Failures() const
+{
+    Collect(true);
+    return m_failures;
 }
 
 void TSiteOutput::Record(const QString& name, bool written)
@@ -50,6 +198,7 @@ void TSiteOutput::Record(const QString& name, bool written)
 
 int TSiteOutput::Written() const
 {
+    Collect(true);
     int n = 0;
     for (bool written : m_files)
         n += written ? 1 : 0;
@@ -58,6 +207,7 @@ int TSiteOutput::Written() const
 
 int TSiteOutput::Unchanged() const
 {
+    Collect(true);
     return int(m_files.size()) - Written();
 }
 
@@ -67,14 +217,49 @@ constexpr const char* ManifestHeader = "#quorvis-build 2";
 
 // A file's size and time to the nanosecond, as one text; empty when it is not
 // a file.
+QByteArray StateOf(const struct stat& st)
+{
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
+
 QByteArray FileState(const QString& file)
 {
     struct stat st{};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QByteArray();
-    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-        + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    return StateOf(st);
 }
+
+// The states of the files in one folder, looked up from the open folder
+// rather than from the root for each of a large site's files.
+class TFolderStates
+{
+public:
+    explicit TFolderStates(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~TFolderStates()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TFolderStates(const TFolderStates&) = delete;
+    TFolderStates& operator=(const TFolderStates&) = delete;
+
+    // `name` is relative to the folder.
+    QByteArray State(const QByteArray& name) const
+    {
+        struct stat st{};
+        if (m_fd < 0 || ::fstatat(m_fd, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return QByteArray();
+        return StateOf(st);
+    }
+
+private:
+    int m_fd;
+};
 
 bool IsUnder(const QString& file, const QStringList& folders)
 {
@@ -89,6 +274,7 @@ bool IsUnder(const QString& file, const QStringList& folders)
 
 int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched)
 {
+    Collect(true);
     const QString manifest = Path(QLatin1String(ManifestName));
     int removed = 0;
     QStringList kept;
@@ -123,8 +309,11 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
             if (!IsUnder(it.value(), watched))
                 list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
     }
-    for (const QString& name : std::as_const(names))
-        list += name.toUtf8() + '\t' + FileState(Path(name)) + '\n';
+    const TFolderStates states(m_folder);
+    for (const QString& name : std::as_const(names)) {
+        const QByteArray native = QFile::encodeName(name);
+        list += name.toUtf8() + '\t' + states.State(native) + '\n';
+    }
     TFileWriter::WriteIfChanged(manifest, list);
     return removed;
 }
@@ -137,6 +326,7 @@ bool TSiteOutput::UpToDate(const QByteArray& inputs)
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < 2 || lines.at(0) != ManifestHeader || lines.at(1) != "#inputs " + inputs)
         return false;
+    const TFolderStates states(m_folder);
     QStringList names;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
@@ -154,7 +344,8 @@ bool TSiteOutput::UpToDate(const QByteArray& inputs)
         const QString name = QString::fromUtf8(line.left(tab));
         const QByteArray state = line.mid(tab + 1);
         // Only files inside the folder count: a damaged list proves nothing.
-        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/') || FileState(Path(name)) != state)
+        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/')
+            || states.State(QFile::encodeName(name)) != state)
             return false;
         names.append(name);
     }

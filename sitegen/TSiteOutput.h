@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The output folder of a site build and what the build put into it: each
 // file by its name in the folder (always "/" and the letters the build gives
 // it), whether it was written or already right, and the files that could not
@@ -16,27 +18,38 @@
 // The folder keeps a list of the files its builds wrote (".quorvis-build"),
 // so that a later build removes the pages of products, categories and pages
 // that are gone, and never a file the merchant put there.
+//
+// Files are compared, written and copied by a thread of their own while the
+// build makes the next pages; Finish waits for it. Everything that reports
+// on the files (Files, Written, Failures, Forget...) waits for it first.
 class TSiteOutput
 {
 public:
     explicit TSiteOutput(const QString& folder);
+    ~TSiteOutput();
+    TSiteOutput(const TSiteOutput&) = delete;
+    TSiteOutput& operator=(const TSiteOutput&) = delete;
 
     // Ends with "/".
     const QString& Folder() const { return m_folder; }
     QString Path(const QString& name) const { return m_folder + name; }
 
-    // Raises EQuorvisError when the file cannot be written.
+    // A file that cannot be written raises EQuorvisError, from this call or a
+    // later Write or Finish.
     void Write(const QString& name, const QByteArray& bytes);
-    // A copy that cannot be made is recorded in Failures(); false then.
-    bool Copy(const QString& source, const QString& name);
+    // A copy that cannot be made is recorded in Failures().
+    void Copy(const QString& source, const QString& name);
+    // Waits until every file given is written or copied; raises EQuorvisError
+    // when one could not be written.
+    void Finish();
     // A file another routine wrote or found right (true: written).
     void Record(const QString& name, bool written);
     void RecordFailure(const QString& message) { m_failures.append(message); }
 
     // Whether this build has already written, copied or found right this file.
     bool Has(const QString& name) const { return m_files.contains(name); }
-    const QMap<QString, bool>& Files() const { return m_files; }
-    const QStringList& Failures() const { return m_failures; }
+    const QMap<QString, bool>& Files() const;
+    const QStringList& Failures() const;
     int Written() const;
     int Unchanged() const;
 
@@ -57,10 +70,16 @@ public:
     static constexpr const char* ManifestName = ".quorvis-build";
 
 private:
+    class TWorker;
+    // Takes in what the worker has done so far; waits for all of it when `wait`.
+    void Collect(bool wait) const;
+    void ThrowIfFailed();
+
     QString m_folder;
-    QMap<QString, bool> m_files;
+    std::unique_ptr<TWorker> m_worker;
+    mutable QMap<QString, bool> m_files;
     // Where each copied file came from.
     QMap<QString, QString> m_sources;
-    QStringList m_failures;
-    QSet<QString> m_failed;
+    mutable QStringList m_failures;
+    mutable QString m_writeError;
 };

@@ -23,6 +23,7 @@
 #include "TfrmEditProductFilename.h"
 #include "TfrmMain.h"
 #include "TfrmProductProperties.h"
+#include "WindowTestKit.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -52,29 +53,7 @@
 
 namespace {
 
-// Runs the action on the first visible window of that name once it shows
-// (modal dialogs block the test until someone answers them).
-void WhenShown(const QString& name, std::function<void(QWidget*)> action, int timeoutMs = 10000)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action, waited, timeoutMs] {
-        *waited += 20;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->objectName() == name) {
-                timer->stop();
-                timer->deleteLater();
-                action(w);
-                return;
-            }
-        }
-        if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(20);
-}
+using WindowTestKit::WhenShown;
 
 // A drop as a drag from the grid or the tree ends it.
 void Drop(QWidget* viewport, const QPoint& at, const QString& format, const QByteArray& data)

@@ -1,13 +1,13 @@
 // quorvis-cli mail as a merchant's script runs it: a real process with its
 // own program folder and settings, against a real SMTP server on loopback.
 
+#include "CliRunner.h"
 #include "MailTestKit.h"
 #include "TMailService.h"
 #include "TStoreSchema.h"
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 class tst_CliMail : public QObject
@@ -70,25 +70,11 @@ void tst_CliMail::init()
 
 tst_CliMail::TRun tst_CliMail::Cli(const QStringList& arguments, const QProcessEnvironment& extra)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    environment.remove(QStringLiteral("QUORVIS_SMTP_USER"));
-    environment.remove(QStringLiteral("QUORVIS_SMTP_PASSWORD"));
+    QMap<QString, QString> variables;
     for (const QString& key : extra.keys())
-        environment.insert(key, extra.value(key));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVIS_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+        variables.insert(key, extra.value(key));
+    const TCliRun done = RunCli(arguments, m_env.Home(), m_config, variables, 60000);
+    return {done.code, done.out.split(u'\n', Qt::SkipEmptyParts), done.err};
 }
 
 void tst_CliMail::queueListsOnlyTheWebsitesMessages()

@@ -2,6 +2,7 @@
 // with its own program folder and settings, against the test double of the
 // secure server.
 
+#include "CliRunner.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
 #include "TSecureServerDouble.h"
@@ -9,7 +10,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 class tst_CliOrders : public QObject
@@ -28,11 +28,7 @@ private slots:
     void wrongUseIsRefused();
 
 private:
-    struct TRun {
-        int code = -1;
-        QString out;
-        QString err;
-    };
+    using TRun = TCliRun;
     TRun Cli(const QStringList& arguments, bool withCredentials = true);
     QStringList Stored();
 
@@ -66,27 +62,12 @@ void tst_CliOrders::init()
 
 tst_CliOrders::TRun tst_CliOrders::Cli(const QStringList& arguments, bool withCredentials)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    environment.remove(QStringLiteral("QUORVIS_SERVER_USER"));
-    environment.remove(QStringLiteral("QUORVIS_SERVER_PASSWORD"));
+    QMap<QString, QString> credentials;
     if (withCredentials) {
-        environment.insert(QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern"));
-        environment.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
+        credentials.insert(QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern"));
+        credentials.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
     }
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVIS_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(arguments, m_env.Home(), m_config, credentials, 60000);
 }
 
 QStringList tst_CliOrders::Stored()

@@ -2,6 +2,7 @@
 // with its own program folder and settings, against the test double of the
 // secure server.
 
+#include "CliRunner.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
 #include "TSecureServerDouble.h"
@@ -9,7 +10,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 class tst_CliSendSettings : public QObject
@@ -29,11 +29,7 @@ private slots:
     void wrongUseIsRefused();
 
 private:
-    struct TRun {
-        int code = -1;
-        QString out;
-        QString err;
-    };
+    using TRun = TCliRun;
     TRun Cli(const QStringList& arguments, bool withCredentials = true);
     qint64 Stored(const QString& column);
 
@@ -65,27 +61,12 @@ void tst_CliSendSettings::init()
 
 tst_CliSendSettings::TRun tst_CliSendSettings::Cli(const QStringList& arguments, bool withCredentials)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    environment.remove(QStringLiteral("QUORVIS_SERVER_USER"));
-    environment.remove(QStringLiteral("QUORVIS_SERVER_PASSWORD"));
+    QMap<QString, QString> credentials;
     if (withCredentials) {
-        environment.insert(QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern"));
-        environment.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
+        credentials.insert(QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern"));
+        credentials.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
     }
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVIS_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(arguments, m_env.Home(), m_config, credentials, 60000);
 }
 
 qint64 tst_CliSendSettings::Stored(const QString& column)

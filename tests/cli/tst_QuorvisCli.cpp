@@ -1,6 +1,7 @@
 // quorvis-cli as a merchant's script runs it: a real process with its own
 // program folder and settings, on a copy of the sample store.
 
+#include "CliRunner.h"
 #include "TApp.h"
 #include "TMerchant.h"
 #include "TProgramFolders.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -29,11 +29,7 @@ private slots:
     void remembersTheThemeOfTheWebsite();
 
 private:
-    struct TRun {
-        int code = -1;
-        QString out;
-        QString err;
-    };
+    using TRun = TCliRun;
     TRun Cli(const QStringList& arguments);
 
     TTestEnvironment m_env;
@@ -57,21 +53,7 @@ void tst_QuorvisCli::initTestCase()
 
 tst_QuorvisCli::TRun tst_QuorvisCli::Cli(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVIS_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCli(arguments, m_env.Home(), m_config);
 }
 
 void tst_QuorvisCli::helpListsTheCommands()

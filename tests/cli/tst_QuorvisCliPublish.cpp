@@ -2,11 +2,11 @@
 // real processes with their own program folder and settings, a small website
 // built by the program, and a real FTP server on loopback.
 
+#include "CliRunner.h"
 #include "../publishing/PublishingStore.h"
 #include "TGlobalResourceManager.h"
 #include "TLoopbackFtpServer.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace PublishingStore;
@@ -29,11 +29,7 @@ private slots:
     void failuresEndWithNonZeroStatus();
 
 private:
-    struct TRun {
-        int code = -1;
-        QString out;
-        QString err;
-    };
+    using TRun = TCliRun;
     TRun Cli(const QStringList& arguments, const QString& user = QString(), const QString& password = QString());
     void AddLoopbackSite(const TLoopbackFtpServer& server, const QString& name = QStringLiteral("Loopback"));
 
@@ -67,27 +63,12 @@ void tst_QuorvisCliPublish::init()
 
 tst_QuorvisCliPublish::TRun tst_QuorvisCliPublish::Cli(const QStringList& arguments, const QString& user, const QString& password)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
-    environment.remove(QStringLiteral("QUORVIS_FTP_USER"));
-    environment.remove(QStringLiteral("QUORVIS_FTP_PASSWORD"));
+    QMap<QString, QString> credentials;
     if (!user.isNull())
-        environment.insert(QStringLiteral("QUORVIS_FTP_USER"), user);
+        credentials.insert(QStringLiteral("QUORVIS_FTP_USER"), user);
     if (!password.isNull())
-        environment.insert(QStringLiteral("QUORVIS_FTP_PASSWORD"), password);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUORVIS_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+        credentials.insert(QStringLiteral("QUORVIS_FTP_PASSWORD"), password);
+    return RunCli(arguments, m_env.Home(), m_config, credentials, 60000);
 }
 
 void tst_QuorvisCliPublish::AddLoopbackSite(const TLoopbackFtpServer& server, const QString& name)

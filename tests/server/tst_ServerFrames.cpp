@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "TfraFreight.h"
 #include "TfraPromotions.h"
-#include "WindowTestKit.h"
+#include "ServerDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +44,8 @@ public:
 public slots:
     void Open(const QUrl& url) { opened.append(url.toString()); }
 };
+
+using namespace WindowTestKit;
 
 class tst_ServerFrames : public QObject
 {

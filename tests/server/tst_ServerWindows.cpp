@@ -10,7 +10,7 @@
 #include "TfrmSendToServer.h"
 #include "TfrmServerMsg.h"
 #include "TfrmShowUpload.h"
-#include "WindowTestKit.h"
+#include "ServerDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace WindowTestKit;
 
 class tst_ServerWindows : public QObject
 {

@@ -13,7 +13,7 @@
 #include "TfrmMain.h"
 #include "TfrmMerchantSettings.h"
 #include "TfrmServerMsg.h"
-#include "WindowTestKit.h"
+#include "ServerDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +31,8 @@
 // The merchant settings window driven offscreen as the merchant drives it,
 // opened the way the program opens it, sending to the secure server's test
 // double on loopback.
+
+using namespace WindowTestKit;
 
 namespace {
 

@@ -92,6 +92,7 @@ private slots:
     void navigationHighlightStaysOnItsPage();
     void missingOffButtonStopsWith911();
     void cancelKeepsWhatWasWrittenAndRemovesNothing();
+    void pageThatCannotBeWrittenStopsTheBuild();
     void failedCopiesAreReported();
     void websitesHaveTheirOwnOutputFolders();
 
@@ -493,6 +494,28 @@ void tst_TSiteBuild::missingOffButtonStopsWith911()
     // The next build with a theme that has them goes through.
     m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
     QVERIFY(!Build().cancelled);
+}
+
+void tst_TSiteBuild::pageThatCannotBeWrittenStopsTheBuild()
+{
+    OpenSmallStore({1, 1, 1});
+    // A folder where a product's page belongs: the page cannot be written.
+    QVERIFY(QDir().mkpath(Out(QStringLiteral("prod2.htm"))));
+    try {
+        Build();
+        QFAIL("the build reported success without the page");
+    } catch (const EQuorvisError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("prod2.htm")), qPrintable(e.Message()));
+    }
+    // What was written is remembered, and nothing else is taken for a page.
+    const QByteArray manifest = ReadTestFile(Out(QStringLiteral(".quorvis-build")));
+    QVERIFY(manifest.contains("\nprod1.htm\t"));
+    QVERIFY(!manifest.contains("prod2.htm"));
+    // Once the folder is gone the next build goes through and writes the page.
+    QVERIFY(QDir(Out(QStringLiteral("prod2.htm"))).removeRecursively());
+    const TSiteBuildSummary next = Build();
+    QVERIFY(next.failures.isEmpty());
+    QVERIFY(Page(QStringLiteral("prod2.htm")).contains(QStringLiteral("Flower 2")));
 }
 
 void tst_TSiteBuild::cancelKeepsWhatWasWrittenAndRemovesNothing()

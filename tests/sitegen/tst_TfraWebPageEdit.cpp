@@ -187,19 +187,28 @@ void tst_TfraWebPageEdit::typingAndBoldReachTheSavedHtml()
     ShowFrame(frame);
     frame.SetFirstText(QStringLiteral("<p>Old text</p>"));
     QVERIFY(frame.WaitUntilReady());
-    frame.RunScript(QStringLiteral("var r = document.createRange(); r.selectNodeContents(document.querySelector('p'));"
-                                   "getSelection().removeAllRanges(); getSelection().addRange(r); true"));
+    // The engine may put a new widget under the view while the page settles,
+    // and keys sent before the page has taken the focus are lost: the widget
+    // is asked for each time, and the keys typed again when nothing arrived.
+    frame.WebBrowser1->setFocus();
+    const auto typing = [&] { return frame.WebBrowser1->focusProxy(); };
+    QTRY_VERIFY_WITH_TIMEOUT(typing() && typing()->hasFocus() && frame.RunScript(QStringLiteral("document.hasFocus()")).toBool(),
+                             10000);
+    const QString selectAll = QStringLiteral("var r = document.createRange(); r.selectNodeContents(document.querySelector('p'));"
+                                             "getSelection().removeAllRanges(); getSelection().addRange(r); true");
+    frame.RunScript(selectAll);
     frame.btnBold->click();
     QTRY_VERIFY_WITH_TIMEOUT(frame.btnBold->isChecked(), 3000);
-    frame.WebBrowser1->setFocus();
-    QWidget* typing = frame.WebBrowser1->focusProxy();
-    QVERIFY(typing);
-    QTest::keyClicks(typing, QStringLiteral("New"));
-    QTRY_VERIFY_WITH_TIMEOUT(frame.GetFirstText().contains(QStringLiteral("New")), 3000);
-    QCOMPARE(frame.GetFirstText(), QStringLiteral("<p><b>New</b></p>"));
+    for (int attempt = 0; attempt < 3 && frame.GetFirstText() == QStringLiteral("<p><b>Old text</b></p>"); ++attempt) {
+        if (attempt > 0)
+            frame.RunScript(selectAll);
+        QTest::keyClicks(typing(), QStringLiteral("New"));
+        QTest::qWaitFor([&] { return frame.GetFirstText().contains(QStringLiteral("New")); }, 3000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(frame.GetFirstText(), QStringLiteral("<p><b>New</b></p>"), 10000);
     frame.btnItalic->click();
-    QTest::keyClicks(typing, QStringLiteral("er"));
-    QTRY_COMPARE_WITH_TIMEOUT(frame.GetFirstText(), QStringLiteral("<p><b>New<i>er</i></b></p>"), 3000);
+    QTest::keyClicks(typing(), QStringLiteral("er"));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.GetFirstText(), QStringLiteral("<p><b>New<i>er</i></b></p>"), 10000);
 }
 
 void tst_TfraWebPageEdit::bothTabsKeepTheirEdits()

@@ -1,6 +1,5 @@
 #include "TLoopbackFtpServer.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,49 +23,14 @@ TLoopbackFtpServer::TLoopbackFtpServer(const QString& root, const Options& optio
         arguments << QStringLiteral("--refuse") << options.refuse;
     if (!options.dropOnce.isEmpty())
         arguments << QStringLiteral("--drop-once") << options.dropOnce;
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setStandardErrorFile(m_work.filePath(QStringLiteral("server.err")));
-    m_process.start(Python(), arguments);
-    if (!m_process.waitForStarted(5000)) {
-        m_error = QStringLiteral("%1 did not start: %2").arg(Python(), m_process.errorString());
-        return;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray output;
-    while (timer.elapsed() < 10000 && !output.contains('\n')) {
-        if (m_process.state() != QProcess::Running)
-            break;
-        m_process.waitForReadyRead(200);
-        output += m_process.readAllStandardOutput();
-    }
-    if (output.startsWith("PORT "))
-        m_port = quint16(output.mid(5).trimmed().toUInt());
-    if (m_port == 0) {
-        QFile err(m_work.filePath(QStringLiteral("server.err")));
-        err.open(QIODevice::ReadOnly);
-        m_error = QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed?): ")
-            + QString::fromUtf8(err.readAll().right(2000));
-    }
+    if (m_server.Start(arguments, m_work.filePath(QStringLiteral("server.err")), QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed?)")))
+        m_port = m_server.Port();
+    else
+        m_error = m_server.ErrorString();
 }
 
-TLoopbackFtpServer::~TLoopbackFtpServer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    // Closing its input ends it; a server that does not go is stopped.
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
+TLoopbackFtpServer::~TLoopbackFtpServer() = default;
 
-QString TLoopbackFtpServer::Python()
-{
-    const QString debian = QStringLiteral("/usr/bin/python3");
-    return QFileInfo(debian).isExecutable() ? debian : QStringLiteral("python3");
-}
 
 QString TLoopbackFtpServer::CertificateFile() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "TPythonServer.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,15 +48,13 @@ public:
     QStringList Commands(const QString& verb) const;
     void ClearCommands();
 
-    // The interpreter that has Debian's Python modules.
-    static QString Python();
 
 private:
     bool MakeCertificate();
 
     Options m_options;
     QTemporaryDir m_work;
-    QProcess m_process;
+    TPythonServer m_server;
     quint16 m_port = 0;
     QString m_error;
 };

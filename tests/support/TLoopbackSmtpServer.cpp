@@ -3,7 +3,6 @@
 #include "TTestCertificates.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -40,45 +39,14 @@ TLoopbackSmtpServer::TLoopbackSmtpServer(const Options& options)
     }
     if (!options.userName.isEmpty())
         arguments << QStringLiteral("--user") << options.userName << QStringLiteral("--password") << options.password;
-    m_process.setStandardErrorFile(m_work.filePath(QStringLiteral("server.err")));
-    m_process.start(Python(), arguments);
-    if (!m_process.waitForStarted(5000)) {
-        m_error = QStringLiteral("%1 did not start: %2").arg(Python(), m_process.errorString());
-        return;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray output;
-    while (timer.elapsed() < 10000 && !output.contains('\n') && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(200);
-        output += m_process.readAllStandardOutput();
-    }
-    if (output.startsWith("PORT "))
-        m_port = quint16(output.mid(5).trimmed().toUInt());
-    if (m_port == 0) {
-        QFile err(m_work.filePath(QStringLiteral("server.err")));
-        err.open(QIODevice::ReadOnly);
-        m_error = QStringLiteral("the SMTP server did not start (is python3-aiosmtpd installed?): ")
-            + QString::fromUtf8(err.readAll().right(2000));
-    }
+    if (m_server.Start(arguments, m_work.filePath(QStringLiteral("server.err")), QStringLiteral("the SMTP server did not start (is python3-aiosmtpd installed?)")))
+        m_port = m_server.Port();
+    else
+        m_error = m_server.ErrorString();
 }
 
-TLoopbackSmtpServer::~TLoopbackSmtpServer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
+TLoopbackSmtpServer::~TLoopbackSmtpServer() = default;
 
-QString TLoopbackSmtpServer::Python()
-{
-    const QString debian = QStringLiteral("/usr/bin/python3");
-    return QFileInfo(debian).isExecutable() ? debian : QStringLiteral("python3");
-}
 
 QList<TLoopbackSmtpServer::Message> TLoopbackSmtpServer::Messages() const
 {

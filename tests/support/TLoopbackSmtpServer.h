@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TPythonServer.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,11 +55,10 @@ public:
     // Recipients refused for good (550) and put off (451) from now on.
     void SetRules(const QStringList& refuse, const QStringList& later);
 
-    static QString Python();
 
 private:
     QTemporaryDir m_work;
-    QProcess m_process;
+    TPythonServer m_server;
     quint16 m_port = 0;
     QString m_error;
     QString m_caFile;

@@ -1,7 +1,12 @@
 #pragma once
 
+// Driving windows offscreen: answering the modal dialogs they open, and
+// waiting for what follows.
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +39,17 @@ inline void WhenShown(const QString& name, std::function<void(QWidget*)> action,
     timer->start(20);
 }
 
+// Answers the next message box with that button, noting its text.
+inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    WhenShown(QStringLiteral("MessageBox"), [button, text](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
 // Processes events until `done` or the timeout; whether it was done.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 {
@@ -45,6 +61,12 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+template <class T>
+T* Find(QWidget* window, const char* name)
+{
+    return window->findChild<T*>(QLatin1StringView(name));
 }
 
 } // namespace WindowTestKit
