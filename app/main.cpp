@@ -1,6 +1,7 @@
 #include "TCatalogueWindows.h"
 #include "TCustomerWindows.h"
 #include "TMessageBoxMessenger.h"
+#include "TOrdersWindows.h"
 #include "TPublishingWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TServerWindows.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     TSiteGenWindows::RegisterSiteGenWindows();
     TCatalogueWindows::RegisterCatalogueWindows();
     TCustomerWindows::RegisterCustomerWindows();
+    TOrdersWindows::RegisterOrdersWindows();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

@@ -151,6 +151,12 @@ QString TCliCommands::Help()
         "      are the program's (VyoMailer.ini beside its settings) unless given;\n"
         "      QUORVIS_SMTP_USER and QUORVIS_SMTP_PASSWORD replace the smart host's\n"
         "      login.\n"
+        "  orders download WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
+        "      Fetches the orders waiting on the secure server into the website,\n"
+        "      one at a time as the orders window does: each is stored with its\n"
+        "      lines, payment details and customer, then confirmed to the server.\n"
+        "      Credentials, server and --ca as for send-settings. Prints a line\n"
+        "      per order and ends with \"fetched N\"; the first failure stops it.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -176,6 +182,8 @@ int TCliCommands::Run(const QStringList& arguments)
         return SendSettings(arguments.mid(1));
     if (command == QStringLiteral("mail"))
         return Mail(arguments.mid(1));
+    if (command == QStringLiteral("orders"))
+        return Orders(arguments.mid(1));
     return Usage(QStringLiteral("unknown command %1").arg(command));
 }
 

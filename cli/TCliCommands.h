@@ -17,5 +17,7 @@ int Sites(const QStringList& arguments);
 int SendSettings(const QStringList& arguments);
 // cli/TCliMail.cpp
 int Mail(const QStringList& arguments);
+// cli/TCliOrders.cpp
+int Orders(const QStringList& arguments);
 
 } // namespace TCliCommands

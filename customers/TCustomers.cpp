@@ -12,3 +12,10 @@ TRef<TCustomer> TCustomers::FindByNameAndPostCode(const QString& name, const QSt
     return StaticRefCast<TCustomer>(
         FindBase({QStringLiteral("CustomerName"), QStringLiteral("PostCode")}, {name, postCode}));
 }
+
+TRef<TCustomer> TCustomers::FindByEmailAddress(const QString& address)
+{
+    if (address.isEmpty() || !DataSet() || !DataSet()->Locate(QStringLiteral("EmailAddress"), address))
+        return TRef<TCustomer>();
+    return CurrentItem();
+}

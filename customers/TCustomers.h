@@ -16,6 +16,10 @@ public:
     // The customer whose name and post code both equal these, letter case
     // ignored; no customer when none does.
     TRef<TCustomer> FindByNameAndPostCode(const QString& name, const QString& postCode);
+    // The first customer whose e-mail address is exactly this one, letter
+    // case included; no customer for an empty address, which says nothing
+    // about who someone is.
+    TRef<TCustomer> FindByEmailAddress(const QString& address);
 
 protected:
     QString IdColumn() const override { return QStringLiteral("CustomerID"); }

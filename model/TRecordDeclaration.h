@@ -79,8 +79,10 @@ struct TPublished
                G (T::*getter)() const, unsigned use = 0)
     {
         TPropertyInfo info = Published<T, G>(property, type, getter);
-        declaration->Add({info.name, column ? QString::fromLatin1(column) : QString(), type, use | TRecordDeclaration::ReadOnly, {}},
-                         std::move(info));
+        // The entry is made before the property is moved into the table.
+        TRecordDeclaration::Entry entry{info.name, column ? QString::fromLatin1(column) : QString(), type,
+                                        use | TRecordDeclaration::ReadOnly, {}};
+        declaration->Add(std::move(entry), std::move(info));
     }
 
     template <class T, class G, class S>
@@ -88,7 +90,8 @@ struct TPublished
                G (T::*getter)() const, void (T::*setter)(S), unsigned use = 0)
     {
         TPropertyInfo info = Published<T, G, S>(property, type, getter, setter);
-        declaration->Add({info.name, column ? QString::fromLatin1(column) : QString(), type, use, {}}, std::move(info));
+        TRecordDeclaration::Entry entry{info.name, column ? QString::fromLatin1(column) : QString(), type, use, {}};
+        declaration->Add(std::move(entry), std::move(info));
     }
 
     template <class T, class C>
@@ -103,7 +106,8 @@ struct TPublished
             auto collection = (const_cast<T&>(static_cast<const T&>(item)).*getter)();
             return QVariant::fromValue(static_cast<TCollection*>(collection.get()));
         };
-        declaration->Add({info.name, QString(), TPropertyType::Collection, TRecordDeclaration::ReadOnly, {}}, std::move(info));
+        TRecordDeclaration::Entry entry{info.name, QString(), TPropertyType::Collection, TRecordDeclaration::ReadOnly, {}};
+        declaration->Add(std::move(entry), std::move(info));
     }
 };
 

@@ -6,12 +6,14 @@
 
 namespace {
 
-// Category and product identifiers, and FTP ports, are whole numbers kept as decimal text.
+// Category and product identifiers, order numbers and FTP ports are whole
+// numbers kept as decimal text.
 bool HoldsDigitsAsText(const QString& table, const QString& column)
 {
     static const QStringList columns{QStringLiteral("Categories.CategoryID"), QStringLiteral("Categories.ParentCategory"),
                                      QStringLiteral("Products.ProductID"), QStringLiteral("Products.CategoryID"),
-                                     QStringLiteral("ProductsCustomFieldsMM.ProductID"), QStringLiteral("FTPSites.Port")};
+                                     QStringLiteral("ProductsCustomFieldsMM.ProductID"), QStringLiteral("FTPSites.Port"),
+                                     QStringLiteral("CustomerOrders.OrderNumber")};
     return columns.contains(table + u'.' + column, Qt::CaseInsensitive);
 }
 

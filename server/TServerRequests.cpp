@@ -116,24 +116,30 @@ TFormPost TServerRequests::NewPost(const QString& page, qint64 merchantId, const
     return post;
 }
 
-QString TServerRequests::Send(const TFormPost& post)
+std::optional<QByteArray> TServerRequests::PostAlone(TServerTransport& transport, const TFormPost& post)
 {
-    if (s_running) {
-        m_reply = LangStr(1273);
-        return m_reply;
-    }
+    if (s_running)
+        return std::nullopt;
     // The body is made first: text the code page cannot hold stops the
     // request before anything leaves the program.
     post.Body();
-    TRunningMark running(m_transport);
+    TRunningMark running(transport);
+    return transport.Post(post);
+}
+
+QString TServerRequests::ReplyText(const QByteArray& body, const QByteArray& charset, int codePage)
+{
+    if (charset == "utf-8" || charset == "utf8")
+        return QString::fromUtf8(body);
+    return TCodePage::Decode(body, codePage);
+}
+
+QString TServerRequests::Send(const TFormPost& post)
+{
     m_reply.clear();
     try {
-        const QByteArray body = m_transport.Post(post);
-        const QByteArray charset = m_transport.ReplyCharset();
-        if (charset == "utf-8" || charset == "utf8")
-            m_reply = QString::fromUtf8(body);
-        else
-            m_reply = TCodePage::Decode(body, post.codePage);
+        const std::optional<QByteArray> body = PostAlone(m_transport, post);
+        m_reply = body ? ReplyText(*body, m_transport.ReplyCharset(), post.codePage) : LangStr(1273);
     } catch (const EServerTransportError& e) {
         m_reply = LangStr(1274) + u' ' + e.Message();
     }

@@ -2,7 +2,10 @@
 
 #include "TServerValues.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class TApp;
 class TServerTransport;
@@ -63,6 +66,14 @@ public:
 
     // Whether the reply accepts the request: a line of its own that reads "Result=OK".
     static bool ReplyAccepted(const QString& reply);
+    // A post of another subsystem's page (the order download) under the
+    // same one-request-at-a-time mark, so that AbortRequest stops it too:
+    // the reply body, or nothing (and nothing sent) while another request
+    // runs. A failed connection raises EServerTransportError.
+    static std::optional<QByteArray> PostAlone(TServerTransport& transport, const TFormPost& post);
+    // A reply body as text: UTF-8 when the server declared it, otherwise in
+    // the code page the post was sent in.
+    static QString ReplyText(const QByteArray& body, const QByteArray& charset, int codePage);
     // Stops the request that is running, if any; its reply is then empty.
     static void AbortRequest();
     static bool RequestInProgress();

@@ -2,6 +2,7 @@
 
 #include "TCatalogueRecordClasses.h"
 #include "TCommerceRecordClasses.h"
+#include "TOrderRecordClasses.h"
 #include "TPublishingRecordClasses.h"
 #include "TCustomerRecordClasses.h"
 
@@ -9,6 +10,7 @@ void RegisterStoreRecordClasses()
 {
     RegisterCatalogueRecordClasses();
     RegisterCommerceRecordClasses();
+    RegisterOrderRecordClasses();
     RegisterPublishingRecordClasses();
     RegisterCustomerRecordClasses();
 }

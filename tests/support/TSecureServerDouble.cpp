@@ -456,10 +456,21 @@ void TSecureServerDouble::QueueOrder(quint32 orderNumber, const QByteArray& docu
     d->orders.append({orderNumber, document});
 }
 
+void TSecureServerDouble::QueueOrder(const TTestOrder& order)
+{
+    QueueOrder(order.number, order.Document());
+}
+
 int TSecureServerDouble::OrdersWaiting() const
 {
     QMutexLocker lock(&d->mutex);
     return int(d->orders.size());
+}
+
+void TSecureServerDouble::ClearOrders()
+{
+    QMutexLocker lock(&d->mutex);
+    d->orders.clear();
 }
 
 QList<quint32> TSecureServerDouble::ConfirmedOrders() const

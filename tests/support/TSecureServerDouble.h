@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TTestCertificates.h"
+#include "TTestOrder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -90,7 +91,11 @@ public:
     // A document that has no "ordersleft" element gets one, right after its
     // root element's start tag, with the number of orders then waiting.
     void QueueOrder(quint32 orderNumber, const QByteArray& document);
+    // The order's document (TTestOrder::Document) under its number.
+    void QueueOrder(const TTestOrder& order);
     int OrdersWaiting() const;
+    // Takes every waiting order off the queue, unconfirmed.
+    void ClearOrders();
     QList<quint32> ConfirmedOrders() const;
 
 private:

@@ -31,8 +31,8 @@ void tst_RecordDeclarations::everyStoreRecordClassIsRegistered()
     names.sort();
     QCOMPARE(names, QStringList({"TAcceptedAccount", "TAcceptedCard", "TAdditionalPage", "TCategory", "TCustomField",
                                  "TCustomer", "TCustomerGroup", "TEmailTemplate", "TFTPSite", "TFreightRange",
-                                 "TMerchant", "TPaymentMethod", "TProduct", "TProductCustomField", "TProductFile",
-                                 "TPromotion", "TTax", "TUploadFile"}));
+                                 "TMerchant", "TOrder", "TOrderProduct", "TOrderProperty", "TPaymentMethod", "TProduct",
+                                 "TProductCustomField", "TProductFile", "TPromotion", "TTax", "TUploadFile"}));
     for (const QString& name : names)
         QVERIFY2(TRecordClasses::Find(name)->declaration, qPrintable(name));
 }

@@ -1,0 +1,176 @@
+#include "TfrmOrderDownload.h"
+
+#include "TApp.h"
+#include "TCommandRegistry.h"
+#include "TFormResourceManager.h"
+#include "TGlobalResourceManager.h"
+#include "THttpsTransport.h"
+#include "TOrderCustomerBook.h"
+#include "TOrdersWindows.h"
+#include "TServerConnection.h"
+#include "TfrmServerMsg.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmOrderDownload::TfrmOrderDownload(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmOrderDownload"));
+    setModal(true);
+    lblPrompt = new QLabel(this);
+    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    lblPrompt->setWordWrap(true);
+    lblUserName = new QLabel(this);
+    lblUserName->setObjectName(QStringLiteral("lblUserName"));
+    edtUserName = new QLineEdit(this);
+    edtUserName->setObjectName(QStringLiteral("edtUserName"));
+    lblUserName->setBuddy(edtUserName);
+    lblPassword = new QLabel(this);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    TWindowLook::MaskWithStars(edtPassword);
+    lblPassword->setBuddy(edtPassword);
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setTextVisible(false);
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setTextFormat(Qt::PlainText);
+    btnOK = new QPushButton(this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOK, &QPushButton::clicked, this, &TfrmOrderDownload::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmOrderDownload::reject);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(lblUserName, 0, 0);
+    fields->addWidget(edtUserName, 0, 1);
+    fields->addWidget(lblPassword, 1, 0);
+    fields->addWidget(edtPassword, 1, 1);
+    fields->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->setSpacing(10);
+    layout->addWidget(lblPrompt);
+    layout->addLayout(fields);
+    layout->addWidget(pbProgress);
+    layout->addWidget(lblProgress);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    m_captions.AddTitle(this, 435);
+    m_captions.Add(lblPrompt, 5842);
+    m_captions.Add(lblUserName, 187);
+    m_captions.Add(lblPassword, 188);
+    m_captions.Add(btnOK, 100);
+    m_captions.Add(btnCancel, 99);
+    FormResourceManager = new TFormResourceManager(this);
+    FormResourceManager->setObjectName(QStringLiteral("FormResourceManager"));
+    connect(FormResourceManager, &TFormResourceManager::OnResourceChange, this, &TfrmOrderDownload::FormResourceManagerResourceChange);
+    FormResourceManagerResourceChange();
+}
+
+TfrmOrderDownload::~TfrmOrderDownload() = default;
+
+void TfrmOrderDownload::FormResourceManagerResourceChange()
+{
+    m_captions.Apply();
+}
+
+bool TfrmOrderDownload::Execute(QWidget* owner)
+{
+    TfrmOrderDownload window(owner);
+    window.exec();
+    return window.m_ran;
+}
+
+void TfrmOrderDownload::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_running)
+        return;
+    SetInputEnabled(true);
+    pbProgress->setRange(0, 1);
+    pbProgress->setValue(0);
+    lblProgress->clear();
+}
+
+void TfrmOrderDownload::SetInputEnabled(bool enabled)
+{
+    for (QWidget* w : QList<QWidget*>{edtUserName, edtPassword, btnOK})
+        w->setEnabled(enabled);
+}
+
+void TfrmOrderDownload::reject()
+{
+    if (m_running) {
+        // The run ends at the next step; the request on its way is stopped now.
+        m_cancelled = true;
+        TServerRequests::AbortRequest();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmOrderDownload::btnOKClick()
+{
+    if (m_running)
+        return;
+    TApp& app = TApp::Instance();
+    const TServerConnection connection = TServerConnection::FromSettings(app.Settings());
+    THttpsTransport transport(connection.caFile);
+    std::unique_ptr<TOrderCustomerBook> customers = TOrderCustomerBook::OfStore(app);
+    TOrderDownload download(app, transport, connection.host, customers.get(), *this);
+    m_running = true;
+    m_cancelled = false;
+    SetInputEnabled(false);
+    m_result = download.DownloadOrders({edtUserName->text(), edtPassword->text()});
+    m_running = false;
+    m_ran = true;
+    if (!m_result.message.isEmpty())
+        TfrmServerMsg::Execute(this, m_result.message);
+    accept();
+}
+
+void TfrmOrderDownload::Start(const QString&, int maximum, bool)
+{
+    m_busy = std::make_unique<TBusyGuard>();
+    SetMaximum(maximum);
+    SetPosition(0);
+}
+
+void TfrmOrderDownload::SetMaximum(int maximum)
+{
+    pbProgress->setRange(0, qMax(1, maximum));
+}
+
+void TfrmOrderDownload::SetPosition(int position)
+{
+    pbProgress->setValue(qMin(position, pbProgress->maximum()));
+    QApplication::processEvents();
+}
+
+void TfrmOrderDownload::SetText(const QString& text)
+{
+    lblProgress->setText(text);
+    QApplication::processEvents();
+}
+
+void TfrmOrderDownload::Finish()
+{
+    m_busy.reset();
+}
