@@ -23,6 +23,7 @@
 #include "TfrmOrderFrame.h"
 #include "TfrmOrders.h"
 #include "TfrmServerMsg.h"
+#include "WindowTestKit.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -50,29 +51,7 @@
 
 namespace {
 
-// Runs the action on the first visible window of that name once it shows
-// (modal dialogs block the test until someone answers them).
-void WhenShown(const QString& name, std::function<void(QWidget*)> action, int timeoutMs = 15000)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action, waited, timeoutMs] {
-        *waited += 20;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->objectName() == name) {
-                timer->stop();
-                timer->deleteLater();
-                action(w);
-                return;
-            }
-        }
-        if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(20);
-}
+using WindowTestKit::WhenShown;
 
 // Where the shell would send a "mailto:" address.
 class TMailCatcher : public QObject
