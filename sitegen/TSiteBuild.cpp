@@ -25,6 +25,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <future>
 #include <QFileInfo>
 
 QString TSiteBuildSummary::Line() const
@@ -68,8 +69,13 @@ TSiteBuildSummary TSiteBuild::Run()
     TSiteBuildSummary summary;
     // Nothing the site is made from has changed since the last complete build,
     // and nobody touched what it made: every page would come out as it is.
+    // The files the last build left are looked at while the digest is made:
+    // both are mostly a stat of each of the shop's many files.
+    std::future<TSiteOutput::TLastBuild> last;
+    if (skipUnchanged)
+        last = std::async(std::launch::async, [this] { return m_output.LastBuild(); });
     const QByteArray inputs = TBuildInputs::Digest(m_producer, m_output.Folder());
-    if (skipUnchanged && m_output.UpToDate(inputs)) {
+    if (skipUnchanged && m_output.UpToDate(last.get(), inputs)) {
         summary.upToDate = true;
         summary.unchanged = m_output.Unchanged();
         progress.Finish();

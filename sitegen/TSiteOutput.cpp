@@ -318,27 +318,28 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     return removed;
 }
 
-bool TSiteOutput::UpToDate(const QByteArray& inputs)
+TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
 {
+    TLastBuild last;
     QFile file(Path(QLatin1String(ManifestName)));
-    if (inputs.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return last;
     const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 2 || lines.at(0) != ManifestHeader || lines.at(1) != "#inputs " + inputs)
-        return false;
+    if (lines.size() < 2 || lines.at(0) != ManifestHeader || !lines.at(1).startsWith("#inputs "))
+        return last;
+    last.inputs = lines.at(1).mid(8);
     const TFolderStates states(m_folder);
-    QStringList names;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
         if (line.isEmpty())
             continue;
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
-            return false;
+            return last;
         if (line.startsWith("#source ")) {
             const QByteArray state = line.mid(8, tab - 8);
             if (state.isEmpty() || FileState(QString::fromUtf8(line.mid(tab + 1))) != state)
-                return false;
+                return last;
             continue;
         }
         const QString name = QString::fromUtf8(line.left(tab));
@@ -346,10 +347,19 @@ bool TSiteOutput::UpToDate(const QByteArray& inputs)
         // Only files inside the folder count: a damaged list proves nothing.
         if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/')
             || states.State(QFile::encodeName(name)) != state)
-            return false;
-        names.append(name);
+            return last;
+        last.names.append(name);
     }
-    for (const QString& name : std::as_const(names))
-        Record(name, false);
+    last.intact = true;
+    return last;
+}
+
+bool TSiteOutput::UpToDate(const TLastBuild& last, const QByteArray& inputs)
+{
+    if (inputs.isEmpty() || !last.intact || last.inputs != inputs)
+        return false;
+    // The list is written in name order: each name goes in at the end.
+    for (const QString& name : last.names)
+        m_files.insert(m_files.cend(), name, false);
     return true;
 }

@@ -63,10 +63,21 @@ public:
     // from outside `watched` (folders the digest covers already), so that
     // UpToDate can tell later that nothing changed.
     int Forget(bool complete, const QByteArray& inputs = QByteArray(), const QStringList& watched = QStringList());
-    // True when the last complete build had these inputs and every file it
-    // made, and every file it copied from elsewhere, is still as it left it.
-    // The files then count as found right.
-    bool UpToDate(const QByteArray& inputs);
+    // What the last complete build left, as its list says: the digest of its
+    // inputs (empty when it kept none), and whether every file it made, and
+    // every file it copied from elsewhere, is still as it left it. Reads only
+    // files, so it may run on another thread while the digest is made.
+    struct TLastBuild
+    {
+        QByteArray inputs;
+        bool intact = false;
+        QStringList names;
+    };
+    TLastBuild LastBuild() const;
+    // True when the last complete build had these inputs and left its files
+    // intact; they then count as found right.
+    bool UpToDate(const TLastBuild& last, const QByteArray& inputs);
+    bool UpToDate(const QByteArray& inputs) { return UpToDate(LastBuild(), inputs); }
     static constexpr const char* ManifestName = ".quorvis-build";
 
 private:
