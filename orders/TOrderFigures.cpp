@@ -33,6 +33,10 @@ QString TOrderFigures::Currency(TMoney amount) const
     QString symbol = m_locale.currencySymbol();
     if (symbol.isEmpty() || symbol == u"\u00a4")
         symbol = QStringLiteral("$");
+    // A machine without a regional setting (the "C" locale) has no currency
+    // format of its own: the amount is written as the shop's pages write it.
+    if (m_locale.language() == QLocale::C)
+        return (rounded < 0 ? QStringLiteral("-") : QString()) + symbol + QString::number(std::fabs(rounded), 'f', 2);
     return m_locale.toCurrencyString(rounded, symbol, 2);
 }
 

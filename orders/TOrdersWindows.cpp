@@ -45,8 +45,18 @@ QString GridKey(const QString& name)
 // Orders as a florist's shop receives them, for the pictures of the windows.
 QByteArray SampleDocument(int number, const QString& name, const QString& email, const QString& date, int geography,
                           const QString& city, const QString& country, const QList<QStringList>& lines,
-                          const QString& promotion, const QString& total, const QString& card)
+                          const QString& promotion, const QString& card)
 {
+    // The totals add up as the secure server adds them: lines with their tax,
+    // a flat freight charge and the promotion.
+    double subTotal = 0, tax = 0;
+    for (const QStringList& line : lines) {
+        const double exTax = line.value(0).toDouble() * line.value(3).toDouble();
+        subTotal += exTax * (1 + line.value(4).toDouble());
+        tax += exTax * line.value(4).toDouble();
+    }
+    const double freight = 8.0;
+    const auto money = [](double value) { return QString::number(value, 'f', 2); };
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Order><ordersleft>3</ordersleft>");
     const auto add = [&xml](const QString& element, const QString& value) {
         xml += u'<' + element + u'>' + value.toHtmlEscaped() + QStringLiteral("</") + element + u'>';
@@ -65,11 +75,11 @@ QByteArray SampleDocument(int number, const QString& name, const QString& email,
     add(QStringLiteral("PostCode"), QStringLiteral("7316"));
     add(QStringLiteral("Country"), country);
     add(QStringLiteral("AdditionalInstructions"), QStringLiteral("Please leave the flowers at the back door if nobody is home."));
-    add(QStringLiteral("SubTotal"), total);
-    add(QStringLiteral("FreightTotal"), QStringLiteral("8.00"));
+    add(QStringLiteral("SubTotal"), money(subTotal));
+    add(QStringLiteral("FreightTotal"), money(freight));
     add(QStringLiteral("PromotionTotal"), promotion);
-    add(QStringLiteral("TaxTotal"), QStringLiteral("3.00"));
-    add(QStringLiteral("Total"), total);
+    add(QStringLiteral("TaxTotal"), money(tax));
+    add(QStringLiteral("Total"), money(subTotal + freight + promotion.toDouble()));
     for (const QStringList& line : lines) {
         xml += QStringLiteral("<product>");
         add(QStringLiteral("Quantity"), line.value(0));
@@ -105,20 +115,20 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
               QStringLiteral("Colour: red; Ribbon: white")},
              {QStringLiteral("1"), QStringLiteral("Greeting Card"), QStringLiteral("GC-01"), QStringLiteral("4.50"), QStringLiteral("0"),
               QString()}},
-            QStringLiteral("0.00"), QStringLiteral("45.50"), QStringLiteral("Visa")));
+            QStringLiteral("0.00"), QStringLiteral("Visa")));
         download.ImportOrderDocument(SampleDocument(
             10422, QStringLiteral("Tom Harrow"), QStringLiteral("tom@harrow.example"), today + QStringLiteral(" 11:40:00"), 1,
             QStringLiteral("Tolvane"), QStringLiteral("Australia"),
             {{QStringLiteral("2"), QStringLiteral("Spring Bouquet"), QStringLiteral("SB-03"), QStringLiteral("24.00"),
               QStringLiteral("0.1"), QStringLiteral("Size: large")}},
-            QStringLiteral("-5.00"), QStringLiteral("55.80"), QStringLiteral("MasterCard")));
+            QStringLiteral("-5.00"), QStringLiteral("MasterCard")));
         download.ImportOrderDocument(SampleDocument(
             10398, QStringLiteral("Margit Olsen"), QStringLiteral("margit.olsen@example.dk"),
             QDate::currentDate().addDays(-3).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 16:22:00"), 3,
             QStringLiteral("Aarhus"), QStringLiteral("Denmark"),
             {{QStringLiteral("1"), QStringLiteral("Orchid in a Pot"), QStringLiteral("OP-07"), QStringLiteral("38.00"), QStringLiteral("0"),
               QString()}},
-            QStringLiteral("0.00"), QStringLiteral("-12.00"), QStringLiteral("Visa")));
+            QStringLiteral("-58.00"), QStringLiteral("Visa")));
         TRef<TOrders> orders = app.Orders();
         orders->Refresh();
         if (TRef<TOrder> done = orders->FindByNumber(10398)) {
@@ -195,6 +205,8 @@ void TOrdersWindows::RestoreGridLayout(QTableView* grid, const QString& name)
     const QString state = TApp::Instance().ReadSetting(GridKey(name), LayoutValue);
     if (!state.isEmpty())
         grid->horizontalHeader()->restoreState(QByteArray::fromBase64(state.toLatin1()));
+    else if (grid->model() && grid->model()->rowCount() > 0)
+        grid->resizeColumnsToContents(); // until the merchant sizes them
 }
 
 void TOrdersWindows::SaveGridLayout(QTableView* grid, const QString& name)

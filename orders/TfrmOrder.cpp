@@ -44,6 +44,7 @@ QTableView* Grid(QWidget* parent, const char* name)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);
     grid->setAlternatingRowColors(true);
     return grid;
 }
@@ -266,6 +267,8 @@ void TfrmOrder::Show(TRef<TOrder> order)
     m_payment = new TGridColumns(properties.get(), this);
     m_payment->SetColumns({{QStringLiteral("vchKey"), LangStr(5864), nullptr}, {QStringLiteral("vchValue"), LangStr(5865), nullptr}});
     grdPayment->setModel(m_payment);
+    // The names of the details are short; the values take the rest.
+    grdPayment->resizeColumnToContents(0);
 }
 
 bool TfrmOrder::DeleteOrder()

@@ -68,6 +68,7 @@ TfrmOrderFrame::TfrmOrderFrame(QWidget* parent)
     grdOrders->setDefaultDropAction(Qt::MoveAction);
     grdOrders->verticalHeader()->hide();
     grdOrders->horizontalHeader()->setStretchLastSection(true);
+    grdOrders->setWordWrap(false);
     grdOrders->setAlternatingRowColors(true);
     grdOrders->setItemDelegateForColumn(TOrderGridModel::StatusColumn, new TStatusPickList(grdOrders));
     grdOrders->installEventFilter(this);

@@ -237,6 +237,10 @@ void tst_OrderRecords::figuresFollowTheLocale()
     const TOrderFigures german{QLocale(QLocale::German, QLocale::Germany)};
     QVERIFY2(german.Currency(TMoney::FromUnits(330000)).startsWith(QStringLiteral("33,00")), qPrintable(german.Currency(TMoney::FromUnits(330000))));
     QCOMPARE(german.TaxRate(0.125), QStringLiteral("12,5%"));
+    // A machine with no regional setting writes amounts as the shop's pages do.
+    const TOrderFigures plain{QLocale::c()};
+    QCOMPARE(plain.Currency(TMoney::FromUnits(455000)), QStringLiteral("$45.50"));
+    QCOMPARE(plain.Currency(TMoney::FromUnits(-120000)), QStringLiteral("-$12.00"));
     QCOMPARE(TOrderFigures::Locality(1), LangStr(1309));
     QCOMPARE(TOrderFigures::Locality(3), LangStr(1311));
     QCOMPARE(TOrderFigures::Locality(7), LangStr(1312));
