@@ -204,6 +204,24 @@ bool THeadlessBrowser::Start(QString* error)
 {
     if (m_pid > 0)
         return true;
+    // Now and then a browser starting beside others never answers; a second
+    // one started in its place does.
+    QString first;
+    if (StartOnce(&first))
+        return true;
+    qWarning("%s; starting chromium again", qPrintable(first));
+    m_input.clear();
+    m_replied = false;
+    m_gone = false;
+    m_goneReason.clear();
+    m_sessionId.clear();
+    m_frameId.clear();
+    QDir(m_profile.filePath(QStringLiteral("profile"))).removeRecursively();
+    return StartOnce(error);
+}
+
+bool THeadlessBrowser::StartOnce(QString* error)
+{
     const QString program = ExecutablePath();
     if (!QFileInfo(program).isExecutable()) {
         SetError(error, QStringLiteral("chromium is not installed: %1 is missing or not executable "

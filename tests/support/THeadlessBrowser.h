@@ -58,6 +58,7 @@ public:
     QStringList Dialogs();
 
 private:
+    bool StartOnce(QString* error);
     struct Reply
     {
         bool ok = false;
