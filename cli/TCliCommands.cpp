@@ -1,4 +1,5 @@
 #include "TCliCommands.h"
+#include "TCliSupport.h"
 
 #include "EQuorvisError.h"
 #include "EThemeError.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-void Err(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::fflush(stderr);
-}
-
-void Out(const QString& text)
-{
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
+using TCli::Err;
+using TCli::Out;
+using TCli::Refuse;
 
 // Progress as lines on standard error: the stage, then each step.
 class TConsoleProgress : public TProgress
@@ -97,13 +90,6 @@ TOptions Parse(const QStringList& arguments, const QStringList& withValue)
     return options;
 }
 
-int Usage(const QString& problem)
-{
-    Err(QStringLiteral("quorvis-cli: ") + problem);
-    Err(QStringLiteral("Try quorvis-cli --help."));
-    return 2;
-}
-
 } // namespace
 
 QString TCliCommands::Help()
@@ -166,7 +152,7 @@ QString TCliCommands::Help()
 int TCliCommands::Run(const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return Usage(QStringLiteral("no command given"));
+        return Refuse(QStringLiteral("no command given"));
     const QString command = arguments.first();
     if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
         std::fputs(qPrintable(Help()), stdout);
@@ -184,7 +170,7 @@ int TCliCommands::Run(const QStringList& arguments)
         return Mail(arguments.mid(1));
     if (command == QStringLiteral("orders"))
         return Orders(arguments.mid(1));
-    return Usage(QStringLiteral("unknown command %1").arg(command));
+    return Refuse(QStringLiteral("unknown command %1").arg(command));
 }
 
 int TCliCommands::Build(const QStringList& arguments)
@@ -192,18 +178,18 @@ int TCliCommands::Build(const QStringList& arguments)
     const TOptions options = Parse(arguments, {QStringLiteral("out"), QStringLiteral("theme"), QStringLiteral("layout"),
                                                QStringLiteral("cart")});
     if (!options.error.isEmpty())
-        return Usage(options.error);
+        return Refuse(options.error);
     if (options.positional.size() != 1)
-        return Usage(QStringLiteral("build takes one website folder"));
+        return Refuse(QStringLiteral("build takes one website folder"));
     const QString cart = options.values.value(QStringLiteral("cart")).toLower();
     if (options.values.contains(QStringLiteral("cart")) && cart != QStringLiteral("standard") && cart != QStringLiteral("asp"))
-        return Usage(QStringLiteral("--cart is standard or asp"));
+        return Refuse(QStringLiteral("--cart is standard or asp"));
     int layoutNumber = 1;
     if (options.values.contains(QStringLiteral("layout"))) {
         bool ok = false;
         layoutNumber = options.values.value(QStringLiteral("layout")).toInt(&ok);
         if (!ok || layoutNumber < 1)
-            return Usage(QStringLiteral("--layout is a layout number from 1"));
+            return Refuse(QStringLiteral("--layout is a layout number from 1"));
     }
     const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
 

@@ -2,6 +2,7 @@
 // through the same engine as the mail service, and the mail log.
 
 #include "TCliCommands.h"
+#include "TCliSupport.h"
 
 #include "TMailDelivery.h"
 #include "TMailLog.h"
@@ -15,22 +16,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace {
 
-void Line(FILE* stream, const QString& text)
-{
-    std::fprintf(stream, "%s\n", qPrintable(text));
-    std::fflush(stream);
-}
-
-int Refuse(const QString& problem)
-{
-    Line(stderr, QStringLiteral("quorvis-cli: ") + problem);
-    Line(stderr, QStringLiteral("Try quorvis-cli --help."));
-    return 2;
-}
+using TCli::Err;
+using TCli::Out;
+using TCli::Refuse;
 
 QString Cell(QString text)
 {
@@ -50,7 +40,7 @@ void List(const TMailLogModel& list, const QStringList& files)
         QStringList cells{list.FileName(row), Cell(h.to), Cell(h.from), Cell(h.subject)};
         if (list.IsFailedList())
             cells.append(Cell(list.data(list.index(row, TMailLogModel::Reason)).toString()));
-        Line(stdout, cells.join(u'\t'));
+        Out(cells.join(u'\t'));
     }
 }
 
@@ -92,7 +82,7 @@ int TCliCommands::Mail(const QStringList& arguments)
     const QString action = positional.at(0);
     const QString store = TPaths::WithTrailingSlash(QFileInfo(positional.at(1)).absoluteFilePath());
     if (!QFileInfo::exists(store + QLatin1StringView(StoreFileName))) {
-        Line(stderr, QStringLiteral("quorvis-cli: %1 is not a website folder").arg(QDir::toNativeSeparators(store)));
+        Err(QStringLiteral("quorvis-cli: %1 is not a website folder").arg(QDir::toNativeSeparators(store)));
         return 1;
     }
 
@@ -112,7 +102,7 @@ int TCliCommands::Mail(const QStringList& arguments)
         const QStringList files = delivery.QueuedFiles(store);
         if (!files.isEmpty())
             List(queue, files);
-        Line(stderr, QStringLiteral("%1 queued").arg(files.size()));
+        Err(QStringLiteral("%1 queued").arg(files.size()));
         return 0;
     }
     if (action == QStringLiteral("log")) {
@@ -125,7 +115,7 @@ int TCliCommands::Mail(const QStringList& arguments)
                      {"Queue", delivery.QueueFolder(), false, true},
                      {"BadMail", MailFolders::BadMail(store), true, false}};
         for (const auto& part : parts) {
-            Line(stdout, QStringLiteral("[%1]").arg(QLatin1StringView(part.title)));
+            Out(QStringLiteral("[%1]").arg(QLatin1StringView(part.title)));
             TMailLogModel list(part.folder, part.failed);
             list.Refill();
             if (part.onlyThisStore) {
@@ -142,7 +132,7 @@ int TCliCommands::Mail(const QStringList& arguments)
     // Two deliveries of one queue at once could send a message twice.
     TMailerLock lock(settings.MailRoot());
     if (!lock.TryLock()) {
-        Line(stderr, QStringLiteral("quorvis-cli: the mail service is delivering this queue now (process %1)").arg(lock.HolderPid()));
+        Err(QStringLiteral("quorvis-cli: the mail service is delivering this queue now (process %1)").arg(lock.HolderPid()));
         return 1;
     }
     int sent = 0;
@@ -155,11 +145,11 @@ int TCliCommands::Mail(const QStringList& arguments)
                                                       outcome.to);
         if (!outcome.reason.isEmpty())
             line += QStringLiteral(": ") + Cell(outcome.reason);
-        Line(stdout, line);
+        Out(line);
         sent += outcome.kind == TDeliveryOutcome::Kind::Sent;
         waiting += outcome.kind == TDeliveryOutcome::Kind::Waiting;
         failed += outcome.kind == TDeliveryOutcome::Kind::Failed;
     }
-    Line(stdout, QStringLiteral("sent %1, waiting %2, failed %3").arg(sent).arg(waiting).arg(failed));
+    Out(QStringLiteral("sent %1, waiting %2, failed %3").arg(sent).arg(waiting).arg(failed));
     return waiting == 0 && failed == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // engine as the upload window and the site list.
 
 #include "TCliCommands.h"
+#include "TCliSupport.h"
 
 #include "EQuorvisError.h"
 #include "TApp.h"
@@ -20,28 +21,11 @@
 #include <QHash>
 #include <QSet>
 
-#include <cstdio>
-
 namespace {
 
-void Err(const QString& text)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::fflush(stderr);
-}
-
-void Out(const QString& text)
-{
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-int Usage(const QString& problem)
-{
-    Err(QStringLiteral("quorvis-cli: ") + problem);
-    Err(QStringLiteral("Try quorvis-cli --help."));
-    return 2;
-}
+using TCli::Err;
+using TCli::Out;
+using TCli::Refuse;
 
 // "--name value", "--name=value" and "--flag" after the website folder.
 struct TArguments
@@ -125,15 +109,15 @@ int TCliCommands::Publish(const QStringList& arguments)
     const TArguments options = ParseArguments(arguments, {QStringLiteral("site")},
                                               {QStringLiteral("all"), QStringLiteral("html-only"), QStringLiteral("images-only")});
     if (!options.error.isEmpty())
-        return Usage(options.error);
+        return Refuse(options.error);
     if (options.positional.size() != 1)
-        return Usage(QStringLiteral("publish takes one website folder"));
+        return Refuse(QStringLiteral("publish takes one website folder"));
     if (!options.values.contains(QStringLiteral("site")))
-        return Usage(QStringLiteral("publish needs --site NAME"));
+        return Refuse(QStringLiteral("publish needs --site NAME"));
     const bool htmlOnly = options.flags.contains(QStringLiteral("html-only"));
     const bool imagesOnly = options.flags.contains(QStringLiteral("images-only"));
     if (htmlOnly && imagesOnly)
-        return Usage(QStringLiteral("--html-only and --images-only leave out each other's files; give one"));
+        return Refuse(QStringLiteral("--html-only and --images-only leave out each other's files; give one"));
     const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
 
     try {
@@ -179,17 +163,17 @@ int TCliCommands::Sites(const QStringList& arguments)
                     QStringLiteral("home")},
         {QStringLiteral("plain")});
     if (!options.error.isEmpty())
-        return Usage(options.error);
+        return Refuse(options.error);
     if (options.positional.size() != 1)
-        return Usage(QStringLiteral("sites takes one website folder"));
+        return Refuse(QStringLiteral("sites takes one website folder"));
     const bool adding = options.values.contains(QStringLiteral("add"));
     const bool removing = options.values.contains(QStringLiteral("remove"));
     if (adding && removing)
-        return Usage(QStringLiteral("sites adds or removes one site at a time"));
+        return Refuse(QStringLiteral("sites adds or removes one site at a time"));
     if (!adding && (options.values.size() > (removing ? 1 : 0) || !options.flags.isEmpty()))
-        return Usage(QStringLiteral("--host, --port, --dir, --home and --plain go with --add"));
+        return Refuse(QStringLiteral("--host, --port, --dir, --home and --plain go with --add"));
     if (adding && options.values.value(QStringLiteral("host")).trimmed().isEmpty())
-        return Usage(QStringLiteral("--add needs --host HOST"));
+        return Refuse(QStringLiteral("--add needs --host HOST"));
     int port = 21;
     if (options.values.contains(QStringLiteral("port"))) {
         bool ok = false;
@@ -208,7 +192,7 @@ int TCliCommands::Sites(const QStringList& arguments)
         if (adding) {
             const QString name = options.values.value(QStringLiteral("add")).trimmed();
             if (name.isEmpty())
-                return Usage(QStringLiteral("--add needs a site name"));
+                return Refuse(QStringLiteral("--add needs a site name"));
             if (!sites->FindByName(name).isEmpty()) {
                 Err(QStringLiteral("quorvis-cli: there is an FTP site %1 already").arg(name));
                 return 1;

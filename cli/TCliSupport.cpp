@@ -1,0 +1,80 @@
+#include "TCliSupport.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace TCli {
+
+namespace {
+
+void Line(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", qPrintable(text));
+    std::fflush(stream);
+}
+
+} // namespace
+
+void Out(const QString& text)
+{
+    Line(stdout, text);
+}
+
+void Err(const QString& text)
+{
+    Line(stderr, text);
+}
+
+int Refuse(const QString& problem)
+{
+    Err(QStringLiteral("quorvis-cli: ") + problem);
+    Err(QStringLiteral("Try quorvis-cli --help."));
+    return 2;
+}
+
+QString TServerCommandLine::Parse(const QStringList& arguments, const QString& command)
+{
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString a = arguments.at(i);
+        const bool isServer = a == QLatin1StringView("--server") || a.startsWith(QLatin1StringView("--server="));
+        const bool isCa = a == QLatin1StringView("--ca") || a.startsWith(QLatin1StringView("--ca="));
+        if (!isServer && !isCa) {
+            if (a.startsWith(QLatin1StringView("--")))
+                return QStringLiteral("unknown option %1").arg(a);
+            positional.append(a);
+            continue;
+        }
+        QString value;
+        if (a.contains(u'='))
+            value = a.section(u'=', 1);
+        else if (i + 1 < arguments.size())
+            value = arguments.at(++i);
+        else
+            return QStringLiteral("%1 needs a value").arg(a);
+        (isServer ? m_server : m_caFile) = value;
+        (isServer ? m_serverGiven : m_caGiven) = true;
+    }
+    if (positional.size() != 1)
+        return QStringLiteral("%1 takes one website folder").arg(command);
+    credentials = {qEnvironmentVariable("QUORVIS_SERVER_USER"), qEnvironmentVariable("QUORVIS_SERVER_PASSWORD")};
+    if (credentials.userName.isEmpty() || credentials.password.isEmpty())
+        return QStringLiteral("%1 takes the account's user name and password from "
+                              "QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD")
+            .arg(command);
+    folder = QFileInfo(positional.first()).absoluteFilePath();
+    return QString();
+}
+
+TServerConnection TServerCommandLine::Connection(const TUserSettings& settings) const
+{
+    TServerConnection connection = TServerConnection::FromSettings(settings);
+    if (m_serverGiven)
+        connection.host = m_server.trimmed();
+    if (m_caGiven)
+        connection.caFile = QFileInfo(m_caFile).absoluteFilePath();
+    return connection;
+}
+
+} // namespace TCli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TServerConnection.h"
+#include "TServerRequests.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the commands of quorvis-cli share: their lines on standard output and
+// standard error, the refusal of a command line they do not understand, and
+// the command line of the commands that talk to the secure server.
+namespace TCli {
+
+void Out(const QString& text);
+void Err(const QString& text);
+// Says what is wrong and where help is; the exit code of a wrong command line.
+int Refuse(const QString& problem);
+
+// One website folder, "--server HOST[:PORT]" and "--ca FILE" (each also as
+// "--name=value") after it, and the account's user name and password from
+// QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD.
+struct TServerCommandLine
+{
+    QString folder; // absolute
+    TServerCredentials credentials;
+
+    // Empty when the arguments are right; otherwise what is wrong with them.
+    // `command` names the command in the messages ("send-settings").
+    QString Parse(const QStringList& arguments, const QString& command);
+    // The secure server of the settings, with what the options change; its
+    // host is empty when neither names one.
+    TServerConnection Connection(const TUserSettings& settings) const;
+
+private:
+    QString m_server;
+    QString m_caFile;
+    bool m_serverGiven = false;
+    bool m_caGiven = false;
+};
+
+} // namespace TCli
