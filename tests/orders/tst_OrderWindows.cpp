@@ -187,11 +187,9 @@ void tst_OrderWindows::StoreSample()
 void tst_OrderWindows::homePageLinkOpensTheOrdersWindow()
 {
     // The link as the home page has it, dispatched as the main window dispatches it.
-    auto& resources = TGlobalResourceManager::Instance();
-    const QString html = QString::fromUtf8(resources.ResourceBytes(QStringLiteral("g_HTM_MAIN")));
-    const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("href=\"(order[^\"]*)\"")).match(html);
-    QVERIFY2(link.hasMatch(), "the home page has no orders link");
-    const THomePageCommand* command = THomePageDispatch::Match(resources.PageUrl(link.captured(1)));
+    const QUrl link = WindowTestKit::HomePageLink(QStringLiteral("order"));
+    QVERIFY2(!link.isEmpty(), "the home page has no orders link");
+    const THomePageCommand* command = THomePageDispatch::Match(link);
     QVERIFY(command);
     QCOMPARE(command->target, QString::fromLatin1(WindowNames::Orders));
     if (!m_main)

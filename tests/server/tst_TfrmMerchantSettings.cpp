@@ -221,11 +221,9 @@ void tst_TfrmMerchantSettings::homePageLinksOpenTheWindowAtTheirPage()
     QFETCH(int, page);
     QFETCH(QString, tab);
     // The link as the home page has it, dispatched as the main window dispatches it.
-    auto& resources = TGlobalResourceManager::Instance();
-    const QString html = QString::fromUtf8(resources.ResourceBytes(QStringLiteral("g_HTM_MAIN")));
-    const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("href=\"(%1[^\"]*)\"").arg(keyword)).match(html);
-    QVERIFY2(link.hasMatch(), "the home page has no such link");
-    const THomePageCommand* command = THomePageDispatch::Match(resources.PageUrl(link.captured(1)));
+    const QUrl link = WindowTestKit::HomePageLink(keyword);
+    QVERIFY2(!link.isEmpty(), "the home page has no such link");
+    const THomePageCommand* command = THomePageDispatch::Match(link);
     QVERIFY(command);
     QCOMPARE(command->page, page);
     if (!m_main)

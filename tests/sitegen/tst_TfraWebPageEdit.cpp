@@ -203,7 +203,8 @@ void tst_TfraWebPageEdit::typingAndBoldReachTheSavedHtml()
         if (attempt > 0)
             frame.RunScript(selectAll);
         QTest::keyClicks(typing(), QStringLiteral("New"));
-        QTest::qWaitFor([&] { return frame.GetFirstText().contains(QStringLiteral("New")); }, 3000);
+        if (QTest::qWaitFor([&] { return frame.GetFirstText().contains(QStringLiteral("New")); }, 3000))
+            break;
     }
     QTRY_COMPARE_WITH_TIMEOUT(frame.GetFirstText(), QStringLiteral("<p><b>New</b></p>"), 10000);
     frame.btnItalic->click();

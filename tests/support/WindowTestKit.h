@@ -3,11 +3,15 @@
 // Driving windows offscreen: answering the modal dialogs they open, and
 // waiting for what follows.
 
+#include "TGlobalResourceManager.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +65,17 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// The address of the home page's first link whose target starts with
+// `keyword`, as the main window receives it; empty when there is none.
+inline QUrl HomePageLink(const QString& keyword)
+{
+    auto& resources = TGlobalResourceManager::Instance();
+    const QString html = QString::fromUtf8(resources.ResourceBytes(QStringLiteral("g_HTM_MAIN")));
+    const QRegularExpressionMatch link =
+        QRegularExpression(QStringLiteral("href=\"(%1[^\"]*)\"").arg(QRegularExpression::escape(keyword))).match(html);
+    return link.hasMatch() ? resources.PageUrl(link.captured(1)) : QUrl();
 }
 
 template <class T>
