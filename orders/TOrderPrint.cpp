@@ -44,9 +44,21 @@ std::unique_ptr<QTextDocument> TOrderPrint::Document(const QString& html)
     // come out the same on paper at any resolution.
     static const QRegularExpression pixels(QStringLiteral("(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)px"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // Only the report's own styles: in a style sheet or inside a tag, never in
+    // what the shopper wrote (which reaches the page as text).
+    const auto isStyle = [](const QString& text, qsizetype at) {
+        const qsizetype sheet = text.lastIndexOf(QStringLiteral("<style"), at, Qt::CaseInsensitive);
+        if (sheet >= 0 && sheet > text.lastIndexOf(QStringLiteral("</style"), at, Qt::CaseInsensitive))
+            return true;
+        return text.lastIndexOf(u'<', at) > text.lastIndexOf(u'>', at);
+    };
     QString text = html;
     qsizetype at = 0;
     for (QRegularExpressionMatch m = pixels.match(text, at); m.hasMatch(); m = pixels.match(text, at)) {
+        if (!isStyle(text, m.capturedStart())) {
+            at = m.capturedEnd();
+            continue;
+        }
         const QString points = m.captured(1) + QString::number(m.captured(2).toDouble() * 0.75) + QStringLiteral("pt");
         text.replace(m.capturedStart(), m.capturedLength(), points);
         at = m.capturedStart() + points.size();

@@ -11,6 +11,7 @@
 #include "TOrderGridModel.h"
 #include "TOrderGroupTree.h"
 #include "TOrderLinesModel.h"
+#include "TOrderPrint.h"
 #include "TOrdersWindows.h"
 #include "TResourceSchemeHandler.h"
 #include "TSecureServerDouble.h"
@@ -43,6 +44,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -102,6 +104,7 @@ private slots:
     void deleteAsksFirst();
     void orderWindowOfItsOwn();
     void printedReportHoldsTheOrder();
+    void reportSizesTurnIntoPointsButNotWhatTheShopperWrote();
     void emailAddressOpensTheMailProgram();
     void emailAddressOfACustomerOpensTheComposer();
     void gridLayoutIsKept();
@@ -520,6 +523,16 @@ void tst_OrderWindows::printedReportHoldsTheOrder()
     QVERIFY(code.hasMatch());
     const double height = code.captured(2).toDouble() - code.captured(1).toDouble();
     QVERIFY2(height > 8 && height < 16, qPrintable(QString::number(height)));
+}
+
+void tst_OrderWindows::reportSizesTurnIntoPointsButNotWhatTheShopperWrote()
+{
+    const std::unique_ptr<QTextDocument> document = TOrderPrint::Document(QStringLiteral(
+        "<html><head><style>td { font-size: 14px; }</style></head>"
+        "<body><table><tr><td style=\"font-size: 20px\">font-size: 12px, please</td></tr></table></body></html>"));
+    QVERIFY2(document->toPlainText().contains(QStringLiteral("font-size: 12px, please")), qPrintable(document->toPlainText()));
+    const QString html = document->toHtml();
+    QVERIFY2(html.contains(QStringLiteral("font-size:15pt")), qPrintable(html));
 }
 
 void tst_OrderWindows::emailAddressOpensTheMailProgram()
