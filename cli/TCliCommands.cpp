@@ -196,14 +196,8 @@ int TCliCommands::Build(const QStringList& arguments)
     try {
         // What the program does before its first window, without one.
         TApp application;
-        RegisterStoreRecordClasses();
-        TProgramFolders::Seed();
-        if (!QFileInfo(folder).isDir()) {
-            Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
+        if (!TCli::OpenWebsite(folder))
             return 1;
-        }
-        if (!OpenStoreDatabase(folder))
-            return 1; // the reason is on standard error already
         const QString themes = TProgramFolders::ProgramFolder() + QStringLiteral("Themes");
         std::unique_ptr<TTheme> theme;
         if (options.values.contains(QStringLiteral("theme"))) {

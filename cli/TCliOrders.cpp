@@ -47,14 +47,8 @@ int TCliCommands::Orders(const QStringList& arguments)
 
     try {
         TApp application;
-        RegisterStoreRecordClasses();
-        TProgramFolders::Seed();
-        if (!QFileInfo(folder).isDir()) {
-            Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
+        if (!TCli::OpenWebsite(folder))
             return 1;
-        }
-        if (!OpenStoreDatabase(folder))
-            return 1; // the reason is on standard error already
         const TServerConnection connection = line.Connection(application.Settings());
         if (connection.host.isEmpty()) {
             Err(QStringLiteral("quorvis-cli: no secure server is set; give --server HOST[:PORT]"));

@@ -66,18 +66,6 @@ TArguments ParseArguments(const QStringList& arguments, const QStringList& withV
     return parsed;
 }
 
-// What every program does before its first window, then the website's store.
-bool OpenWebsite(const QString& folder)
-{
-    RegisterStoreRecordClasses();
-    TProgramFolders::Seed();
-    if (!QFileInfo(folder).isDir()) {
-        Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
-        return false;
-    }
-    return OpenStoreDatabase(folder); // the reason is on standard error when it fails
-}
-
 QStringList SiteNames(TFTPSites& sites)
 {
     QStringList names;
@@ -122,7 +110,7 @@ int TCliCommands::Publish(const QStringList& arguments)
 
     try {
         TApp application;
-        if (!OpenWebsite(folder))
+        if (!TCli::OpenWebsite(folder))
             return 1;
         TRef<TFTPSites> sites = application.FTPSites();
         TRef<TFTPSite> site = SiteNamed(*sites, options.values.value(QStringLiteral("site")));
@@ -185,7 +173,7 @@ int TCliCommands::Sites(const QStringList& arguments)
 
     try {
         TApp application;
-        if (!OpenWebsite(folder))
+        if (!TCli::OpenWebsite(folder))
             return 1;
         TRef<TFTPSites> sites = application.FTPSites();
         TFTPSiteList list(*sites, *application.UploadFiles());

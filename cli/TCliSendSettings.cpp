@@ -74,19 +74,16 @@ int TCliCommands::SendSettings(const QStringList& arguments)
 
     try {
         TApp application;
-        RegisterStoreRecordClasses();
-        TProgramFolders::Seed();
-        if (!QFileInfo(folder).isDir()) {
-            Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
-            return 1;
-        }
-        const bool sample = QFileInfo(folder).canonicalFilePath() == QFileInfo(TWebsites::SampleStoreFolder()).canonicalFilePath();
-        if (!TShellState::UploadAllowed(sample, application.ReadSetting(QStringLiteral("Settings"), QStringLiteral("debug")))) {
+        // The sample store is never sent, and is not even opened for it.
+        const auto notTheSample = [&] {
+            const bool sample = QFileInfo(folder).canonicalFilePath() == QFileInfo(TWebsites::SampleStoreFolder()).canonicalFilePath();
+            if (TShellState::UploadAllowed(sample, application.ReadSetting(QStringLiteral("Settings"), QStringLiteral("debug"))))
+                return true;
             Err(QStringLiteral("quorvis-cli: ") + LangStr(729));
+            return false;
+        };
+        if (!TCli::OpenWebsite(folder, notTheSample))
             return 1;
-        }
-        if (!OpenStoreDatabase(folder))
-            return 1; // the reason is on standard error already
         const TServerConnection connection = line.Connection(application.Settings());
         if (connection.host.isEmpty()) {
             Err(QStringLiteral("quorvis-cli: no secure server is set; give --server HOST[:PORT]"));

@@ -1,5 +1,10 @@
 #include "TCliSupport.h"
 
+#include "TApp.h"
+#include "TProgramFolders.h"
+#include "TStoreRecordClasses.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -31,6 +36,19 @@ int Refuse(const QString& problem)
     Err(QStringLiteral("quorvis-cli: ") + problem);
     Err(QStringLiteral("Try quorvis-cli --help."));
     return 2;
+}
+
+bool OpenWebsite(const QString& folder, const std::function<bool()>& allowed)
+{
+    RegisterStoreRecordClasses();
+    TProgramFolders::Seed();
+    if (!QFileInfo(folder).isDir()) {
+        Err(QStringLiteral("quorvis-cli: %1 is not a folder").arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    if (allowed && !allowed())
+        return false;
+    return OpenStoreDatabase(folder); // the reason is on standard error when it fails
 }
 
 QString TServerCommandLine::Parse(const QStringList& arguments, const QString& command)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the commands of quorvis-cli share: their lines on standard output and
 // standard error, the refusal of a command line they do not understand, and
 // the command line of the commands that talk to the secure server.
@@ -15,6 +17,12 @@ void Out(const QString& text);
 void Err(const QString& text);
 // Says what is wrong and where help is; the exit code of a wrong command line.
 int Refuse(const QString& problem);
+
+// What every program does before its first window, then the website's store
+// in `folder` opened in the application object. False, the reason on standard
+// error, when the folder is missing or its store cannot be opened, or when
+// `allowed` (run before the store is opened) refuses, having said why.
+bool OpenWebsite(const QString& folder, const std::function<bool()>& allowed = {});
 
 // One website folder, "--server HOST[:PORT]" and "--ca FILE" (each also as
 // "--name=value") after it, and the account's user name and password from

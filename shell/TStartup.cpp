@@ -7,7 +7,7 @@
 #include "TMessenger.h"
 #include "TProgramFolders.h"
 #include "TRecordClasses.h"
-#include "TScreenshots.h"
+#include "TScreenshotTour.h"
 #include "TSingleInstance.h"
 #include "TStoreRecordClasses.h"
 #include "TfrmMain.h"
@@ -50,7 +50,7 @@ int RunProgram(TSingleInstance& instance)
 
     const QString screenshots = qEnvironmentVariable("QUORVIS_SCREENSHOTS");
     if (!screenshots.isEmpty())
-        TScreenshots::GrabSplash(*splash, screenshots);
+        TScreenshotTour::GrabSplash(*splash, screenshots);
 
     if (application.ReadSetting(QStringLiteral("Settings"), QStringLiteral("servername")).trimmed().isEmpty()) {
         // The question must not hide behind the picture.
@@ -77,7 +77,7 @@ int RunProgram(TSingleInstance& instance)
     TStartup::Trace(QStringLiteral("ready"));
     if (!screenshots.isEmpty())
         QTimer::singleShot(0, &main, [&main, screenshots] {
-            TScreenshots::Run(main, screenshots);
+            TScreenshotTour::Run(main, screenshots);
             QCoreApplication::exit(0);
         });
     const int code = QApplication::exec();

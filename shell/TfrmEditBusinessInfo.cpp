@@ -3,6 +3,7 @@
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
+#include "TOkCancelButtons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,12 +38,10 @@ TfrmEditBusinessInfo::TfrmEditBusinessInfo(QWidget* parent)
     memBusinessDesc->setTabChangesFocus(true);
     lblBusinessDesc->setBuddy(memBusinessDesc);
 
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     connect(btnOK, &QPushButton::clicked, this, &TfrmEditBusinessInfo::btnOKClick);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* fields = new QGridLayout;
@@ -52,14 +51,9 @@ TfrmEditBusinessInfo::TfrmEditBusinessInfo(QWidget* parent)
     fields->addWidget(memBusinessDesc, 1, 1);
     fields->setColumnStretch(1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(440, 260);
 
     FormResourceManager = new TFormResourceManager(this);
@@ -73,8 +67,6 @@ void TfrmEditBusinessInfo::FormResourceManagerResourceChange()
     setWindowTitle(LangStr(5110));
     lblBusinessName->setText(LangStr(5111));
     lblBusinessDesc->setText(LangStr(5112));
-    btnOK->setText(LangStr(100));
-    btnCancel->setText(LangStr(99));
 }
 
 void TfrmEditBusinessInfo::SetBusinessInfo(const QString& name, const QString& description)

@@ -11,6 +11,7 @@
 #include "TMerchantFlags.h"
 #include "TMessenger.h"
 #include "TProgramFolders.h"
+#include "TProgramPrinter.h"
 #include "TShellState.h"
 #include "TfrmAbout.h"
 #include "TfrmStatusMsg.h"
@@ -26,7 +27,6 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrinter>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -417,16 +417,9 @@ void TfrmMain::mnuWarnServerNotUpdatedClick()
     m_warnOnClose = warn;
 }
 
-QPrinter& TfrmMain::Printer()
-{
-    // One for the whole run, so that the set-up chosen here is what printing uses.
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-    return *printer;
-}
-
 void TfrmMain::mnuPrintSetupClick()
 {
-    QPageSetupDialog dialog(&Printer(), this);
+    QPageSetupDialog dialog(&TProgramPrinter::Printer(), this);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
     dialog.exec();
 }

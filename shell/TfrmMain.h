@@ -6,7 +6,6 @@
 
 class QAction;
 class QMenu;
-class QPrinter;
 class QWebEngineView;
 class TFormResourceManager;
 class THomePage;
@@ -30,8 +29,6 @@ public:
     // Runs a command of the home page, as a click on its link does.
     void RunCommand(const THomePageCommand& command);
     bool WarnOnClose() const { return m_warnOnClose; }
-    // The printer the merchant set up; every printout uses it.
-    static QPrinter& Printer();
 
     QWebEngineView* WebBrowser1 = nullptr;
     THomePage* HomePage = nullptr;

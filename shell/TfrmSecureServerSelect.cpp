@@ -3,6 +3,7 @@
 #include "TApp.h"
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
+#include "TOkCancelButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,19 +32,12 @@ TfrmSecureServerSelect::TfrmSecureServerSelect(QWidget* parent)
     edtSecureServer = new QLineEdit(this);
     edtSecureServer->setObjectName(QStringLiteral("edtSecureServer"));
 
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     connect(btnOK, &QPushButton::clicked, this, &TfrmSecureServerSelect::btnOKClick);
 
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
@@ -52,7 +46,7 @@ TfrmSecureServerSelect::TfrmSecureServerSelect(QWidget* parent)
     layout->addWidget(lblExplanation);
     layout->addWidget(edtSecureServer);
     layout->addSpacing(4);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     setMinimumWidth(420);
 
     FormResourceManager = new TFormResourceManager(this);
@@ -66,8 +60,6 @@ void TfrmSecureServerSelect::FormResourceManagerResourceChange()
     setWindowTitle(LangStr(423));
     lblTitle->setText(LangStr(272));
     lblExplanation->setText(LangStr(273));
-    btnOK->setText(LangStr(100));
-    btnCancel->setText(LangStr(99));
 }
 
 void TfrmSecureServerSelect::btnOKClick()

@@ -6,6 +6,7 @@
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
+#include "TScreenshots.h"
 #include "TStartup.h"
 #include "TStatusProgress.h"
 #include "TWebsites.h"
@@ -46,43 +47,14 @@ QString AskForFolder(QWidget* parent, const QString& caption)
 
 // ---- pictures for the documentation (QUORVIS_SCREENSHOTS, see TScreenshots)
 
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        Wait(50);
-}
-
-// On a real display the screen holds what the browser engine drew.
-void SavePicture(QWidget& window, const QString& folder, const QString& name)
-{
-    QPixmap picture;
-    QScreen* screen = window.screen();
-    if (QGuiApplication::platformName() != QLatin1StringView("offscreen") && screen) {
-        const QRect area = window.frameGeometry();
-        picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    } else {
-        picture = window.grab();
-    }
-    QDir().mkpath(folder);
-    picture.save(folder + u'/' + name + QStringLiteral(".png"), "PNG");
-}
-
 // Pictures of the selection and of the details dialog; then the sample store
 // is opened, so that the main window's pictures show it.
 void TakeScreenshots(TfrmSelectSite& dialog, const bool& previewLoaded, const QString& folder)
 {
+    using namespace TScreenshots;
     WaitFor([&previewLoaded] { return previewLoaded; }, 15000);
     Wait(1000);
-    SavePicture(dialog, folder, QStringLiteral("select-site"));
+    Save(Grab(dialog), folder, QStringLiteral("select-site"));
 
     {
         TfrmEditBusinessInfo info(&dialog);
@@ -91,7 +63,7 @@ void TakeScreenshots(TfrmSelectSite& dialog, const bool& previewLoaded, const QS
         info.show();
         info.raise();
         Wait(400);
-        SavePicture(info, folder, QStringLiteral("edit-business-info"));
+        Save(Grab(info), folder, QStringLiteral("edit-business-info"));
     }
 
     qint64 open = TWebsites::SampleStoreID;

@@ -3,7 +3,8 @@
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
-#include "TNamedWidgets.h"
+#include "TOkCancelButtons.h"
+#include "TWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,11 +104,10 @@ TfrmCustomField::TfrmCustomField(QWidget* parent, TRef<TCustomField> field)
     pnlPreview->setFrameShape(QFrame::StyledPanel);
     pnlPreview->setMinimumHeight(90);
     new QVBoxLayout(pnlPreview);
-    btnOK = Named<QPushButton>(this, "btnOK");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmCustomField::accept);
-    btnCancel = Named<QPushButton>(this, "btnCancel");
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmCustomField::reject);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
 
     auto* top = new QFormLayout;
     top->addRow(lblName, edtName);
@@ -117,9 +117,7 @@ TfrmCustomField::TfrmCustomField(QWidget* parent, TRef<TCustomField> field)
     bottom->addRow(chkRequired);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnPreview);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(pgcTypes);
@@ -138,8 +136,6 @@ TfrmCustomField::TfrmCustomField(QWidget* parent, TRef<TCustomField> field)
     m_captions.Add(lblDefaultValue, 5668);
     m_captions.Add(chkRequired, 5670);
     m_captions.Add(btnPreview, 5671);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
     m_captions.AddTitle(this, 5664);
 
     TMessenger::Run([this] {

@@ -5,9 +5,10 @@
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
-#include "TNamedWidgets.h"
+#include "TOkCancelButtons.h"
 #include "TPaths.h"
 #include "TProgramFolders.h"
+#include "TWindowKit.h"
 #include "TdmCategories.h"
 
 #include <QComboBox>
@@ -48,26 +49,21 @@ TfrmEditCategory::TfrmEditCategory(QWidget* parent, TRef<TCategory> category, bo
     pnlPlacement->setVisible(placement);
     rdoTopLevel->setChecked(true);
     rdoSubCategory->setEnabled(selectedId != 0);
-    btnOK = Named<QPushButton>(this, "btnOK");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmEditCategory::accept);
-    btnCancel = Named<QPushButton>(this, "btnCancel");
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmEditCategory::reject);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
 
     auto* fields = new QFormLayout;
     fields->addRow(Named<QLabel>(this, "lblID"), lblCategoryID);
     fields->addRow(lblName, edtCategoryName);
     fields->addRow(lblBriefStyle, cboBriefStyle);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(pnlPlacement);
     layout->addWidget(lblDescription);
     layout->addWidget(fraWebPageEdit, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(640, 520);
 
     m_captions.Add(findChild<QLabel*>(QStringLiteral("lblID")), 5630);
@@ -77,8 +73,6 @@ TfrmEditCategory::TfrmEditCategory(QWidget* parent, TRef<TCategory> category, bo
     m_captions.Add(pnlPlacement, 5634);
     m_captions.Add(rdoTopLevel, 5635);
     m_captions.Add([this](const QString& text) { rdoSubCategory->setText(text.arg(m_selectedName)); }, 5636);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
 
     // The descriptions' pictures live where the site build finds them.
     const QString store = TApp::Instance().StoreFolder();

@@ -4,7 +4,8 @@
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
-#include "TNamedWidgets.h"
+#include "TOkCancelButtons.h"
+#include "TWindowKit.h"
 #include "TdmCategories.h"
 
 #include <QFileDialog>
@@ -42,11 +43,10 @@ TfrmEditProductFilename::TfrmEditProductFilename(QWidget* parent, TRef<TProductF
     rdoURL = Named<QRadioButton>(this, "rdoURL");
     connect(rdoFile, &QRadioButton::clicked, this, &TfrmEditProductFilename::rdoFileClick);
     connect(rdoURL, &QRadioButton::clicked, this, &TfrmEditProductFilename::rdoURLClick);
-    btnOK = Named<QPushButton>(this, "btnOK");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmEditProductFilename::accept);
-    btnCancel = Named<QPushButton>(this, "btnCancel");
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmEditProductFilename::reject);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
 
     auto* name = new QHBoxLayout;
     name->addWidget(edtFileName, 1);
@@ -60,13 +60,9 @@ TfrmEditProductFilename::TfrmEditProductFilename(QWidget* parent, TRef<TProductF
     form->addRow(lblFileName, name);
     form->addRow(lblTitle, edtTitle);
     form->addRow(lblDescription, txtDescription);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(540, 320);
 
     m_captions.AddTitle(this, 5672);
@@ -77,8 +73,6 @@ TfrmEditProductFilename::TfrmEditProductFilename(QWidget* parent, TRef<TProductF
     m_captions.Add(lblType, 5675);
     m_captions.Add(rdoFile, 5676);
     m_captions.Add(rdoURL, 5677);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
 
     TMessenger::Run([this] {
         edtFileName->setText(m_file->FileName());

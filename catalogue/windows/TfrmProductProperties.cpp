@@ -1,7 +1,8 @@
 #include "TfrmProductProperties.h"
 
 #include "TGlobalResourceManager.h"
-#include "TNamedWidgets.h"
+#include "TOkCancelButtons.h"
+#include "TWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,21 +34,16 @@ TfrmProductProperties::TfrmProductProperties(QWidget* parent, const QList<QPair<
     for (const auto& [id, name] : taxes)
         cboTax->addItem(name, id);
     group(grpTax, "grpTax", cboTax);
-    btnOK = Named<QPushButton>(this, "btnOK");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = Named<QPushButton>(this, "btnCancel");
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpEnabled);
     layout->addWidget(grpDetPage);
     layout->addWidget(grpTax);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(420, 300);
 
     m_captions.AddTitle(this, 5678);
@@ -56,8 +52,6 @@ TfrmProductProperties::TfrmProductProperties(QWidget* parent, const QList<QPair<
     m_captions.Add(grpDetPage, 5680);
     m_captions.Add(chkDetPage, 5649);
     m_captions.Add(grpTax, 5681);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
     m_captions.Apply();
 }
 

@@ -1,7 +1,8 @@
 #include "TfrmSelectCustomField.h"
 
 #include "TGlobalResourceManager.h"
-#include "TNamedWidgets.h"
+#include "TOkCancelButtons.h"
+#include "TWindowKit.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -22,21 +23,14 @@ TfrmSelectCustomField::TfrmSelectCustomField(QWidget* parent, const QList<QPair<
     if (lstFields->count() > 0)
         lstFields->setCurrentRow(0);
     connect(lstFields, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    btnOK = Named<QPushButton>(this, "btnOK");
-    btnOK->setText(LangStr(100));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     btnOK->setEnabled(lstFields->count() > 0);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = Named<QPushButton>(this, "btnCancel");
-    btnCancel->setText(LangStr(99));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    okCancel->Accepting(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lstFields, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(360, 320);
 }
 

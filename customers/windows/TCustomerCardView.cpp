@@ -1,7 +1,8 @@
 #include "TCustomerCardView.h"
 
 #include "TCollection.h"
-#include "TCustomerWindowKit.h"
+#include "TCustomerLook.h"
+#include "TWindowKit.h"
 
 #include <QApplication>
 #include <QDrag>

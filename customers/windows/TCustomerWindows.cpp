@@ -4,6 +4,7 @@
 #include "TCommandRegistry.h"
 #include "TCustomerCardView.h"
 #include "TCustomerGroups.h"
+#include "TCustomerLook.h"
 #include "TCustomers.h"
 #include "TEmailComposition.h"
 #include "TEmailTemplates.h"

@@ -1,7 +1,8 @@
 #include "TGroupTree.h"
 
 #include "TCustomerCardView.h"
-#include "TCustomerWindowKit.h"
+#include "TCustomerLook.h"
+#include "TWindowKit.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

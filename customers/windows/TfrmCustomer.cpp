@@ -2,9 +2,11 @@
 
 #include "TApp.h"
 #include "TCustomerGroups.h"
+#include "TCustomerLook.h"
 #include "TCustomers.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
+#include "TOkCancelButtons.h"
 #include "TfrmGroupProperties.h"
 #include "TfrmGroupSelect.h"
 
@@ -100,21 +102,15 @@ TfrmCustomer::TfrmCustomer(QWidget* parent, TRef<TCustomer> customer)
     pcCustomer->addTab(tsNote, QString());
     pcCustomer->addTab(tsGroups, QString());
 
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     connect(btnOK, &QPushButton::clicked, this, &TfrmCustomer::btnOKClick);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcCustomer, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(560, 420);
 
     Caption(m_captions, this, 5737);
@@ -124,8 +120,6 @@ TfrmCustomer::TfrmCustomer(QWidget* parent, TRef<TCustomer> customer)
     Caption(m_captions, mnuAddToGroup, 5750);
     Caption(m_captions, mnuRemoveFromGroup, 5731);
     Caption(m_captions, mnuGroupProperties, 5751);
-    Caption(m_captions, btnOK, 100);
-    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] {
         m_captions.Apply();
         if (lvwGroups->topLevelItemCount() > 0)

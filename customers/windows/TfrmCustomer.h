@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TCustomer.h"
-#include "TCustomerWindowKit.h"
+#include "TWindowKit.h"
 
 #include <QDialog>
 

@@ -2,6 +2,7 @@
 
 #include "TApp.h"
 #include "TCustomerCardView.h"
+#include "TCustomerLook.h"
 #include "TGlobalResourceManager.h"
 #include "TGroupTree.h"
 #include "TMessenger.h"

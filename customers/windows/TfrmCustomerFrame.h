@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TCustomerGroups.h"
-#include "TCustomerWindowKit.h"
 #include "TCustomers.h"
+#include "TWindowKit.h"
 
 #include <QWidget>
 

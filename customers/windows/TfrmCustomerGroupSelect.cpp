@@ -2,8 +2,10 @@
 
 #include "TApp.h"
 #include "TCustomerGroups.h"
+#include "TCustomerLook.h"
 #include "TCustomers.h"
 #include "TMessenger.h"
+#include "TOkCancelButtons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,24 +49,17 @@ TfrmCustomerGroupSelect::TfrmCustomerGroupSelect(QWidget* parent)
     rdoGroup->setObjectName(QStringLiteral("rdoGroup"));
     lvwGroups = NewList(this, "lvwGroups");
     lvwGroups->header()->resizeSection(1, 90);
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rdoCustomer);
     layout->addWidget(lvwCustomers, 3);
     layout->addWidget(rdoGroup);
     layout->addWidget(lvwGroups, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(520, 520);
 
     Caption(m_captions, this, 5754);
@@ -74,8 +69,6 @@ TfrmCustomerGroupSelect::TfrmCustomerGroupSelect(QWidget* parent)
     CaptionColumn(m_captions, lvwCustomers, 1, 5735);
     CaptionColumn(m_captions, lvwGroups, 0, 5741);
     CaptionColumn(m_captions, lvwGroups, 1, 5757);
-    Caption(m_captions, btnOK, 100);
-    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { m_captions.Apply(); });
     m_captions.Apply();
 

@@ -2,7 +2,7 @@
 
 #include "TCustomer.h"
 #include "TCustomerGroup.h"
-#include "TCustomerWindowKit.h"
+#include "TWindowKit.h"
 
 #include <QDialog>
 

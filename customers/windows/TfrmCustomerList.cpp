@@ -2,6 +2,7 @@
 
 #include "TApp.h"
 #include "TCommandRegistry.h"
+#include "TCustomerLook.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
 #include "TfrmCustomerFrame.h"

@@ -2,6 +2,7 @@
 
 #include "TApp.h"
 #include "TCustomerGroups.h"
+#include "TCustomerLook.h"
 #include "TCustomers.h"
 #include "TEmailTemplates.h"
 #include "TGlobalResourceManager.h"

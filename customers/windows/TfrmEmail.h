@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TCustomerWindowKit.h"
 #include "TEmailComposition.h"
+#include "TWindowKit.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TCustomerWindowKit.h"
 #include "TEmailTemplates.h"
+#include "TWindowKit.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #include "TfrmEmailLogFrame.h"
 
 #include "TApp.h"
+#include "TCustomerLook.h"
 #include "TGlobalResourceManager.h"
 #include "TMailLog.h"
 #include "TMailQueue.h"

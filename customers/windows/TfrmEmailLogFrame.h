@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCustomerWindowKit.h"
+#include "TWindowKit.h"
 
 #include <QWidget>
 

@@ -5,6 +5,7 @@
 #include "TGlobalResourceManager.h"
 #include "TGroupTree.h"
 #include "TMessenger.h"
+#include "TOkCancelButtons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,12 +32,10 @@ TfrmGroupProperties::TfrmGroupProperties(QWidget* parent, TRef<TCustomerGroup> g
     tvwParent->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The parent tree stays open: every group can be seen as a parent.
     connect(tvwParent, &QTreeWidget::itemCollapsed, tvwParent, [](QTreeWidgetItem* item) { item->setExpanded(true); });
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     connect(btnOK, &QPushButton::clicked, this, &TfrmGroupProperties::btnOKClick);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -46,17 +45,11 @@ TfrmGroupProperties::TfrmGroupProperties(QWidget* parent, TRef<TCustomerGroup> g
     layout->addLayout(name);
     layout->addWidget(lblParent);
     layout->addWidget(tvwParent, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(380, 420);
 
     Caption(m_captions, lblName, 5741);
     Caption(m_captions, lblParent, 5752);
-    Caption(m_captions, btnOK, 100);
-    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { FormResourceManagerResourceChange(); });
     FormResourceManagerResourceChange();
 

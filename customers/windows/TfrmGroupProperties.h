@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TCustomerGroup.h"
-#include "TCustomerWindowKit.h"
+#include "TWindowKit.h"
 
 #include <QDialog>
 

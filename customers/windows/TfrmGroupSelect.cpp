@@ -3,6 +3,7 @@
 #include "TApp.h"
 #include "TCustomerGroups.h"
 #include "TGroupTree.h"
+#include "TOkCancelButtons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,26 +23,17 @@ TfrmGroupSelect::TfrmGroupSelect(QWidget* parent)
         if (TGroupTree::Marker(item) > 0)
             accept();
     });
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tvwGroups, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     resize(320, 380);
 
     Caption(m_captions, this, 5753);
-    Caption(m_captions, btnOK, 100);
-    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { m_captions.Apply(); });
     m_captions.Apply();
     if (QTreeWidgetItem* first = tvwGroups->topLevelItem(0))

@@ -1,8 +1,10 @@
 #include "TfrmMailSettings.h"
 
+#include "TCustomerLook.h"
 #include "TGlobalResourceManager.h"
 #include "TMailSettings.h"
 #include "TMessenger.h"
+#include "TOkCancelButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,12 +60,10 @@ TfrmMailSettings::TfrmMailSettings(QWidget* parent, const QString& settingsFile)
     lblDNS->installEventFilter(this);
     lblSmartHost->installEventFilter(this);
 
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     connect(btnOK, &QPushButton::clicked, this, &TfrmMailSettings::btnOKClick);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout;
@@ -87,14 +87,10 @@ TfrmMailSettings::TfrmMailSettings(QWidget* parent, const QString& settingsFile)
     grid->addWidget(edtUserName, 6, 2, 1, 2);
     grid->addWidget(lblPassword, 7, 1);
     grid->addWidget(edtPassword, 7, 2, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     setMinimumWidth(520);
 
     Caption(m_captions, this, 443);
@@ -108,8 +104,6 @@ TfrmMailSettings::TfrmMailSettings(QWidget* parent, const QString& settingsFile)
     Caption(m_captions, lblPassword, 5787);
     CaptionToolTip(m_captions, edtPort, 5788);
     CaptionToolTip(m_captions, edtUserName, 5789);
-    Caption(m_captions, btnOK, 100);
-    Caption(m_captions, btnCancel, 99);
     WatchLanguage(this, [this] { FormResourceManagerResourceChange(); });
     FormResourceManagerResourceChange();
 

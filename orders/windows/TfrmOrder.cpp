@@ -11,7 +11,7 @@
 #include "TOrderPrint.h"
 #include "TOrderReport.h"
 #include "TOrdersWindows.h"
-#include "TfrmMain.h"
+#include "TProgramPrinter.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -296,7 +296,7 @@ void TfrmOrder::PrintOrder()
     if (!m_order)
         return;
     TMessenger::Run([this] {
-        TOrderPrint::Preview(window(), ReportHtml(), LangStr(5843).arg(m_order->ID()), TfrmMain::Printer());
+        TOrderPrint::Preview(window(), ReportHtml(), LangStr(5843).arg(m_order->ID()), TProgramPrinter::Printer());
     });
 }
 

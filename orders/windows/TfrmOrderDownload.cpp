@@ -11,73 +11,36 @@
 #include "TfrmServerMsg.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmOrderDownload::TfrmOrderDownload(QWidget* parent)
-    : QDialog(parent)
+    : TCredentialsDialog(parent, {"TfrmOrderDownload", "lblUserName", "edtUserName", "lblPassword", "edtPassword"})
+    , lblUserName(UserNameLabel)
+    , lblPassword(PasswordLabel)
+    , edtUserName(UserNameEdit)
+    , edtPassword(PasswordEdit)
 {
-    setObjectName(QStringLiteral("TfrmOrderDownload"));
-    setModal(true);
-    lblPrompt = new QLabel(this);
-    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
-    lblPrompt->setWordWrap(true);
-    lblUserName = new QLabel(this);
-    lblUserName->setObjectName(QStringLiteral("lblUserName"));
-    edtUserName = new QLineEdit(this);
-    edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    lblUserName->setBuddy(edtUserName);
-    lblPassword = new QLabel(this);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
     TWindowLook::MaskWithStars(edtPassword);
-    lblPassword->setBuddy(edtPassword);
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setTextVisible(false);
+    AddBelowFields(pbProgress);
     lblProgress = new QLabel(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblProgress->setTextFormat(Qt::PlainText);
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    AddBelowFields(lblProgress);
     connect(btnOK, &QPushButton::clicked, this, &TfrmOrderDownload::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOrderDownload::reject);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(lblUserName, 0, 0);
-    fields->addWidget(edtUserName, 0, 1);
-    fields->addWidget(lblPassword, 1, 0);
-    fields->addWidget(edtPassword, 1, 1);
-    fields->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 14);
-    layout->setSpacing(10);
-    layout->addWidget(lblPrompt);
-    layout->addLayout(fields);
-    layout->addWidget(pbProgress);
-    layout->addWidget(lblProgress);
-    layout->addLayout(buttons);
+    UseWideMargins();
     setMinimumWidth(420);
 
     m_captions.AddTitle(this, 435);
     m_captions.Add(lblPrompt, 5842);
     m_captions.Add(lblUserName, 187);
     m_captions.Add(lblPassword, 188);
-    m_captions.Add(btnOK, 100);
-    m_captions.Add(btnCancel, 99);
     FormResourceManager = new TFormResourceManager(this);
     FormResourceManager->setObjectName(QStringLiteral("FormResourceManager"));
     connect(FormResourceManager, &TFormResourceManager::OnResourceChange, this, &TfrmOrderDownload::FormResourceManagerResourceChange);

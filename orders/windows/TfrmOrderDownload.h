@@ -1,24 +1,20 @@
 #pragma once
 
+#include "TCredentialsDialog.h"
 #include "TOrderDownload.h"
 #include "TProgress.h"
 #include "TWindowLook.h"
 
-#include <QDialog>
-
 #include <memory>
 
-class QLabel;
-class QLineEdit;
 class QProgressBar;
-class QPushButton;
 class TBusyGuard;
 class TFormResourceManager;
 
 // "Download Orders": the account's user name and password, then the download
 // with its progress ("Order 2 of 5"). Cancel stops a running download; what
 // was stored stays. The outcome is shown in the server message window.
-class TfrmOrderDownload : public QDialog, public TProgress
+class TfrmOrderDownload : public TCredentialsDialog, public TProgress
 {
     Q_OBJECT
 
@@ -38,15 +34,12 @@ public:
     bool Cancelled() const override { return m_cancelled; }
     void Finish() override;
 
-    QLabel* lblPrompt = nullptr;
-    QLabel* lblUserName = nullptr;
-    QLabel* lblPassword = nullptr;
-    QLineEdit* edtUserName = nullptr;
-    QLineEdit* edtPassword = nullptr;
+    QLabel* const lblUserName;
+    QLabel* const lblPassword;
+    QLineEdit* const edtUserName;
+    QLineEdit* const edtPassword;
     QProgressBar* pbProgress = nullptr;
     QLabel* lblProgress = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

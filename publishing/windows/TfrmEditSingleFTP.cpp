@@ -4,6 +4,7 @@
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
+#include "TOkCancelButtons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -61,12 +62,10 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     chkUseTLS = new QCheckBox(this);
     chkUseTLS->setObjectName(QStringLiteral("chkUseTLS"));
 
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     connect(btnOK, &QPushButton::clicked, this, &TfrmEditSingleFTP::btnOKClick);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* fields = new QGridLayout;
@@ -80,14 +79,10 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     }
     fields->addWidget(chkUseTLS, row, 1);
     fields->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     setMinimumWidth(460);
 
     edtSiteName->setText(site.Name());
@@ -114,8 +109,6 @@ void TfrmEditSingleFTP::FormResourceManagerResourceChange()
     lblInitialDirectory->setText(LangStr(490) + u':');
     lblHomePage->setText(LangStr(491) + u':');
     chkUseTLS->setText(LangStr(5213));
-    btnOK->setText(LangStr(100));
-    btnCancel->setText(LangStr(99));
 }
 
 void TfrmEditSingleFTP::btnOKClick()

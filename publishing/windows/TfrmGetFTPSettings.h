@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "TCredentialsDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class TFormResourceManager;
 
 // The credential prompt before an upload: the user name and the password of
 // the FTP account, asked for every time and never stored.
-class TfrmGetFTPSettings : public QDialog
+class TfrmGetFTPSettings : public TCredentialsDialog
 {
     Q_OBJECT
 
@@ -19,13 +16,10 @@ public:
     // Whether OK was pressed; the two texts either way.
     static bool Execute(QWidget* parent, QString& userName, QString& password);
 
-    QLabel* lblPrompt = nullptr;
-    QLabel* lblUsername = nullptr;
-    QLineEdit* edUsername = nullptr;
-    QLabel* lblPassword = nullptr;
-    QLineEdit* edPassword = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QLabel* const lblUsername;
+    QLineEdit* const edUsername;
+    QLabel* const lblPassword;
+    QLineEdit* const edPassword;
 
 private:
     void FormResourceManagerResourceChange();

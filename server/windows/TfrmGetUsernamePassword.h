@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "TCredentialsDialog.h"
 
 // "Login": the user name and password of the secure server account, asked
 // before every send (the program never stores them). With a heading of its
 // own it also asks for the credentials a new account is to have.
-class TfrmGetUsernamePassword : public QDialog
+class TfrmGetUsernamePassword : public TCredentialsDialog
 {
     Q_OBJECT
 
@@ -19,12 +15,9 @@ public:
     // Shows the dialog; true when OK was pressed, with both texts.
     static bool Execute(QWidget* parent, QString& userName, QString& password, const QString& heading = QString());
 
-    QLabel* lblTitle = nullptr;
-    QLabel* lblPrompt = nullptr;
-    QLabel* lblUserName = nullptr;
-    QLabel* lblPassword = nullptr;
-    QLineEdit* edtUserName = nullptr;
-    QLineEdit* edtPassword = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QLabel* const lblTitle;
+    QLabel* const lblUserName;
+    QLabel* const lblPassword;
+    QLineEdit* const edtUserName;
+    QLineEdit* const edtPassword;
 };

@@ -1,6 +1,7 @@
 #include "TfrmInsertLink.h"
 
 #include "TGlobalResourceManager.h"
+#include "TOkCancelButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,23 +20,16 @@ TfrmInsertLink::TfrmInsertLink(QWidget* parent)
     edtAddress = new QLineEdit(QStringLiteral("http://"), this);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
     lblAddress->setBuddy(edtAddress);
-    btnOK = new QPushButton(LangStr(100), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(LangStr(99), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
+    okCancel->Accepting(this);
     connect(edtAddress, &QLineEdit::textChanged, this, [this] { btnOK->setEnabled(!Address().isEmpty()); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblAddress);
     layout->addWidget(edtAddress);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     setMinimumWidth(400);
 }
 

@@ -1,6 +1,7 @@
 #include "TfrmInsertPicture.h"
 
 #include "TGlobalResourceManager.h"
+#include "TOkCancelButtons.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,27 +26,20 @@ TfrmInsertPicture::TfrmInsertPicture(const QString& startFolder, QWidget* parent
     btnBrowse = new QPushButton(LangStr(278), this);
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmInsertPicture::btnBrowseClick);
-    btnOK = new QPushButton(LangStr(100), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     btnOK->setEnabled(false);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(LangStr(99), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okCancel->Accepting(this);
     connect(edtPicture, &QLineEdit::textChanged, this, [this] { btnOK->setEnabled(!Picture().isEmpty()); });
 
     auto* field = new QHBoxLayout;
     field->addWidget(edtPicture, 1);
     field->addWidget(btnBrowse);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblPicture);
     layout->addLayout(field);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     setMinimumWidth(440);
 }
 

@@ -2,6 +2,7 @@
 
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
+#include "TOkCancelButtons.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,14 +37,11 @@ TfrmSelectFilenameEditor::TfrmSelectFilenameEditor(QWidget* parent)
     btnBrowse = new QPushButton(this);
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmSelectFilenameEditor::btnBrowseClick);
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto* okCancel = new TOkCancelButtons(this);
+    btnOK = okCancel->btnOK;
+    btnCancel = okCancel->btnCancel;
     btnOK->setEnabled(false);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okCancel->Accepting(this);
     // Both texts count, whichever was typed last.
     connect(edEditorLocation, &QLineEdit::textChanged, this, &TfrmSelectFilenameEditor::EnableOK);
     connect(edEditorName, &QLineEdit::textChanged, this, &TfrmSelectFilenameEditor::EnableOK);
@@ -51,10 +49,6 @@ TfrmSelectFilenameEditor::TfrmSelectFilenameEditor(QWidget* parent)
     auto* location = new QHBoxLayout;
     location->addWidget(edEditorLocation, 1);
     location->addWidget(btnBrowse);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addSpacing(6);
@@ -63,7 +57,7 @@ TfrmSelectFilenameEditor::TfrmSelectFilenameEditor(QWidget* parent)
     layout->addWidget(Label3);
     layout->addLayout(location);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addWidget(okCancel);
     setMinimumWidth(440);
 
     FormResourceManager = new TFormResourceManager(this);
@@ -79,8 +73,6 @@ void TfrmSelectFilenameEditor::FormResourceManagerResourceChange()
     Label2->setText(LangStr(276));
     Label3->setText(LangStr(277));
     btnBrowse->setText(LangStr(278));
-    btnOK->setText(LangStr(100));
-    btnCancel->setText(LangStr(99));
 }
 
 void TfrmSelectFilenameEditor::EnableOK()

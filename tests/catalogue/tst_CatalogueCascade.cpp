@@ -1,30 +1,10 @@
-#include "CatalogueStore.h"
 #include "TAdditionalPages.h"
 #include "TCatalogueCascade.h"
 #include "TCategories.h"
 #include "TGlobalResourceManager.h"
 #include "TProducts.h"
-
-namespace {
-
-class TRecordedProgress : public TProgress
-{
-public:
-    void Start(const QString& caption, int maximum, bool) override
-    {
-        captions.append(caption);
-        this->maximum = maximum;
-    }
-    void Step(int by) override { steps += by; }
-    void Finish() override { finished = true; }
-
-    QStringList captions;
-    int maximum = -1;
-    int steps = 0;
-    bool finished = false;
-};
-
-} // namespace
+#include "TRecordingProgress.h"
+#include "TTestStore.h"
 
 class tst_CatalogueCascade : public QObject
 {
@@ -48,12 +28,12 @@ private:
     QStringList Rows(const QString& sql) { return m_store->Column(sql); }
 
     TTestEnvironment m_env;
-    std::unique_ptr<TCatalogueStore> m_store;
+    std::unique_ptr<TTestStore> m_store;
 };
 
 void tst_CatalogueCascade::init()
 {
-    m_store = std::make_unique<TCatalogueStore>(m_env);
+    m_store = std::make_unique<TTestStore>(m_env);
     QVERIFY(m_store->App().IsOpen());
 }
 
@@ -124,7 +104,7 @@ void tst_CatalogueCascade::deleteCategory()
     TRef<TCategories> all = m_store->App().Categories();
     TRef<TProducts> shownProducts = m_store->App().Products();
     QCOMPARE(shownProducts->Count(), products.size());
-    TRecordedProgress progress;
+    TRecordingProgress progress;
     all->ItemByID(deleted.toLongLong())->Delete(progress);
 
     QCOMPARE(Rows(QStringLiteral("SELECT CategoryID FROM Categories ORDER BY CategoryID")), remainingCategories);

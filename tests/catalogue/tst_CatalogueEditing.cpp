@@ -1,4 +1,4 @@
-#include "CatalogueStore.h"
+#include "TTestStore.h"
 #include "TCategoryTree.h"
 #include "TCustomFields.h"
 #include "TGlobalResourceManager.h"
@@ -74,7 +74,7 @@ private:
     QStringList Orders(const QList<int>& ids);
 
     TTestEnvironment m_env;
-    std::unique_ptr<TCatalogueStore> m_store;
+    std::unique_ptr<TTestStore> m_store;
     std::unique_ptr<TMessageRecorder> m_messages;
     std::unique_ptr<TdmCategories> m_data;
     std::unique_ptr<QAbstractItemModelTester> m_treeTester;
@@ -89,7 +89,7 @@ void tst_CatalogueEditing::initTestCase()
 void tst_CatalogueEditing::init()
 {
     m_messages = std::make_unique<TMessageRecorder>();
-    m_store = std::make_unique<TCatalogueStore>(m_env);
+    m_store = std::make_unique<TTestStore>(m_env);
     // A store that has been through the check once already.
     WriteTestFile(m_store->App().StoreFolder() + QStringLiteral("datalog1.txt"), "checked");
     // The tree of most tests:

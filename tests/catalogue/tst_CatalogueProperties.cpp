@@ -1,9 +1,10 @@
-#include "CatalogueStore.h"
 #include "TAdditionalPages.h"
+#include "TCatalogueRecordClasses.h"
 #include "TCategories.h"
 #include "TProductFiles.h"
 #include "TProducts.h"
 #include "TRecordClasses.h"
+#include "TTestStore.h"
 
 namespace {
 
@@ -77,12 +78,12 @@ private:
     TRef<TItem> RereadOnlyRecord(const QString& className);
 
     TTestEnvironment m_env;
-    std::unique_ptr<TCatalogueStore> m_store;
+    std::unique_ptr<TTestStore> m_store;
 };
 
 void tst_CatalogueProperties::init()
 {
-    m_store = std::make_unique<TCatalogueStore>(m_env);
+    m_store = std::make_unique<TTestStore>(m_env);
     QVERIFY(m_store->App().IsOpen());
 }
 

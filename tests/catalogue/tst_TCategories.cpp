@@ -1,4 +1,4 @@
-#include "CatalogueStore.h"
+#include "TTestStore.h"
 #include "TCategories.h"
 #include "TGlobalResourceManager.h"
 
@@ -27,12 +27,12 @@ private slots:
 
 private:
     TTestEnvironment m_env;
-    std::unique_ptr<TCatalogueStore> m_store;
+    std::unique_ptr<TTestStore> m_store;
 };
 
 void tst_TCategories::init()
 {
-    m_store = std::make_unique<TCatalogueStore>(m_env);
+    m_store = std::make_unique<TTestStore>(m_env);
     QVERIFY(m_store->App().IsOpen());
 }
 

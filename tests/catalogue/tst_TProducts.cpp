@@ -1,4 +1,4 @@
-#include "CatalogueStore.h"
+#include "TTestStore.h"
 #include "TCustomFields.h"
 #include "TProductCustomFields.h"
 #include "TProductFiles.h"
@@ -46,12 +46,12 @@ private slots:
 private:
     qint64 AddProduct(const QString& code, qint64 category);
     TTestEnvironment m_env;
-    std::unique_ptr<TCatalogueStore> m_store;
+    std::unique_ptr<TTestStore> m_store;
 };
 
 void tst_TProducts::init()
 {
-    m_store = std::make_unique<TCatalogueStore>(m_env);
+    m_store = std::make_unique<TTestStore>(m_env);
     QVERIFY(m_store->App().IsOpen());
 }
 

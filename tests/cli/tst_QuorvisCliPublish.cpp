@@ -3,13 +3,19 @@
 // built by the program, and a real FTP server on loopback.
 
 #include "CliRunner.h"
-#include "../publishing/PublishingStore.h"
+#include "TFTPSiteList.h"
+#include "TFTPSites.h"
 #include "TGlobalResourceManager.h"
 #include "TLoopbackFtpServer.h"
+#include "TProgramFolders.h"
+#include "TSiteBuild.h"
+#include "TTestStore.h"
+#include "TTheme.h"
+#include "TUploadFiles.h"
+#include "TdmSiteProducer.h"
 
 #include <QtTest>
 
-using namespace PublishingStore;
 
 class tst_QuorvisCliPublish : public QObject
 {
@@ -46,8 +52,8 @@ void tst_QuorvisCliPublish::initTestCase()
     TProgramFolders::Seed();
     m_website = m_env.NewFolder(QStringLiteral("WebSites/Small"));
     TApp app(m_env.SettingsFile());
-    QVERIFY(OpenStore(m_website, {2, 4}));
-    Build(m_website);
+    QVERIFY(TTestStore::OpenWebsite(m_website, {2, 4}));
+    TTestStore::BuildSite(m_website);
     m_site = TSiteBuild::OutputFolderFor(m_website);
 }
 
@@ -182,7 +188,7 @@ void tst_QuorvisCliPublish::publishSendsWhatChangedAndSaysSo()
         TApp app(m_env.SettingsFile());
         QVERIFY(OpenStoreDatabase(m_website));
         app.Database()->Exec(QStringLiteral("UPDATE Products SET ProductName = 'Renamed' WHERE ProductID = '3'"));
-        rewritten = Build(m_website);
+        rewritten = TTestStore::BuildSite(m_website);
     }
     QVERIFY(rewritten.contains(QStringLiteral("prod3.htm")));
     const TRun third = Cli(arguments, server.UserName(), server.Password());

@@ -1,8 +1,10 @@
-#include "CustomerStore.h"
+#include "TCustomerGroups.h"
 #include "TCustomerRecordClasses.h"
+#include "TCustomers.h"
 #include "TEmailTemplates.h"
 #include "TGlobalResourceManager.h"
 #include "TRecordClasses.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -39,7 +41,7 @@ private:
 void tst_CustomerRecords::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCustomerStore(*m_app, m_env.NewFolder(QStringLiteral("store")));
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")));
 }
 
 void tst_CustomerRecords::cleanup()
@@ -59,8 +61,8 @@ QStringList tst_CustomerRecords::MemberNames(quint32 group)
 
 void tst_CustomerRecords::newRecordsAreNumberedFromTheHighest()
 {
-    QCOMPARE(AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com")), 1u);
-    QCOMPARE(AddGroup(*m_app, QStringLiteral("Roses")), 1u);
+    QCOMPARE(TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com")), 1u);
+    QCOMPARE(TTestStore::AddGroup(*m_app, QStringLiteral("Roses")), 1u);
     TRef<TEmailTemplate> t = m_app->EmailTemplates()->NewTemplate();
     t->SetName(QStringLiteral("Spring"));
     t->Save();
@@ -72,9 +74,9 @@ void tst_CustomerRecords::newRecordsAreNumberedFromTheHighest()
     // A row written by another program with a higher number comes first.
     m_db->Exec(QStringLiteral("INSERT INTO Customers (CustomerID, CustomerName) VALUES (41, 'Imported')"));
     m_app->Customers()->Refresh();
-    QCOMPARE(AddCustomer(*m_app, QStringLiteral("Bea"), QString()), 42u);
+    QCOMPARE(TTestStore::AddCustomer(*m_app, QStringLiteral("Bea"), QString()), 42u);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT CustomerID FROM CustomersGen")).toLongLong(), 42);
-    QCOMPARE(AddGroup(*m_app, QStringLiteral("Tulips")), 2u);
+    QCOMPARE(TTestStore::AddGroup(*m_app, QStringLiteral("Tulips")), 2u);
 }
 
 void tst_CustomerRecords::publishedPropertiesAndFieldLists()
@@ -103,7 +105,7 @@ void tst_CustomerRecords::publishedPropertiesAndFieldLists()
     QCOMPARE(published, (QStringList{"ID", "Name", "ParentGroupID", "SubGroups", "Members"}));
 
     // Properties by name reach the columns behind them.
-    const quint32 id = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 id = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
     TRef<TCustomer> c = m_app->Customers()->ItemByID(id);
     c->SetProperty(QStringLiteral("State"), QStringLiteral("Tasmania"));
     c->SetProperty(QStringLiteral("Note"), QStringLiteral("Likes lilies"));
@@ -113,46 +115,46 @@ void tst_CustomerRecords::publishedPropertiesAndFieldLists()
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT Comments FROM Customers")).toString(), QStringLiteral("Likes lilies"));
     QCOMPARE(c->GetProperty(QStringLiteral("ServerID")).toLongLong(), 77);
     QVERIFY(c->GetProperty(QStringLiteral("Groups")).value<TCollection*>());
-    TRef<TCustomerGroup> g = m_app->CustomerGroups()->ItemByID(AddGroup(*m_app, QStringLiteral("Roses")));
+    TRef<TCustomerGroup> g = m_app->CustomerGroups()->ItemByID(TTestStore::AddGroup(*m_app, QStringLiteral("Roses")));
     QVERIFY(!g->GetProperty(QStringLiteral("SubGroups")).value<TCollection*>());
     QVERIFY(g->GetProperty(QStringLiteral("Members")).value<TCollection*>());
 }
 
 void tst_CustomerRecords::addMemberIsIdempotent()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
     TRef<TCustomerGroup> group = m_app->CustomerGroups()->ItemByID(roses);
     TRef<TCustomers> members = group->Members();
     QCOMPARE(members->Count(), 0);
     TRef<TCustomer> customer = m_app->Customers()->ItemByID(ada);
     group->AddMember(*customer);
     group->AddMember(*customer);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
     // The open members collection follows.
     QCOMPARE(members->Count(), 1);
     group->RemoveMember(*customer);
     QCOMPARE(members->Count(), 0);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 0);
 }
 
 void tst_CustomerRecords::membersAreListedByNameDescending()
 {
-    const quint32 group = AddGroup(*m_app, QStringLiteral("Everyone"));
+    const quint32 group = TTestStore::AddGroup(*m_app, QStringLiteral("Everyone"));
     for (const char* name : {"bert", "Anna", "Zoe", "carl", "Bea"})
-        Join(*m_app, AddCustomer(*m_app, QString::fromLatin1(name), QString()), group);
-    AddCustomer(*m_app, QStringLiteral("Outsider"), QString());
+        TTestStore::Join(*m_app, TTestStore::AddCustomer(*m_app, QString::fromLatin1(name), QString()), group);
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Outsider"), QString());
     QCOMPARE(MemberNames(group), (QStringList{"Zoe", "carl", "bert", "Bea", "Anna"}));
 }
 
 void tst_CustomerRecords::customerKnowsItsGroups()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QString());
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
-    const quint32 lilies = AddGroup(*m_app, QStringLiteral("Lilies"));
-    AddGroup(*m_app, QStringLiteral("Tulips"));
-    Join(*m_app, ada, roses);
-    Join(*m_app, ada, lilies);
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QString());
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
+    const quint32 lilies = TTestStore::AddGroup(*m_app, QStringLiteral("Lilies"));
+    TTestStore::AddGroup(*m_app, QStringLiteral("Tulips"));
+    TTestStore::Join(*m_app, ada, roses);
+    TTestStore::Join(*m_app, ada, lilies);
     TRef<TCustomerGroups> groups = m_app->Customers()->ItemByID(ada)->Groups();
     QCOMPARE(groups->Count(), 2);
     QCOMPARE(groups->Items(0)->Name(), QStringLiteral("Lilies"));
@@ -161,38 +163,38 @@ void tst_CustomerRecords::customerKnowsItsGroups()
 
 void tst_CustomerRecords::groupWithSubGroupsIsNotDeleted()
 {
-    const quint32 parent = AddGroup(*m_app, QStringLiteral("Flowers"));
-    const quint32 child = AddGroup(*m_app, QStringLiteral("Roses"), parent);
-    Join(*m_app, AddCustomer(*m_app, QStringLiteral("Ada"), QString()), parent);
+    const quint32 parent = TTestStore::AddGroup(*m_app, QStringLiteral("Flowers"));
+    const quint32 child = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"), parent);
+    TTestStore::Join(*m_app, TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QString()), parent);
     try {
         m_app->CustomerGroups()->ItemByID(parent)->Delete();
         QFAIL("a group with a sub-group was deleted");
     } catch (const EQuorvisError& e) {
         QCOMPARE(e.Message(), LangStr(1279));
     }
-    QCOMPARE(RowCount(*m_db, QStringLiteral("EmailGroups")), 2);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("EmailGroups")), 2);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
     // The shared collection still works afterwards.
     m_app->CustomerGroups()->ItemByID(child)->Delete();
     m_app->CustomerGroups()->ItemByID(parent)->Delete();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("EmailGroups")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("EmailGroups")), 0);
 }
 
 void tst_CustomerRecords::deletingRemovesMembershipsOnly()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QString());
-    const quint32 bea = AddCustomer(*m_app, QStringLiteral("Bea"), QString());
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
-    const quint32 lilies = AddGroup(*m_app, QStringLiteral("Lilies"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QString());
+    const quint32 bea = TTestStore::AddCustomer(*m_app, QStringLiteral("Bea"), QString());
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
+    const quint32 lilies = TTestStore::AddGroup(*m_app, QStringLiteral("Lilies"));
     for (quint32 c : {ada, bea})
         for (quint32 g : {roses, lilies})
-            Join(*m_app, c, g);
+            TTestStore::Join(*m_app, c, g);
     m_app->Customers()->ItemByID(ada)->Delete();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 2);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 2);
     QCOMPARE(MemberNames(roses), QStringList{"Bea"});
     m_app->CustomerGroups()->ItemByID(roses)->Delete();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Customers")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Customers")), 1);
     QCOMPARE(MemberNames(lilies), QStringList{"Bea"});
 }
 
@@ -214,18 +216,18 @@ void tst_CustomerRecords::findByNameAndPostCode()
     QFETCH(QString, name);
     QFETCH(QString, postCode);
     QFETCH(QString, found);
-    AddCustomer(*m_app, QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"), QStringLiteral("7000"));
-    AddCustomer(*m_app, QStringLiteral("Bea Smith"), QStringLiteral("bea@example.com"), QStringLiteral("SW1A 1AA"));
-    AddCustomer(*m_app, QStringLiteral("Seán O'Brien"), QStringLiteral("sean@example.com"), QStringLiteral("2000"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"), QStringLiteral("7000"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Bea Smith"), QStringLiteral("bea@example.com"), QStringLiteral("SW1A 1AA"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Seán O'Brien"), QStringLiteral("sean@example.com"), QStringLiteral("2000"));
     TRef<TCustomer> c = m_app->Customers()->FindByNameAndPostCode(name, postCode);
     QCOMPARE(c ? c->EmailAddress() : QString(), found);
 }
 
 void tst_CustomerRecords::treeHidesOrphanGroupsAndKeepsEveryGroupOnce()
 {
-    const quint32 flowers = AddGroup(*m_app, QStringLiteral("Flowers"));
-    AddGroup(*m_app, QStringLiteral("Roses"), flowers);
-    AddGroup(*m_app, QStringLiteral("Buyers"));
+    const quint32 flowers = TTestStore::AddGroup(*m_app, QStringLiteral("Flowers"));
+    TTestStore::AddGroup(*m_app, QStringLiteral("Roses"), flowers);
+    TTestStore::AddGroup(*m_app, QStringLiteral("Buyers"));
     m_db->Exec(QStringLiteral("INSERT INTO EmailGroups (EmailGroupID, EmailGroupName, ParentGroupID) VALUES (10, 'Orphan', 99)"));
     m_db->Exec(QStringLiteral("INSERT INTO EmailGroups (EmailGroupID, EmailGroupName, ParentGroupID) VALUES (11, 'Under orphan', 10)"));
     m_db->Exec(QStringLiteral("INSERT INTO EmailGroups (EmailGroupID, EmailGroupName, ParentGroupID) VALUES (12, 'Zero parent', 0)"));
@@ -248,8 +250,8 @@ void tst_CustomerRecords::treeHidesOrphanGroupsAndKeepsEveryGroupOnce()
 
 void tst_CustomerRecords::emptyParentReadsAsZeroAndZeroIsStoredEmpty()
 {
-    const quint32 top = AddGroup(*m_app, QStringLiteral("Top"));
-    const quint32 child = AddGroup(*m_app, QStringLiteral("Child"), top);
+    const quint32 top = TTestStore::AddGroup(*m_app, QStringLiteral("Top"));
+    const quint32 child = TTestStore::AddGroup(*m_app, QStringLiteral("Child"), top);
     QCOMPARE(m_app->CustomerGroups()->ItemByID(top)->ParentGroupID(), 0u);
     QVERIFY(m_db->Scalar(QStringLiteral("SELECT ParentGroupID FROM EmailGroups WHERE EmailGroupID = ?1"), {top}).isNull());
     TRef<TCustomerGroup> g = m_app->CustomerGroups()->ItemByID(child);
@@ -262,13 +264,13 @@ void tst_CustomerRecords::emptyParentReadsAsZeroAndZeroIsStoredEmpty()
 void tst_CustomerRecords::apostrophesAndQuotesReachTheStoreUnharmed()
 {
     const QString name = QStringLiteral("O'Brien \"Rosie\"; DROP TABLE Customers; --");
-    const quint32 id = AddCustomer(*m_app, name, QStringLiteral("rosie@example.com"), QStringLiteral("7'0\"0"));
-    const quint32 group = AddGroup(*m_app, QStringLiteral("Mother's Day \"VIP\""));
-    Join(*m_app, id, group);
+    const quint32 id = TTestStore::AddCustomer(*m_app, name, QStringLiteral("rosie@example.com"), QStringLiteral("7'0\"0"));
+    const quint32 group = TTestStore::AddGroup(*m_app, QStringLiteral("Mother's Day \"VIP\""));
+    TTestStore::Join(*m_app, id, group);
     QCOMPARE(MemberNames(group), QStringList{name});
     QCOMPARE(m_app->Customers()->FindByNameAndPostCode(name, QStringLiteral("7'0\"0"))->ID(), id);
     QCOMPARE(m_app->Customers()->ItemByID(id)->Groups()->Items(0)->Name(), QStringLiteral("Mother's Day \"VIP\""));
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Customers")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Customers")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CustomerRecords)

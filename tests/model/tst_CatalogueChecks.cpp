@@ -2,24 +2,12 @@
 #include "TCatalogueChecks.h"
 #include "TGlobalResourceManager.h"
 #include "TProgress.h"
+#include "TRecordingProgress.h"
 #include "TStoreSchema.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QtTest>
-
-namespace {
-
-class TRecordingProgress : public TProgress
-{
-public:
-    void Start(const QString& caption, int, bool) override { captions.append(caption); }
-    void Finish() override { ++finished; }
-    QStringList captions;
-    int finished = 0;
-};
-
-} // namespace
 
 class tst_CatalogueChecks : public QObject
 {

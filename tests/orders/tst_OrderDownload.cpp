@@ -1,4 +1,3 @@
-#include "OrderStore.h"
 #include "TCustomers.h"
 #include "TDownloadedOrder.h"
 #include "TGlobalResourceManager.h"
@@ -7,9 +6,12 @@
 #include "TOrderCustomerBook.h"
 #include "TOrderDocument.h"
 #include "TOrderDownload.h"
+#include "TOrders.h"
 #include "TProgress.h"
+#include "TRecordingProgress.h"
 #include "TSecureServerDouble.h"
 #include "TServerRequests.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 
 #include <QTimer>
@@ -19,41 +21,6 @@ using Request = TSecureServerDouble::Request;
 using Outcome = TOrderDownloadResult::Outcome;
 
 namespace {
-
-class TRecordingProgress : public TProgress
-{
-public:
-    void Start(const QString&, int maximum, bool cancellable) override
-    {
-        started = true;
-        this->cancellable = cancellable;
-    }
-    void SetMaximum(int value) override { maximum = value; }
-    void SetPosition(int value) override { position = value; }
-    void SetText(const QString& text) override
-    {
-        texts.append(text);
-        if (onText)
-            onText(int(texts.size()));
-    }
-    bool Cancelled() const override { return cancelled; }
-    void Finish() override { finished = true; }
-    // As the download window's Cancel button: the running post is aborted.
-    void Cancel()
-    {
-        cancelled = true;
-        TServerRequests::AbortRequest();
-    }
-
-    bool started = false;
-    bool cancellable = false;
-    bool finished = false;
-    bool cancelled = false;
-    int maximum = 0;
-    int position = 0;
-    QStringList texts;
-    std::function<void(int)> onText;
-};
 
 // The store's own address book as the download uses it, with what it was
 // handed, and a failure after the customer was written when a test wants one.
@@ -144,7 +111,7 @@ void tst_OrderDownload::initTestCase()
 void tst_OrderDownload::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachOrderStore(*m_app, m_env.NewFolder(QStringLiteral("store")));
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")));
     TRef<TMerchant> merchant = m_app->Merchant();
     merchant->SetID(4242);
     merchant->Save();
@@ -180,7 +147,7 @@ QStringList tst_OrderDownload::Pages() const
 
 qint64 tst_OrderDownload::Count(const QString& table) const
 {
-    return Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    return TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
 }
 
 void tst_OrderDownload::noOrdersWaitingStoresNothing()
@@ -342,8 +309,8 @@ void tst_OrderDownload::downloadedAgainKeepsStatusAndReplacesTheRest()
     QCOMPARE(order->Status(), OrderStatus::Completed);
     QCOMPARE(order->CustomerName(), QStringLiteral("Isla Penrose-Hart"));
     QCOMPARE(order->Total(), TMoney::FromWhole(12));
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '8001'")), 1);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT Quantity FROM CustomerOrderProducts WHERE OrderNumber = '8001'")), 1);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '8001'")), 1);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT Quantity FROM CustomerOrderProducts WHERE OrderNumber = '8001'")), 1);
     QCOMPARE(Count(QStringLiteral("OrderProperties")), 1);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchValue FROM OrderProperties")).toString(), QStringLiteral("Cheque"));
 }
@@ -631,10 +598,10 @@ void tst_OrderDownload::filteredWindowNeverConfirmsTheWrongOrder()
 {
     // The window shows only completed orders, with its cursor on one of them.
     TRef<TOrders> shown = m_app->Orders();
-    TRef<TOrder> done = StoreOrder(*shown, 1, QStringLiteral("Done Already"), QDateTime::currentDateTime(), TMoney());
+    TRef<TOrder> done = TTestStore::StoreOrder(*shown, 1, QStringLiteral("Done Already"), QDateTime::currentDateTime(), TMoney());
     done->SetStatus(OrderStatus::Completed);
     done->Save();
-    StoreOrder(*shown, 9801, QStringLiteral("Isla Penrose"), QDateTime::currentDateTime(), TMoney());
+    TTestStore::StoreOrder(*shown, 9801, QStringLiteral("Isla Penrose"), QDateTime::currentDateTime(), TMoney());
     shown->ShowGroup(TOrderGroup::Completed);
     QCOMPARE(shown->Count(), 1);
 

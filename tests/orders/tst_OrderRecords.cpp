@@ -1,9 +1,10 @@
-#include "OrderStore.h"
 #include "TGlobalResourceManager.h"
 #include "TOrderFigures.h"
 #include "TOrderRecordClasses.h"
 #include "TOrderReport.h"
+#include "TOrders.h"
 #include "TRecordClasses.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -48,7 +49,7 @@ void tst_OrderRecords::initTestCase()
 void tst_OrderRecords::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachOrderStore(*m_app, m_env.NewFolder(QStringLiteral("store")));
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")));
 }
 
 void tst_OrderRecords::cleanup()
@@ -80,7 +81,7 @@ void tst_OrderRecords::lineFigures()
     QFETCH(QString, rateShown);
     QFETCH(QString, incTaxPrice);
     QFETCH(QString, subTotal);
-    TRef<TOrder> order = StoreOrder(*Orders(), 1001, QStringLiteral("Isla Penrose"), QDateTime::currentDateTime(), TMoney(),
+    TRef<TOrder> order = TTestStore::StoreOrder(*Orders(), 1001, QStringLiteral("Isla Penrose"), QDateTime::currentDateTime(), TMoney(),
                                     {{QStringLiteral("RR-12"), QStringLiteral("Red Roses"), *TMoney::Parse(price), 0.0, quint32(quantity)}});
     // Written past the record, as an older or damaged store may hold it.
     m_db->Exec(QStringLiteral("UPDATE CustomerOrderProducts SET TaxRate = ?1"), {rate});
@@ -124,7 +125,7 @@ void tst_OrderRecords::publishedPropertiesAndExportLists()
     QVERIFY(!TRecordClasses::Find(QStringLiteral("TOrder"))->getImportFields);
 
     // By name, as the export templates read them.
-    TRef<TOrder> order = StoreOrder(*Orders(), 2002, QStringLiteral("Isla Penrose"), QDateTime(QDate(2003, 7, 4), QTime(9, 5)),
+    TRef<TOrder> order = TTestStore::StoreOrder(*Orders(), 2002, QStringLiteral("Isla Penrose"), QDateTime(QDate(2003, 7, 4), QTime(9, 5)),
                                     TMoney::FromWhole(45), {{QStringLiteral("RR-12"), QStringLiteral("Red Roses"), TMoney::FromWhole(10), 0.1, 3}});
     QCOMPARE(order->GetProperty(QStringLiteral("ID")).toLongLong(), 2002);
     QCOMPARE(order->GetProperty(QStringLiteral("Status")).toLongLong(), 0);
@@ -135,7 +136,7 @@ void tst_OrderRecords::publishedPropertiesAndExportLists()
     QCOMPARE(lines->Count(), 1);
     order->SetProperty(QStringLiteral("Status"), 1);
     order->Save();
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '2002'")), 1);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '2002'")), 1);
 }
 
 void tst_OrderRecords::deletingAnOrderTakesItsLinesAndPaymentDetails()
@@ -144,20 +145,20 @@ void tst_OrderRecords::deletingAnOrderTakesItsLinesAndPaymentDetails()
     const QList<TStoredLine> lines{{QStringLiteral("A"), QStringLiteral("Asters"), TMoney::FromWhole(5)},
                                    {QStringLiteral("B"), QStringLiteral("Bluebells"), TMoney::FromWhole(6)}};
     const QList<QPair<QString, QString>> payment{{QStringLiteral("Card Type"), QStringLiteral("Visa")}};
-    StoreOrder(*Orders(), 1001, QStringLiteral("Isla Penrose"), now, TMoney::FromWhole(11), lines, payment);
-    TRef<TOrder> doomed = StoreOrder(*Orders(), 1002, QStringLiteral("Tom Harrow"), now, TMoney::FromWhole(11), lines, payment);
-    StoreOrder(*Orders(), 10020, QStringLiteral("Ann Lyle"), now, TMoney::FromWhole(11), lines, payment);
+    TTestStore::StoreOrder(*Orders(), 1001, QStringLiteral("Isla Penrose"), now, TMoney::FromWhole(11), lines, payment);
+    TRef<TOrder> doomed = TTestStore::StoreOrder(*Orders(), 1002, QStringLiteral("Tom Harrow"), now, TMoney::FromWhole(11), lines, payment);
+    TTestStore::StoreOrder(*Orders(), 10020, QStringLiteral("Ann Lyle"), now, TMoney::FromWhole(11), lines, payment);
 
     QCOMPARE(doomed->Products()->Count(), 2);
     QCOMPARE(Orders()->rowCount(), 3);
     doomed->Delete();
     QCOMPARE(Orders()->rowCount(), 2);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '1002'")), 0);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties WHERE intOrderId = 1002")), 0);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '1002'")), 0);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties WHERE intOrderId = 1002")), 0);
     // The others keep theirs, an order whose number begins the same way too.
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts")), 4);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties")), 2);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts")), 4);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties")), 2);
     QCOMPARE(Orders()->Count(), 2);
     QCOMPARE(Orders()->ItemByID(10020)->Products()->Count(), 2);
 }
@@ -184,7 +185,7 @@ void tst_OrderRecords::groupsShowTheirOrders()
                                QDateTime(today.addYears(-1).addDays(1), QTime(10, 0))};
     TRef<TOrders> orders = Orders();
     for (quint32 n = 1; n <= 5; ++n) {
-        TRef<TOrder> order = StoreOrder(*orders, n, QStringLiteral("Customer %1").arg(n), dates[n - 1], TMoney());
+        TRef<TOrder> order = TTestStore::StoreOrder(*orders, n, QStringLiteral("Customer %1").arg(n), dates[n - 1], TMoney());
         order->SetStatus(n % 2 == 0 ? OrderStatus::Completed : OrderStatus::Incomplete);
         order->Save();
     }
@@ -200,7 +201,7 @@ void tst_OrderRecords::groupsShowTheirOrders()
 void tst_OrderRecords::numbersAndPositionsThatAreNotThere()
 {
     TRef<TOrders> orders = Orders();
-    TRef<TOrder> order = StoreOrder(*orders, 77, QStringLiteral("Isla Penrose"), QDateTime::currentDateTime(), TMoney());
+    TRef<TOrder> order = TTestStore::StoreOrder(*orders, 77, QStringLiteral("Isla Penrose"), QDateTime::currentDateTime(), TMoney());
     QVERIFY(orders->FindByNumber(77));
     QVERIFY(!orders->FindByNumber(78));
     try {
@@ -250,7 +251,7 @@ void tst_OrderRecords::figuresFollowTheLocale()
 
 void tst_OrderRecords::reportEscapesWhatTheShopperTyped()
 {
-    TRef<TOrder> order = StoreOrder(*Orders(), 3003, QStringLiteral("<script>alert('x')</script>"), QDateTime::currentDateTime(),
+    TRef<TOrder> order = TTestStore::StoreOrder(*Orders(), 3003, QStringLiteral("<script>alert('x')</script>"), QDateTime::currentDateTime(),
                                     TMoney::FromWhole(1),
                                     {{QStringLiteral("<b>code</b>"), QStringLiteral("Roses & \"Lilies\""), TMoney::FromWhole(1), 0.0, 1,
                                       QStringLiteral("<img src=x onerror=alert(1)>")}},
@@ -273,7 +274,7 @@ void tst_OrderRecords::reportEscapesWhatTheShopperTyped()
 
 void tst_OrderRecords::reportLaysOutEveryPart()
 {
-    TRef<TOrder> order = StoreOrder(*Orders(), 4004, QStringLiteral("Isla Penrose"), QDateTime(QDate(2003, 7, 4), QTime(9, 5)),
+    TRef<TOrder> order = TTestStore::StoreOrder(*Orders(), 4004, QStringLiteral("Isla Penrose"), QDateTime(QDate(2003, 7, 4), QTime(9, 5)),
                                     TMoney::FromUnits(455000),
                                     {{QStringLiteral("RR-12"), QStringLiteral("Red Roses"), TMoney::FromWhole(10), 0.1, 3,
                                       QStringLiteral("Colour: red")},

@@ -1,5 +1,6 @@
-#include "TZipArchive.h"
 #include "EQuorvisError.h"
+#include "TRecordingProgress.h"
+#include "TZipArchive.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
@@ -10,17 +11,6 @@
 #include <zip.h>
 
 namespace {
-
-class TRecordingProgress : public TProgress
-{
-public:
-    void SetMaximum(int maximum) override { this->maximum = maximum; }
-    void SetPosition(int position) override { this->position = position; }
-    void Step(int by) override { position += by; ++steps; }
-    int maximum = -1;
-    int position = 0;
-    int steps = 0;
-};
 
 void WriteFile(const QString& file, const QByteArray& bytes)
 {

@@ -7,17 +7,23 @@
 // each with the merchant's messages and with exactly the missing files sent
 // by the next upload.
 
-#include "PublishingStore.h"
+#include "TFTPSiteList.h"
+#include "TFTPSites.h"
 #include "TGlobalResourceManager.h"
 #include "TLoopbackFtpServer.h"
+#include "TProgramFolders.h"
+#include "TSiteBuild.h"
 #include "TSiteUpload.h"
+#include "TTestStore.h"
+#include "TTheme.h"
 #include "TUploadFile.h"
+#include "TUploadFiles.h"
+#include "TdmSiteProducer.h"
 
 #include <QtTest>
 
 #include <filesystem>
 
-using namespace PublishingStore;
 
 class tst_TSiteUpload : public QObject
 {
@@ -68,8 +74,8 @@ void tst_TSiteUpload::initTestCase()
     // One store and its build for every test; each test works on a copy.
     m_template = m_env.NewFolder(QStringLiteral("template"));
     TApp app(m_env.SettingsFile());
-    QVERIFY(OpenStore(m_template, {3, 12}));
-    Build(m_template);
+    QVERIFY(TTestStore::OpenWebsite(m_template, {3, 12}));
+    TTestStore::BuildSite(m_template);
 }
 
 void tst_TSiteUpload::init()
@@ -152,7 +158,7 @@ void tst_TSiteUpload::firstUploadSendsEverythingSecondNothing()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     const QStringList local = SiteFiles();
     QVERIFY(local.size() > 30);
     QVERIFY(local.contains(QStringLiteral("images/webnavoffcart.gif")));
@@ -194,12 +200,12 @@ void tst_TSiteUpload::afterAChangeOnlyRewrittenFilesGo()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     QVERIFY(Publish(Settings(server)).Succeeded());
 
     m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = ?1, ProductName = 'Flower 7 (new)' WHERE ProductID = '7'"),
                             {99 * TMoney::Scale});
-    const QStringList rewritten = Build(m_store);
+    const QStringList rewritten = TTestStore::BuildSite(m_store);
     QVERIFY(rewritten.contains(QStringLiteral("prod7.htm")));
     QVERIFY(rewritten.size() < 6);
     server.ClearCommands();
@@ -215,7 +221,7 @@ void tst_TSiteUpload::pagesTheBuildRemovedAreRemovedFromTheServer()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     QVERIFY(Publish(Settings(server)).Succeeded());
     // Files on the server that this website never put there.
     WriteTestFile(m_serverRoot + QStringLiteral("/shop/guestbook.php"), "<?php");
@@ -224,7 +230,7 @@ void tst_TSiteUpload::pagesTheBuildRemovedAreRemovedFromTheServer()
     m_app->UploadFiles()->RecordUpload(QStringLiteral("..\\other.htm"), m_siteID, QDateTime::currentDateTimeUtc());
 
     m_app->Database()->Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = '2'"));
-    Build(m_store);
+    TTestStore::BuildSite(m_store);
     QVERIFY(!QFileInfo::exists(m_site + QStringLiteral("prod2.htm")));
     server.ClearCommands();
     const TUploadSummary summary = Publish(Settings(server));
@@ -267,7 +273,7 @@ void tst_TSiteUpload::selectedKinds()
     AddExtraFiles();
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     TUploadSettings settings = Settings(server);
     settings.onlyChanged = false;
     settings.includeHtml = html;
@@ -292,7 +298,7 @@ void tst_TSiteUpload::fullUploadRecordsTimes()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     TUploadSettings full = Settings(server);
     full.onlyChanged = false;
     QCOMPARE(Publish(full).sent, SiteFiles().size());
@@ -308,7 +314,7 @@ void tst_TSiteUpload::refusedLoginChangesNothing()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     TUploadSettings settings = Settings(server);
     settings.password = QStringLiteral("wrong");
     const TUploadSummary summary = Publish(settings);
@@ -334,7 +340,7 @@ void tst_TSiteUpload::refusedFileIsReportedAndSentNextTime()
         options.refuse = QStringLiteral("prod5.htm");
         TLoopbackFtpServer server(m_serverRoot, options);
         QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-        m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+        m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
         const TUploadSummary summary = Publish(Settings(server));
         QVERIFY(!summary.Succeeded());
         QCOMPARE(summary.failed, 1);
@@ -372,7 +378,7 @@ void tst_TSiteUpload::droppedConnectionLeavesTheFileForNextTime()
         options.dropOnce = QStringLiteral("big-picture.jpg");
         TLoopbackFtpServer server(m_serverRoot, options);
         QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-        m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+        m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
         const TUploadSummary summary = Publish(Settings(server));
         QVERIFY(summary.connectionLost);
         QVERIFY(!summary.Succeeded());
@@ -411,7 +417,7 @@ void tst_TSiteUpload::cancelStopsWithoutClosingMessage()
     WriteTestFile(m_site + QStringLiteral("big.jpg"), picture);
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/shop"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
     m_messages->shown.clear();
     TSiteUpload upload(*m_app->FTPSites(), *m_app->UploadFiles());
     upload.onLog = [this](const QString& line) { m_log.append(line); };
@@ -438,7 +444,7 @@ void tst_TSiteUpload::missingInitialFolderFailsToConnect()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("/nowhere"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/nowhere"));
     const TUploadSummary summary = Publish(Settings(server));
     QVERIFY(summary.connectFailed);
     QVERIFY(m_log.contains(QStringLiteral("Couldn't change to directory /nowhere")));
@@ -452,7 +458,7 @@ void tst_TSiteUpload::overTls()
     options.tls = true;
     TLoopbackFtpServer server(m_serverRoot, options);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = AddSite(server.Port(), QStringLiteral("shop"), true);
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("shop"), true);
     // A few files: every transfer over TLS has a handshake of its own.
     const QString small = m_env.NewFolder(QStringLiteral("small"));
     WriteTestFile(small + QStringLiteral("/index.htm"), "<p>home</p>");

@@ -6,11 +6,18 @@
 // an upload before it starts.
 
 #include "EQuorvisError.h"
-#include "PublishingStore.h"
 #include "TFTPSite.h"
+#include "TFTPSiteList.h"
+#include "TFTPSites.h"
 #include "TGlobalResourceManager.h"
+#include "TProgramFolders.h"
+#include "TSiteBuild.h"
 #include "TSiteUpload.h"
+#include "TTestStore.h"
+#include "TTheme.h"
 #include "TUploadFile.h"
+#include "TUploadFiles.h"
+#include "TdmSiteProducer.h"
 
 #include <QtTest>
 
@@ -49,7 +56,7 @@ private:
 void tst_UploadRecords::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    QVERIFY(PublishingStore::OpenStore(m_env.NewFolder(QStringLiteral("store")), {}));
+    QVERIFY(TTestStore::OpenWebsite(m_env.NewFolder(QStringLiteral("store")), {}));
 }
 
 void tst_UploadRecords::cleanup()
@@ -140,7 +147,7 @@ void tst_UploadRecords::editDropsTimesOnlyForANewServerOrFolder()
     QFETCH(QString, field);
     QFETCH(bool, ok);
     QFETCH(bool, timesKept);
-    const qint64 id = PublishingStore::AddSite(2121, QStringLiteral("/shop"));
+    const qint64 id = TTestStore::AddFtpSite(2121, QStringLiteral("/shop"));
     TRef<TUploadFiles> files = m_app->UploadFiles();
     const QDateTime time(QDate(2024, 5, 1), QTime(10, 0, 0, 250), Qt::UTC);
     files->RecordUpload(QStringLiteral("index.htm"), id, time);
@@ -171,8 +178,8 @@ void tst_UploadRecords::editDropsTimesOnlyForANewServerOrFolder()
 
 void tst_UploadRecords::removedSiteTakesItsTimesAlong()
 {
-    const qint64 kept = PublishingStore::AddSite(21, QString());
-    const qint64 removed = PublishingStore::AddSite(2121, QString());
+    const qint64 kept = TTestStore::AddFtpSite(21, QString());
+    const qint64 removed = TTestStore::AddFtpSite(2121, QString());
     TRef<TUploadFiles> files = m_app->UploadFiles();
     const QDateTime time = QDateTime::currentDateTimeUtc();
     files->RecordUpload(QStringLiteral("index.htm"), kept, time);
@@ -212,7 +219,7 @@ void tst_UploadRecords::timesComeBackExactly()
     const QByteArray previous = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     tzset();
-    const qint64 id = PublishingStore::AddSite(21, QString());
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
     TRef<TUploadFiles> files = m_app->UploadFiles();
     QVERIFY(files->NeedsUpload(QStringLiteral("index.htm"), id, time));
     files->RecordUpload(QStringLiteral("index.htm"), id, time);
@@ -236,7 +243,7 @@ void tst_UploadRecords::timesComeBackExactly()
 
 void tst_UploadRecords::namesMatchExactly()
 {
-    const qint64 id = PublishingStore::AddSite(21, QString());
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
     TRef<TUploadFiles> files = m_app->UploadFiles();
     const QDateTime time = QDateTime::currentDateTimeUtc();
     files->RecordUpload(QStringLiteral("images\\Logo.gif"), id, time);
@@ -246,7 +253,7 @@ void tst_UploadRecords::namesMatchExactly()
     files->RecordUpload(QStringLiteral("images\\logo.gif"), id, time);
     QCOMPARE(files->Count(), 2);
     // A second site's time is its own.
-    const qint64 other = PublishingStore::AddSite(2121, QString());
+    const qint64 other = TTestStore::AddFtpSite(2121, QString());
     QVERIFY(files->NeedsUpload(QStringLiteral("images\\Logo.gif"), other, time));
     files->RecordUpload(QStringLiteral("images\\Logo.gif"), other, time.addSecs(-60));
     QCOMPARE(files->Count(), 2);
@@ -269,8 +276,8 @@ void tst_UploadRecords::lookupGoesThroughTheNameIndex()
 
 void tst_UploadRecords::uploadedNamesAndForgetting()
 {
-    const qint64 id = PublishingStore::AddSite(21, QString());
-    const qint64 other = PublishingStore::AddSite(2121, QString());
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
+    const qint64 other = TTestStore::AddFtpSite(2121, QString());
     TRef<TUploadFiles> files = m_app->UploadFiles();
     const QDateTime time = QDateTime::currentDateTimeUtc();
     files->RecordUpload(QStringLiteral("prod2.htm"), id, time);

@@ -4,6 +4,7 @@
 // a script, and a progress that records its steps and can cancel at one.
 
 #include "TProgress.h"
+#include "TRecordingProgress.h"
 #include "TServerPrompts.h"
 #include "TServerRequests.h"
 
@@ -36,37 +37,3 @@ public:
     QStringList replies;
 };
 
-class TRecordingProgress : public TProgress
-{
-public:
-    void Start(const QString& caption, int maximum, bool) override
-    {
-        started = true;
-        this->maximum = maximum;
-        cancelled = false;
-    }
-    void SetPosition(int value) override { position = value; }
-    void SetText(const QString& text) override
-    {
-        texts.append(text);
-        if (onText)
-            onText(int(texts.size()));
-    }
-    bool Cancelled() const override { return cancelled; }
-    void Finish() override { finished = true; }
-
-    // Presses Cancel: the running request is aborted, as the progress dialog's button does.
-    void Cancel()
-    {
-        cancelled = true;
-        TServerRequests::AbortRequest();
-    }
-
-    bool started = false;
-    bool finished = false;
-    bool cancelled = false;
-    int maximum = 0;
-    int position = 0;
-    QStringList texts;
-    std::function<void(int step)> onText;
-};

@@ -1,14 +1,14 @@
-#include "CommerceStore.h"
-#include "TCommerceRecordClasses.h"
-#include "TGlobalResourceManager.h"
-#include "TRecordClasses.h"
+#include "TTestStore.h"
 #include "TAcceptedAccounts.h"
 #include "TAcceptedCards.h"
+#include "TCommerceRecordClasses.h"
 #include "TFreightRanges.h"
+#include "TGlobalResourceManager.h"
 #include "TMerchant.h"
 #include "TPaymentMethods.h"
 #include "TPromotion.h"
 #include "TPromotionTypes.h"
+#include "TRecordClasses.h"
 #include "TTaxes.h"
 #include "TestSupport.h"
 
@@ -176,7 +176,7 @@ private:
 void tst_CommerceRecords::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::EmptyTables);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::EmptyTables);
 }
 
 void tst_CommerceRecords::cleanup()
@@ -413,9 +413,9 @@ void tst_CommerceRecords::badValuesAreRefusedAndLoseNothing()
 
 void tst_CommerceRecords::promotionRowMadeOnFirstAccess()
 {
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Promotions")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Promotions")), 0);
     TRef<TPromotion> promotion = m_app->Promotion();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Promotions")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Promotions")), 1);
     QCOMPARE(promotion->PromotionType(), 0); // no type chosen yet
     QVERIFY(!promotion->Active());
     promotion->SetName(QStringLiteral("Winter"));
@@ -427,13 +427,13 @@ void tst_CommerceRecords::promotionRowMadeOnFirstAccess()
     QCOMPARE(other.Name(), QStringLiteral("Winter"));
     m_app->SetDatabase(m_db);
     QCOMPARE(promotion->Name(), QStringLiteral("Winter"));
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Promotions")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Promotions")), 1);
 
     // The cached promotion moves to another store and makes that store's row.
-    auto second = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("second")), TStoreKind::EmptyTables);
-    QCOMPARE(RowCount(*second, QStringLiteral("Promotions")), 1);
+    auto second = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("second")), TTestStore::Kind::EmptyTables);
+    QCOMPARE(TTestStore::RowCount(*second, QStringLiteral("Promotions")), 1);
     QCOMPARE(promotion->Name(), QString());
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Promotions")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Promotions")), 1);
 }
 
 void tst_CommerceRecords::promotionPercentageAboveHundredRefused()

@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "EQuorvisError.h"
 #include "TFreightEntry.h"
 #include "TGlobalResourceManager.h"
@@ -100,7 +100,7 @@ void tst_MerchantSettingsRules::initTestCase()
 void tst_MerchantSettingsRules::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
 }
 
 void tst_MerchantSettingsRules::cleanup()

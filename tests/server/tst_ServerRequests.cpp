@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "ServerTestKit.h"
 #include "TAcceptedAccounts.h"
 #include "TAcceptedCards.h"
@@ -72,7 +72,7 @@ void tst_ServerRequests::initTestCase()
 void tst_ServerRequests::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_transport = std::make_unique<THttpsTransport>(m_server->CaFile(), 20000);
     m_server->ClearRequests();
     TRef<TMerchant> m = m_app->Merchant();

@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "ServerTestKit.h"
 #include "TGlobalResourceManager.h"
 #include "THttpsTransport.h"
@@ -62,7 +62,7 @@ void tst_SettingsSender::init()
     m_server->SetNextMerchantID(1001);
     m_server->ClearRequests();
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_transport = std::make_unique<THttpsTransport>(m_server->CaFile(), 20000);
     m_requests = std::make_unique<TServerRequests>(*m_app, *m_transport, m_server->Host());
     m_messages = std::make_unique<TMessageRecorder>();

@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "EFreightRangeRefused.h"
 #include "TFreightModes.h"
 #include "TFreightRanges.h"
@@ -49,7 +49,7 @@ private:
 void tst_TFreightRanges::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_ranges = m_app->FreightRanges();
 }
 
@@ -104,7 +104,7 @@ void tst_TFreightRanges::rangeRules()
 
     for (const QString& range : existing)
         m_ranges->AddRange(Entry(range, 10.0));
-    const qint64 before = RowCount(*m_db, QStringLiteral("FreightModeRanges"));
+    const qint64 before = TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges"));
     QCOMPARE(before, qint64(existing.size()));
 
     int refusedWith = 0;
@@ -119,9 +119,9 @@ void tst_TFreightRanges::rangeRules()
     }
     QCOMPARE(refusedWith, refusal);
     if (refusal == 0) {
-        QCOMPARE(RowCount(*m_db, QStringLiteral("FreightModeRanges")), before + 1);
+        QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges")), before + 1);
     } else {
-        QCOMPARE(RowCount(*m_db, QStringLiteral("FreightModeRanges")), before); // nothing is added
+        QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges")), before); // nothing is added
         QCOMPARE(kind, refusal == 866 ? TMessenger::Kind::Warning : TMessenger::Kind::Information);
     }
 }
@@ -145,7 +145,7 @@ void tst_TFreightRanges::percentageAboveHundredInOneZone()
     } catch (const EFreightRangeRefused& e) {
         QCOMPARE(e.LanguageString(), 865);
     }
-    QCOMPARE(RowCount(*m_db, QStringLiteral("FreightModeRanges")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges")), 0);
 }
 
 void tst_TFreightRanges::weightRangeKeepsItsBoundsAsEntered()
@@ -205,7 +205,7 @@ void tst_TFreightRanges::filterShowsOneModeAndChecksSeeThemAll()
     QVERIFY_THROWS_EXCEPTION(EFreightRangeRefused, m_ranges->CheckNewRange(Entry(QStringLiteral("1:50/60"))));
     m_ranges->ShowAllModes();
     QCOMPARE(m_ranges->Count(), 4);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("FreightModeRanges")), 4);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges")), 4);
 }
 
 void tst_TFreightRanges::itemsKeepTheCursorWhenAlreadyThere()
@@ -252,7 +252,7 @@ void tst_TFreightRanges::modeNames()
     if (TFreightRangeKind(kind) == TFreightRangeKind::None) {
         // A mode without ranges cannot be given one.
         QVERIFY_THROWS_EXCEPTION(EQuorvisError, m_ranges->AddRange(Entry(QStringLiteral("%1:0/10").arg(mode))));
-        QCOMPARE(RowCount(*m_db, QStringLiteral("FreightModeRanges")), 0);
+        QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges")), 0);
     }
 }
 

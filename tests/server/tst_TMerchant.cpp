@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "TGlobalResourceManager.h"
 #include "TMerchant.h"
 #include "TProgramFolders.h"
@@ -37,7 +37,7 @@ private:
 void tst_TMerchant::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
 }
 
 void tst_TMerchant::cleanup()
@@ -218,10 +218,10 @@ void tst_TMerchant::oneMerchantRowAlways()
 {
     QFETCH(bool, emptyTables);
     if (emptyTables)
-        m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("bare")), TStoreKind::EmptyTables);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("MerchantSettings")), emptyTables ? 0 : 1);
+        m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("bare")), TTestStore::Kind::EmptyTables);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("MerchantSettings")), emptyTables ? 0 : 1);
     TRef<TMerchant> merchant = m_app->Merchant();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("MerchantSettings")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("MerchantSettings")), 1);
     QCOMPARE(merchant->ID(), 0u);
     QCOMPARE(merchant->LanguageID(), 3081u);
     QVERIFY(merchant->Active());
@@ -231,7 +231,7 @@ void tst_TMerchant::oneMerchantRowAlways()
     // Another merchant object over its own table finds the same row.
     TMerchant other(m_app->OpenSharedTable(QStringLiteral("MerchantSettings")));
     QCOMPARE(other.Name(), QStringLiteral("Fern & Frond"));
-    QCOMPARE(RowCount(*m_db, QStringLiteral("MerchantSettings")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("MerchantSettings")), 1);
 }
 
 void tst_TMerchant::cachedMerchantFollowsTheAttachedStore()
@@ -241,7 +241,7 @@ void tst_TMerchant::cachedMerchantFollowsTheAttachedStore()
     merchant->Save();
     QCOMPARE(m_app->Merchant().get(), merchant.get());
 
-    auto second = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("second")), TStoreKind::NewWebsite);
+    auto second = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("second")), TTestStore::Kind::NewWebsite);
     second->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = ?1"), {QStringLiteral("Second shop")});
     QCOMPARE(m_app->Merchant().get(), merchant.get());
     QCOMPARE(merchant->Name(), QStringLiteral("Second shop"));

@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "TAcceptedAccounts.h"
 #include "TAcceptedCards.h"
 #include "TGlobalResourceManager.h"
@@ -39,7 +39,7 @@ private:
 void tst_TPaymentMethods::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_methods = m_app->PaymentMethods();
 }
 
@@ -123,7 +123,7 @@ void tst_TPaymentMethods::rewrittenWhole()
 
     // Clear takes every row, filtered or not, and the row not yet saved.
     m_methods->Clear();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("PaymentMethods")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("PaymentMethods")), 0);
     m_methods->SetActiveOnly(false);
     QCOMPARE(m_methods->Count(), 0);
 
@@ -133,7 +133,7 @@ void tst_TPaymentMethods::rewrittenWhole()
     gateway->SetRealTimeID(QStringLiteral("merchant-7"));
     gateway->SetRealTimePassword(QStringLiteral("pa'ss\"word"));
     gateway->Save();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("PaymentMethods")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("PaymentMethods")), 1);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT rtPassword FROM PaymentMethods")).toString(), QStringLiteral("pa'ss\"word"));
 
     TRef<TAcceptedCards> cards = m_app->AcceptedCards();
@@ -148,8 +148,8 @@ void tst_TPaymentMethods::rewrittenWhole()
     account->Save();
     cards->Clear();
     accounts->Clear();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("AcceptedCard")), 0);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("AcceptedAccount")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("AcceptedCard")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("AcceptedAccount")), 0);
     QCOMPARE(cards->Count(), 0);
     QCOMPARE(accounts->Count(), 0);
 }

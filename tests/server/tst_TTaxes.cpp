@@ -1,4 +1,4 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
 #include "TDataSet.h"
 #include "TGlobalResourceManager.h"
 #include "TTaxes.h"
@@ -32,7 +32,7 @@ private:
 void tst_TTaxes::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_taxes = m_app->Taxes();
 }
 
@@ -89,11 +89,11 @@ void tst_TTaxes::deleteTax()
         AddProduct(QString::number(++product), gst->ID());
     for (int i = 0; i < productsUsingAnother; ++i)
         AddProduct(QString::number(++product), vat->ID());
-    const qint64 before = RowCount(*m_db, QStringLiteral("Taxes"));
+    const qint64 before = TTestStore::RowCount(*m_db, QStringLiteral("Taxes"));
 
     if (deleted) {
         gst->Delete();
-        QCOMPARE(RowCount(*m_db, QStringLiteral("Taxes")), before - 1);
+        QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Taxes")), before - 1);
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM Taxes WHERE TaxName = 'GST'")).toInt(), 0);
     } else {
         try {
@@ -102,7 +102,7 @@ void tst_TTaxes::deleteTax()
         } catch (const EQuorvisError& e) {
             QCOMPARE(e.Message(), LangStr(1280));
         }
-        QCOMPARE(RowCount(*m_db, QStringLiteral("Taxes")), before);
+        QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Taxes")), before);
         QCOMPARE(gst->Name(), QStringLiteral("GST")); // the tax is kept, its item still good
     }
     QCOMPARE(vat->Name(), QStringLiteral("VAT"));
@@ -129,7 +129,7 @@ void tst_TTaxes::deleteAllDeletesEveryTax()
     m_taxes->SetFilter(QStringLiteral("TaxName = ?1"), {QStringLiteral("GST")});
     QCOMPARE(m_taxes->Count(), 1);
     m_taxes->DeleteAll();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Taxes")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Taxes")), 0);
     m_taxes->SetFilter(QString());
     QCOMPARE(m_taxes->Count(), 0);
 }

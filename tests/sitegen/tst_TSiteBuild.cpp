@@ -44,15 +44,6 @@ public:
     int m_done = 0;
 };
 
-QStringList FilesUnder(const QString& folder)
-{
-    QStringList names;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-        names.append(QDir(folder).relativeFilePath(it.next()));
-    names.sort();
-    return names;
-}
-
 QList<QVariantList> Rows(TDatabase& db, const QString& sql)
 {
     QList<QVariantList> rows;
@@ -198,7 +189,7 @@ void tst_TSiteBuild::sampleStoreGivesEveryPageKind()
     QVERIFY2(summary.failures.isEmpty(), qPrintable(summary.failures.join(u'\n')));
     QCOMPARE(summary.unchanged, 0);
     QCOMPARE(summary.removed, 0);
-    const QStringList files = FilesUnder(m_out);
+    const QStringList files = FilesUnder(m_out, true);
     QCOMPARE(summary.written + 1, files.size()); // and the build's own list
     for (const char* name : {"index.htm", "index.html", "index.asp", "default.htm", "viewcart.htm", "addproduct.js", "search.htm",
                              "search.js", "images/buy.gif", "images/style.css", "images/checkout.gif", "images/recalculate.gif",
@@ -243,7 +234,7 @@ void tst_TSiteBuild::secondBuildWritesNothing()
     OpenSample();
     const TSiteBuildSummary first = Build();
     QMap<QString, QDateTime> dates;
-    for (const QString& name : FilesUnder(m_out))
+    for (const QString& name : FilesUnder(m_out, true))
         dates.insert(name, QFileInfo(Out(name)).lastModified());
     const TSiteBuildSummary second = Build();
     QCOMPARE(second.written, 0);
@@ -374,7 +365,7 @@ void tst_TSiteBuild::aspCartNamesItsPages()
 {
     OpenSmallStore({2});
     const TSiteBuildSummary summary = Build(TProgress::None(), TCartKind::Asp);
-    const QStringList files = FilesUnder(m_out);
+    const QStringList files = FilesUnder(m_out, true);
     for (const char* name : {"viewcart.asp", "webcontent2.asp", "index.asp", "index.htm", "category1_1.htm", "prod1.htm", "search.htm"})
         QVERIFY2(files.contains(QLatin1String(name)), name);
     for (const char* name : {"viewcart.htm", "webcontent2.htm", "addproduct.js"})
@@ -389,7 +380,7 @@ void tst_TSiteBuild::withoutSearchNoSearchFiles()
 {
     OpenSmallStore({2}, false);
     Build();
-    const QStringList files = FilesUnder(m_out);
+    const QStringList files = FilesUnder(m_out, true);
     QVERIFY(!files.contains(QStringLiteral("search.htm")));
     QVERIFY(!files.contains(QStringLiteral("search.js")));
     QVERIFY(!files.contains(QStringLiteral("images/webnavoffsearch.gif")));
@@ -414,7 +405,7 @@ void tst_TSiteBuild::paging()
     if (products == 25)
         m_prepare = [](TdmSiteProducer& producer) { producer.SetBriefStyleTemplate(QString()); };
     Build();
-    const QStringList files = FilesUnder(m_out);
+    const QStringList files = FilesUnder(m_out, true);
     for (int n = 1; n <= pages; ++n)
         QVERIFY2(files.contains(QStringLiteral("category1_%1.htm").arg(n)), qPrintable(QString::number(n)));
     QVERIFY(!files.contains(QStringLiteral("category1_%1.htm").arg(pages + 1)));

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -91,4 +92,16 @@ QByteArray ReadTestFile(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList FilesUnder(const QString& folder, bool hidden)
+{
+    QStringList names;
+    QDir::Filters filters = QDir::Files;
+    if (hidden)
+        filters |= QDir::Hidden;
+    for (QDirIterator it(folder, filters, QDirIterator::Subdirectories); it.hasNext();)
+        names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
+    return names;
 }

@@ -63,3 +63,6 @@ std::shared_ptr<TDatabase> CreateStoreFile(const QString& folder, const QStringL
 void WriteTestFile(const QString& file, const QByteArray& bytes);
 // A file's bytes; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& file);
+// Every file under the folder by its path there, "/" between folders, sorted;
+// hidden files too when asked.
+QStringList FilesUnder(const QString& folder, bool hidden = false);

@@ -2,6 +2,7 @@
 #include "TApp.h"
 #include "TGlobalResourceManager.h"
 #include "TProgramFolders.h"
+#include "TRecordingProgress.h"
 #include "TShellState.h"
 #include "TWebsites.h"
 #include "TestSupport.h"
@@ -146,17 +147,10 @@ void tst_TWebsites::createExtractsTheTemplateAndListsTheWebsite()
     websites.SetTemplateArchive(m_template);
 
     // The progress follows the archive: its size, then a step per file.
-    class TRecorder : public TProgress
-    {
-    public:
-        void SetMaximum(int maximum) override { this->maximum = maximum; }
-        void Step(int by) override { steps += by; }
-        int maximum = -1;
-        int steps = 0;
-    } progress;
+    TRecordingProgress progress;
     const qint64 id = websites.Create(QStringLiteral("Roses & Co"), QStringLiteral("Cut flowers"), progress);
     QVERIFY(progress.maximum > 0);
-    QCOMPARE(progress.steps, progress.maximum);
+    QCOMPARE(progress.position, progress.maximum);
 
     const QList<TWebsite> list = websites.List();
     QCOMPARE(list.size(), 1);

@@ -4,9 +4,7 @@
 #include "TCommandRegistry.h"
 #include "TDescriptionEditor.h"
 #include "TGlobalResourceManager.h"
-#include "THomePageDispatch.h"
 #include "TProgramFolders.h"
-#include "TResourceSchemeHandler.h"
 #include "TShellState.h"
 #include "TSiteBuild.h"
 #include "TStoreRecordClasses.h"
@@ -14,14 +12,13 @@
 #include "TdmCategories.h"
 #include "TdmSiteProducer.h"
 #include "TestSupport.h"
-#include "TfrmCategories.h"
 #include "TfraFreight.h"
 #include "TfraPromotions.h"
+#include "TfrmCategories.h"
 #include "TfrmCustomField.h"
 #include "TfrmEditCategory.h"
 #include "TfrmEditProduct.h"
 #include "TfrmEditProductFilename.h"
-#include "TfrmMain.h"
 #include "TfrmProductProperties.h"
 #include "WindowTestKit.h"
 
@@ -75,11 +72,7 @@ class tst_TfrmCategories : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        PrepareBrowserEnvironment();
-        TResourceSchemeHandler::RegisterScheme();
-    }
+    static void initMain() { PrepareBrowserEnvironment(); }
 
 private slots:
     void initTestCase();
@@ -87,8 +80,8 @@ private slots:
     void init();
     void cleanup();
 
-    void homePageLinksOpenTheWindowAtTheirPage_data();
-    void homePageLinksOpenTheWindowAtTheirPage();
+    void openedAtAPageShowsItWithTheFirstCategorySelected_data();
+    void openedAtAPageShowsItWithTheFirstCategorySelected();
     void movingTheThirdOfFiveUpNumbersThemFromFive();
     void droppingOntoItsOwnGrandchildIsRefused();
     void productWithoutCodeTakesItsIdentifier();
@@ -114,7 +107,6 @@ private:
     std::unique_ptr<TApp> m_app;
     std::unique_ptr<TMessageRecorder> m_messages;
     QString m_store;
-    TfrmMain* m_main = nullptr;
 };
 
 void tst_TfrmCategories::initTestCase()
@@ -130,7 +122,6 @@ void tst_TfrmCategories::initTestCase()
 
 void tst_TfrmCategories::cleanupTestCase()
 {
-    delete m_main;
     TCommandRegistry::Instance().Clear();
 }
 
@@ -192,30 +183,21 @@ QPoint tst_TfrmCategories::CenterOf(TfrmCategories& window, qint64 category) con
     return window.tvwCategories->visualRect(index).center();
 }
 
-void tst_TfrmCategories::homePageLinksOpenTheWindowAtTheirPage_data()
+void tst_TfrmCategories::openedAtAPageShowsItWithTheFirstCategorySelected_data()
 {
-    QTest::addColumn<QString>("keyword");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("tab");
-    QTest::newRow("products") << "product" << 0 << "tabProducts";
-    QTest::newRow("promotions") << "promotions" << 1 << "tabPromotions";
-    QTest::newRow("freight") << "prodfreight" << 2 << "tabFreight";
+    QTest::newRow("products") << 0 << "tabProducts";
+    QTest::newRow("promotions") << 1 << "tabPromotions";
+    QTest::newRow("freight") << 2 << "tabFreight";
 }
 
-void tst_TfrmCategories::homePageLinksOpenTheWindowAtTheirPage()
+void tst_TfrmCategories::openedAtAPageShowsItWithTheFirstCategorySelected()
 {
-    QFETCH(QString, keyword);
     QFETCH(int, page);
     QFETCH(QString, tab);
-    // The link as the home page has it, dispatched as the main window dispatches it.
-    const QUrl link = WindowTestKit::HomePageLink(keyword);
-    QVERIFY2(!link.isEmpty(), "the home page has no such link");
-    const THomePageCommand* command = THomePageDispatch::Match(link);
-    QVERIFY(command);
-    QCOMPARE(command->page, page);
-    if (!m_main)
-        m_main = new TfrmMain;
-
+    // As the home page's links and the menus open it (the links themselves: tst_HomePageLinks).
+    QWidget owner;
     QString shown;
     bool menusEnabled = false;
     bool modal = false;
@@ -224,16 +206,15 @@ void tst_TfrmCategories::homePageLinksOpenTheWindowAtTheirPage()
         auto* window = static_cast<TfrmCategories*>(w);
         shown = window->PageControl1->currentWidget()->objectName();
         menusEnabled = window->mnuCategories->isEnabled() && window->mnuProducts->isEnabled();
-        modal = window->isModal() && window->parentWidget() == m_main;
+        modal = window->isModal() && window->parentWidget() == &owner;
         firstSelected = window->SelectedCategory() == window->Data().Tree().First()
                         && window->tvwCategories->currentIndex() == window->tvwCategories->model()->index(0, 0);
         window->btnClose->click();
     });
-    m_main->RunCommand(*command);
+    QVERIFY(TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::Categories), &owner, page));
     QCOMPARE(shown, tab);
     QVERIFY(modal);
     QCOMPARE(menusEnabled, page == 0);
-    // The first category is selected.
     QVERIFY(firstSelected);
     QVERIFY(m_messages->shown.isEmpty());
 }

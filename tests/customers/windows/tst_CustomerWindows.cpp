@@ -1,11 +1,11 @@
-#include "CustomerStore.h"
 #include "TCommandRegistry.h"
 #include "TCustomerCardView.h"
+#include "TCustomerGroups.h"
 #include "TCustomerWindows.h"
+#include "TCustomers.h"
 #include "TGlobalResourceManager.h"
 #include "TGroupTree.h"
-#include "THomePageDispatch.h"
-#include "TResourceSchemeHandler.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfrmCustomer.h"
 #include "TfrmCustomerFrame.h"
@@ -13,7 +13,6 @@
 #include "TfrmGroupProperties.h"
 #include "TfrmGroupSelect.h"
 #include "TfrmMailSettings.h"
-#include "TfrmMain.h"
 #include "WindowTestKit.h"
 
 #include <QAction>
@@ -34,19 +33,15 @@ class tst_CustomerWindows : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        PrepareBrowserEnvironment();
-        TResourceSchemeHandler::RegisterScheme();
-    }
+    static void initMain() { PrepareBrowserEnvironment(); }
 
 private slots:
     void initTestCase();
     void init();
     void cleanup();
 
-    void homePageAndMenuOpenTheWindowsAtTheirPages_data();
-    void homePageAndMenuOpenTheWindowsAtTheirPages();
+    void openedAtAPageShowsItAndPressesItsButton_data();
+    void openedAtAPageShowsItAndPressesItsButton();
     void addEditAndDeleteACustomer();
     void dropACustomerOnAGroup();
     void removeFromGroupAndTheCardsFollow();
@@ -79,7 +74,7 @@ void tst_CustomerWindows::initTestCase()
 void tst_CustomerWindows::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCustomerStore(*m_app, m_env.NewFolder(QStringLiteral("WebSites/Fern")));
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("WebSites/Fern")));
     m_messages = std::make_unique<TMessageRecorder>();
 }
 
@@ -123,56 +118,43 @@ void tst_CustomerWindows::Drop(TfrmCustomerList* list, qint64 marker, quint32 cu
     QCoreApplication::processEvents();
 }
 
-void tst_CustomerWindows::homePageAndMenuOpenTheWindowsAtTheirPages_data()
+void tst_CustomerWindows::openedAtAPageShowsItAndPressesItsButton_data()
 {
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("window");
     QTest::addColumn<int>("page");
-    QTest::newRow("customers") << "customer.htm" << "TfrmCustomerList" << 0;
-    QTest::newRow("e-mail templates") << "emailtemplates.htm" << "TfrmCustomerList" << 1;
-    QTest::newRow("sent e-mail") << "sentemail.htm" << "TfrmCustomerList" << 2;
-    QTest::newRow("mail server setup menu") << "" << "TfrmMailSettings" << 0;
+    QTest::newRow("customers") << 0;
+    QTest::newRow("e-mail templates") << 1;
+    QTest::newRow("sent e-mail") << 2;
 }
 
-void tst_CustomerWindows::homePageAndMenuOpenTheWindowsAtTheirPages()
+void tst_CustomerWindows::openedAtAPageShowsItAndPressesItsButton()
 {
-    QFETCH(QString, link);
-    QFETCH(QString, window);
     QFETCH(int, page);
-    TfrmMain main;
+    // As the home page's links open it (the links themselves: tst_HomePageLinks).
+    QWidget owner;
     int shownPage = -1;
+    bool pressed = false;
+    QWidget* parent = nullptr;
     QString caption;
-    QWidget* owner = nullptr;
-    WhenShown(window, [&](QWidget* w) {
-        owner = w->parentWidget();
+    WhenShown(QStringLiteral("TfrmCustomerList"), [&](QWidget* w) {
+        auto* list = static_cast<TfrmCustomerList*>(w);
+        parent = w->parentWidget();
         caption = w->windowTitle();
-        if (auto* list = qobject_cast<TfrmCustomerList*>(w)) {
-            shownPage = list->nbPages->currentIndex();
-            QVERIFY((shownPage == 0 ? list->btnCustomers : shownPage == 1 ? list->btnEmail : list->btnEmailLog)->isChecked());
-            list->btnClose->click();
-            w->close();
-        } else {
-            shownPage = 0;
-            static_cast<TfrmMailSettings*>(w)->btnCancel->click();
-        }
+        shownPage = list->nbPages->currentIndex();
+        pressed = (shownPage == 0 ? list->btnCustomers : shownPage == 1 ? list->btnEmail : list->btnEmailLog)->isChecked();
+        list->btnClose->click();
+        w->close();
     });
-    if (link.isEmpty()) {
-        QCOMPARE(main.mnuMailServerSetup->property("window").toString(), window);
-        main.mnuMailServerSetup->trigger();
-    } else {
-        const THomePageCommand* command = THomePageDispatch::Match(QUrl(QStringLiteral("res://resources/3081/") + link));
-        QVERIFY(command);
-        main.RunCommand(*command);
-    }
+    QVERIFY(TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::CustomerList), &owner, page));
     QCOMPARE(shownPage, page);
-    QCOMPARE(owner, &main);
-    QCOMPARE(caption, LangStr(window == QLatin1StringView("TfrmMailSettings") ? 443 : 5720));
+    QVERIFY(pressed);
+    QCOMPARE(parent, &owner);
+    QCOMPARE(caption, LangStr(5720));
     QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_CustomerWindows::addEditAndDeleteACustomer()
 {
-    AddCustomer(*m_app, QStringLiteral("Zoe"), QStringLiteral("zoe@example.com"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Zoe"), QStringLiteral("zoe@example.com"));
     TfrmCustomerList* list = OpenList();
     QCOMPARE(Cards(list), 1);
 
@@ -187,7 +169,7 @@ void tst_CustomerWindows::addEditAndDeleteACustomer()
         dialog->btnOK->click();
     });
     list->btnAddCustomer->click();
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Customers")), 2);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Customers")), 2);
     TRef<TCustomer> ada = m_app->Customers()->FindByNameAndPostCode(QStringLiteral("Ada O'Hara"), QStringLiteral("7000"));
     QVERIFY(ada);
     QCOMPARE(ada->EmailAddress(), QStringLiteral("ada@example.com"));
@@ -216,41 +198,41 @@ void tst_CustomerWindows::addEditAndDeleteACustomer()
     m_messages->answer = false;
     QTest::keyClick(list->fraCustomers->otlkCustomerView, Qt::Key_Delete);
     QCOMPARE(m_messages->asked, QStringList{LangStr(1297)});
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Customers")), 2);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Customers")), 2);
     m_messages->answer = true;
     QTest::keyClick(list->fraCustomers->otlkCustomerView, Qt::Key_Delete);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Customers")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Customers")), 1);
     QCOMPARE(CardNames(list), QStringList{"Zoe"});
     QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_CustomerWindows::dropACustomerOnAGroup()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
-    AddCustomer(*m_app, QStringLiteral("Bea"), QStringLiteral("bea@example.com"));
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Bea"), QStringLiteral("bea@example.com"));
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
     TfrmCustomerList* list = OpenList();
     list->fraCustomers->otlkCustomerView->GoToCustomer(ada);
 
     // Only a group takes the card.
     Drop(list, TGroupTree::AllCustomersMarker, ada);
     Drop(list, TGroupTree::GroupsMarker, ada);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 0);
 
     Drop(list, roses, ada);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
     QCOMPARE(list->fraCustomers->tvwGroups->SelectedMarker(), qint64(roses));
     QCOMPARE(CardNames(list), QStringList{"Ada"});
     // A second drop of the same card changes nothing.
     Drop(list, roses, ada);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
 }
 
 void tst_CustomerWindows::removeFromGroupAndTheCardsFollow()
 {
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
     for (const char* name : {"Ada", "Bea", "Cy"})
-        Join(*m_app, AddCustomer(*m_app, QString::fromLatin1(name), QString()), roses);
+        TTestStore::Join(*m_app, TTestStore::AddCustomer(*m_app, QString::fromLatin1(name), QString()), roses);
     TfrmCustomerList* list = OpenList();
     list->fraCustomers->tvwGroups->setCurrentItem(Node(list, roses));
     QCOMPARE(CardNames(list), (QStringList{"Cy", "Bea", "Ada"}));
@@ -258,7 +240,7 @@ void tst_CustomerWindows::removeFromGroupAndTheCardsFollow()
     list->fraCustomers->otlkCustomerView->GoToCustomer(m_app->Customers()->FindByNameAndPostCode(QStringLiteral("Bea"), QString())->ID());
     list->mnuRemoveFromGroup->trigger();
     QCOMPARE(CardNames(list), (QStringList{"Cy", "Ada"}));
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Customers")), 3);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Customers")), 3);
     // On all customers there is no group to remove anyone from.
     list->fraCustomers->tvwGroups->setCurrentItem(Node(list, TGroupTree::AllCustomersMarker));
     QVERIFY(!list->mnuRemoveFromGroup->isEnabled());
@@ -267,10 +249,10 @@ void tst_CustomerWindows::removeFromGroupAndTheCardsFollow()
 
 void tst_CustomerWindows::membershipChangesSurviveCancel()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
-    const quint32 lilies = AddGroup(*m_app, QStringLiteral("Lilies"));
-    Join(*m_app, ada, lilies);
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
+    const quint32 lilies = TTestStore::AddGroup(*m_app, QStringLiteral("Lilies"));
+    TTestStore::Join(*m_app, ada, lilies);
 
     TfrmCustomer dialog(nullptr, m_app->Customers()->ItemByID(ada));
     dialog.show();
@@ -285,7 +267,7 @@ void tst_CustomerWindows::membershipChangesSurviveCancel()
     dialog.pcCustomer->setCurrentWidget(dialog.tsGroups);
     QTest::keyClick(dialog.lvwGroups, Qt::Key_Return);
     QCOMPARE(dialog.lvwGroups->topLevelItemCount(), 3);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 2);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 2);
 
     // Removing asks, then takes effect at once.
     dialog.lvwGroups->setCurrentItem(dialog.lvwGroups->topLevelItem(1));
@@ -296,14 +278,14 @@ void tst_CustomerWindows::membershipChangesSurviveCancel()
     dialog.edtName->setText(QStringLiteral("Not stored"));
     dialog.btnCancel->click();
 
-    QCOMPARE(RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("CustomerGroupsMM")), 1);
     QCOMPARE(m_app->Customers()->ItemByID(ada)->Name(), QStringLiteral("Ada"));
     QCOMPARE(m_app->Customers()->ItemByID(ada)->Groups()->Count(), 1);
 }
 
 void tst_CustomerWindows::treeFollowsNewRenamedAndDeletedGroups()
 {
-    const quint32 flowers = AddGroup(*m_app, QStringLiteral("Flowers"));
+    const quint32 flowers = TTestStore::AddGroup(*m_app, QStringLiteral("Flowers"));
     m_db->Exec(QStringLiteral("INSERT INTO EmailGroups (EmailGroupID, EmailGroupName, ParentGroupID) VALUES (50, 'Orphan', 49)"));
     TfrmCustomerList* list = OpenList();
     QVERIFY(Node(list, flowers));
@@ -340,18 +322,18 @@ void tst_CustomerWindows::treeFollowsNewRenamedAndDeletedGroups()
     QTest::keyClick(list->fraCustomers->tvwGroups, Qt::Key_Delete);
     QCOMPARE(m_messages->shown.last().second, LangStr(1279));
     QVERIFY(Node(list, flowers));
-    QCOMPARE(RowCount(*m_db, QStringLiteral("EmailGroups")), 3);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("EmailGroups")), 3);
     list->fraCustomers->tvwGroups->setCurrentItem(Node(list, roses));
     list->mnuDeleteGroup->trigger();
     QVERIFY(!Node(list, roses));
     QCOMPARE(list->fraCustomers->tvwGroups->SelectedMarker(), TGroupTree::AllCustomersMarker);
-    QCOMPARE(RowCount(*m_db, QStringLiteral("EmailGroups")), 2);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("EmailGroups")), 2);
 }
 
 void tst_CustomerWindows::groupPropertiesRefuseAnEmptyName()
 {
-    const quint32 flowers = AddGroup(*m_app, QStringLiteral("Flowers"));
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"), flowers);
+    const quint32 flowers = TTestStore::AddGroup(*m_app, QStringLiteral("Flowers"));
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"), flowers);
     TfrmGroupProperties dialog(nullptr, m_app->CustomerGroups()->ItemByID(roses));
     dialog.show();
     QCOMPARE(dialog.windowTitle(), LangStr(1298) + QStringLiteral(": Roses"));

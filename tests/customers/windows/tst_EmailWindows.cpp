@@ -1,13 +1,15 @@
-#include "CustomerStore.h"
 #include "MailTestKit.h"
 #include "TCustomerCardView.h"
+#include "TCustomerGroups.h"
 #include "TCustomerWindows.h"
+#include "TCustomers.h"
 #include "TEmailTemplates.h"
 #include "TGlobalResourceManager.h"
 #include "TGroupTree.h"
 #include "TMailLog.h"
 #include "TMailService.h"
 #include "TMerchant.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfraWebPageEdit.h"
 #include "TfrmCustomerFrame.h"
@@ -101,7 +103,7 @@ void tst_EmailWindows::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
     m_store = m_env.NewFolder(QStringLiteral("WebSites/Fern")) + u'/';
-    m_db = AttachCustomerStore(*m_app, m_store);
+    m_db = TTestStore::Attach(*m_app, m_store);
     TRef<TMerchant> merchant = m_app->Merchant();
     merchant->SetEmailAddress(QStringLiteral("shop@fern.example"));
     merchant->Save();
@@ -160,12 +162,12 @@ TfrmEmail* tst_EmailWindows::VisibleComposer() const
 
 void tst_EmailWindows::composeToACustomerAndToAGroup()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
-    const quint32 bea = AddCustomer(*m_app, QStringLiteral("Bea"), QStringLiteral("bea@example.com"));
-    AddCustomer(*m_app, QStringLiteral("Cy"), QStringLiteral("cy@example.com"));
-    const quint32 roses = AddGroup(*m_app, QStringLiteral("Roses"));
-    Join(*m_app, ada, roses);
-    Join(*m_app, bea, roses);
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 bea = TTestStore::AddCustomer(*m_app, QStringLiteral("Bea"), QStringLiteral("bea@example.com"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Cy"), QStringLiteral("cy@example.com"));
+    const quint32 roses = TTestStore::AddGroup(*m_app, QStringLiteral("Roses"));
+    TTestStore::Join(*m_app, ada, roses);
+    TTestStore::Join(*m_app, bea, roses);
 
     TfrmCustomerList list;
     list.show();
@@ -236,12 +238,12 @@ void tst_EmailWindows::composeToACustomerAndToAGroup()
 
 void tst_EmailWindows::addressesThatFailTheCheckAreRefused()
 {
-    const quint32 bad = AddCustomer(*m_app, QStringLiteral("Bad Address"), QStringLiteral("bad@x.y"));
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
-    const quint32 empty = AddGroup(*m_app, QStringLiteral("Nobody yet"));
-    const quint32 mixed = AddGroup(*m_app, QStringLiteral("Mixed"));
-    Join(*m_app, bad, mixed);
-    Join(*m_app, ada, mixed);
+    const quint32 bad = TTestStore::AddCustomer(*m_app, QStringLiteral("Bad Address"), QStringLiteral("bad@x.y"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 empty = TTestStore::AddGroup(*m_app, QStringLiteral("Nobody yet"));
+    const quint32 mixed = TTestStore::AddGroup(*m_app, QStringLiteral("Mixed"));
+    TTestStore::Join(*m_app, bad, mixed);
+    TTestStore::Join(*m_app, ada, mixed);
 
     // A customer whose address fails the check never becomes a recipient.
     TfrmEmail* composer = OpenComposer({qint64(bad), qint64(ada)});
@@ -293,7 +295,7 @@ void tst_EmailWindows::nullAndEmptySubjectsAreSentAs1424()
 {
     QFETCH(QString, typed);
     QFETCH(QString, sent);
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
     TfrmEmail* composer = OpenComposer({qint64(ada)});
     composer->SetSubject(typed);
     QVERIFY(composer->Send());
@@ -319,7 +321,7 @@ void tst_EmailWindows::closingUnsentAsks1304()
     QFETCH(bool, withRecipient);
     QFETCH(bool, closes);
     QFETCH(int, queued);
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
     QPointer<TfrmEmail> composer = OpenComposer(withRecipient ? QList<qint64>{ada} : QList<qint64>{});
     QString asked;
     AnswerMessageBox(QMessageBox::StandardButton(answer), &asked);
@@ -340,7 +342,7 @@ void tst_EmailWindows::closingUnsentAsks1304()
 
 void tst_EmailWindows::templatesPage()
 {
-    const quint32 ada = AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
     TfrmCustomerList list;
     list.SetPage(TfrmCustomerList::EmailPage);
     list.show();
@@ -412,7 +414,7 @@ void tst_EmailWindows::templatesPage()
     m_messages->answer = true;
     page->btnDeleteTemplate->click();
     QCOMPARE(m_messages->asked, QStringList{LangStr(1303)});
-    QCOMPARE(RowCount(*m_db, QStringLiteral("EmailTemplates")), 0);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("EmailTemplates")), 0);
     QVERIFY(!page->CurrentTemplate());
 }
 

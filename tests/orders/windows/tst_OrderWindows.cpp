@@ -1,23 +1,22 @@
-#include "OrderStore.h"
 #include "TCommandRegistry.h"
 #include "TCustomerGroups.h"
 #include "TCustomers.h"
 #include "TEmailComposition.h"
-#include "TMailMessage.h"
 #include "TGlobalResourceManager.h"
-#include "THomePageDispatch.h"
+#include "TMailMessage.h"
 #include "TMerchant.h"
 #include "TOrderFigures.h"
 #include "TOrderGridModel.h"
 #include "TOrderGroupTree.h"
 #include "TOrderLinesModel.h"
 #include "TOrderPrint.h"
+#include "TOrders.h"
 #include "TOrdersWindows.h"
-#include "TResourceSchemeHandler.h"
+#include "TProgramPrinter.h"
 #include "TSecureServerDouble.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfrmEmail.h"
-#include "TfrmMain.h"
 #include "TfrmOrder.h"
 #include "TfrmOrderDownload.h"
 #include "TfrmOrderForm.h"
@@ -82,11 +81,7 @@ class tst_OrderWindows : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        PrepareBrowserEnvironment();
-        TResourceSchemeHandler::RegisterScheme();
-    }
+    static void initMain() { PrepareBrowserEnvironment(); }
 
 private slots:
     void initTestCase();
@@ -94,7 +89,7 @@ private slots:
     void init();
     void cleanup();
 
-    void homePageLinkOpensTheOrdersWindow();
+    void newWebsiteOpensAnEmptyOrdersWindow();
     void downloadFillsTheWindow();
     void detailFrameShowsTheOrder();
     void amountsBelowZeroAreRed();
@@ -118,7 +113,6 @@ private:
     std::unique_ptr<TApp> m_app;
     std::shared_ptr<TDatabase> m_db;
     std::unique_ptr<TMessageRecorder> m_messages;
-    TfrmMain* m_main = nullptr;
 };
 
 void tst_OrderWindows::initTestCase()
@@ -135,7 +129,6 @@ void tst_OrderWindows::initTestCase()
 
 void tst_OrderWindows::cleanupTestCase()
 {
-    delete m_main;
     TCommandRegistry::Instance().Clear();
 }
 
@@ -144,7 +137,7 @@ void tst_OrderWindows::init()
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerName"), m_server->Host());
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerCAFile"), m_server->CaFile());
-    m_db = AttachOrderStore(*m_app, m_env.NewFolder(QStringLiteral("store")));
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")));
     TRef<TMerchant> merchant = m_app->Merchant();
     merchant->SetID(4242);
     merchant->SetName(QStringLiteral("Flowers Tolvane"));
@@ -156,7 +149,7 @@ void tst_OrderWindows::init()
 void tst_OrderWindows::cleanup()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != m_main && w->isVisible())
+        if (w->isVisible())
             w->close();
     m_messages.reset();
     m_app.reset();
@@ -174,7 +167,7 @@ void tst_OrderWindows::StoreSample()
 {
     TRef<TOrders> orders = m_app->Orders();
     const QDateTime now = QDateTime::currentDateTime();
-    TRef<TOrder> first = StoreOrder(*orders, 1001, QStringLiteral("Isla Penrose"), now.addDays(-2), TMoney::FromWhole(45),
+    TRef<TOrder> first = TTestStore::StoreOrder(*orders, 1001, QStringLiteral("Isla Penrose"), now.addDays(-2), TMoney::FromWhole(45),
                                     {{QStringLiteral("RR-12"), QStringLiteral("Red Roses"), TMoney::FromWhole(10), 0.1, 3,
                                       QStringLiteral("Colour: red")}},
                                     {{QStringLiteral("Card Type"), QStringLiteral("Visa")}});
@@ -183,27 +176,20 @@ void tst_OrderWindows::StoreSample()
     first->SetFreight(TMoney::FromWhole(12));
     first->SetInstructions(QStringLiteral("Back door, please."));
     first->Save();
-    StoreOrder(*orders, 1002, QStringLiteral("Tom Harrow"), now, TMoney::FromWhole(-12),
+    TTestStore::StoreOrder(*orders, 1002, QStringLiteral("Tom Harrow"), now, TMoney::FromWhole(-12),
                {{QStringLiteral("GC-01"), QStringLiteral("Greeting Card"), TMoney::FromUnits(45000), 0.0, 1}});
 }
 
-void tst_OrderWindows::homePageLinkOpensTheOrdersWindow()
+void tst_OrderWindows::newWebsiteOpensAnEmptyOrdersWindow()
 {
-    // The link as the home page has it, dispatched as the main window dispatches it.
-    const QUrl link = WindowTestKit::HomePageLink(QStringLiteral("order"));
-    QVERIFY2(!link.isEmpty(), "the home page has no orders link");
-    const THomePageCommand* command = THomePageDispatch::Match(link);
-    QVERIFY(command);
-    QCOMPARE(command->target, QString::fromLatin1(WindowNames::Orders));
-    if (!m_main)
-        m_main = new TfrmMain;
-
+    // As the home page's link opens it (the link itself: tst_HomePageLinks).
+    QWidget owner;
     bool shown = false;
     WhenShown(QStringLiteral("TfrmOrders"), [&](QWidget* w) {
         auto* window = static_cast<TfrmOrders*>(w);
         shown = true;
         QVERIFY(window->isModal());
-        QCOMPARE(window->parentWidget(), m_main);
+        QCOMPARE(window->parentWidget(), &owner);
         QCOMPARE(window->windowTitle(), LangStr(334));
         QCOMPARE(window->btnDownload->text(), LangStr(589));
         QCOMPARE(window->btnOpen->text(), LangStr(271));
@@ -217,7 +203,7 @@ void tst_OrderWindows::homePageLinkOpensTheOrdersWindow()
         QVERIFY(window->frmOrders->frmOrder->grdProducts->isHidden());
         window->btnClose->click();
     });
-    m_main->RunCommand(*command);
+    QVERIFY(TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::Orders), &owner, 0));
     QVERIFY(shown);
     QVERIFY(m_messages->shown.isEmpty());
 }
@@ -329,8 +315,8 @@ void tst_OrderWindows::todaysOrdersAreThoseOfTodayOrLater()
 {
     StoreSample();
     TRef<TOrders> orders = m_app->Orders();
-    StoreOrder(*orders, 1003, QStringLiteral("Ann Lyle"), QDateTime(QDate::currentDate(), QTime(0, 0)), TMoney());
-    StoreOrder(*orders, 1004, QStringLiteral("Bo Lind"), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)), TMoney());
+    TTestStore::StoreOrder(*orders, 1003, QStringLiteral("Ann Lyle"), QDateTime(QDate::currentDate(), QTime(0, 0)), TMoney());
+    TTestStore::StoreOrder(*orders, 1004, QStringLiteral("Bo Lind"), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)), TMoney());
     auto window = OpenWindow();
     TfrmOrderFrame* frame = window->frmOrders;
     QCOMPARE(frame->Grid()->rowCount(), 4);
@@ -369,7 +355,7 @@ void tst_OrderWindows::draggingOntoAStatusGroup()
         return std::make_pair(move.isAccepted(), drop.isAccepted());
     };
     const auto status = [this] {
-        return Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1002'"));
+        return TTestStore::Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1002'"));
     };
     QCOMPARE(dropOn(TOrderGroup::All), std::make_pair(false, false));
     QCOMPARE(dropOn(TOrderGroup::Today), std::make_pair(false, false));
@@ -380,7 +366,7 @@ void tst_OrderWindows::draggingOntoAStatusGroup()
     QCOMPARE(Cell(frame->Grid(), frame->Grid()->RowOf(1002), TOrderGridModel::StatusColumn), LangStr(1331));
     QCOMPARE(dropOn(TOrderGroup::Incomplete), std::make_pair(true, true));
     QCOMPARE(status(), 0);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1001'")), 0);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1001'")), 0);
 }
 
 void tst_OrderWindows::statusPickListStoresAtOnce()
@@ -400,13 +386,13 @@ void tst_OrderWindows::statusPickListStoresAtOnce()
     QCOMPARE(list->itemText(1), LangStr(1331));
     list->setCurrentIndex(1);
     emit list->activated(1);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1001'")), 1);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1001'")), 1);
     // It leaves the incomplete orders.
     QTRY_COMPARE_WITH_TIMEOUT(frame->Grid()->rowCount(), 1, 2000);
     QCOMPARE(frame->Grid()->OrderNumber(0), 1002u);
     // Text that is no status is refused.
     QVERIFY(!frame->Grid()->setData(frame->Grid()->index(0, TOrderGridModel::StatusColumn), QStringLiteral("Shipped")));
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1002'")), 0);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT OrderStatus FROM CustomerOrders WHERE OrderNumber = '1002'")), 0);
 }
 
 void tst_OrderWindows::deleteAsksFirst()
@@ -418,13 +404,13 @@ void tst_OrderWindows::deleteAsksFirst()
     m_messages->answers = {false};
     QTest::keyClick(frame->grdOrders, Qt::Key_Delete);
     QCOMPARE(m_messages->asked, QStringList{LangStr(1313)});
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
 
     m_messages->answers = {true};
     window->btnDelete->click();
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 1);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '1001'")), 0);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties WHERE intOrderId = 1001")), 0);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 1);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrderProducts WHERE OrderNumber = '1001'")), 0);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM OrderProperties WHERE intOrderId = 1001")), 0);
     QCOMPARE(frame->Grid()->rowCount(), 1);
     QCOMPARE(frame->frmOrder->Order()->ID(), 1002u);
     QVERIFY(window->btnDelete->isEnabled());
@@ -459,7 +445,7 @@ void tst_OrderWindows::orderWindowOfItsOwn()
     m_messages->answers = {false};
     form->btnDelete->click();
     QTRY_VERIFY_WITH_TIMEOUT(!watched, 2000);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
 
     frame->grdOrders->doubleClicked(frame->grdOrders->currentIndex());
     form = window->findChild<TfrmOrderForm*>();
@@ -468,7 +454,7 @@ void tst_OrderWindows::orderWindowOfItsOwn()
     m_messages->answers = {true};
     form->btnDelete->click();
     QTRY_VERIFY_WITH_TIMEOUT(!watched, 2000);
-    QCOMPARE(Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 1);
+    QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 1);
     // The orders window follows.
     QCOMPARE(frame->Grid()->rowCount(), 1);
     QCOMPARE(frame->frmOrder->Order()->ID(), 1001u);
@@ -482,7 +468,7 @@ void tst_OrderWindows::printedReportHoldsTheOrder()
     auto window = OpenWindow();
     QVERIFY(window->frmOrders->GotoOrder(1001));
     const QString pdf = m_env.NewFolder(QStringLiteral("printed")) + QStringLiteral("/order.pdf");
-    QPrinter& printer = TfrmMain::Printer();
+    QPrinter& printer = TProgramPrinter::Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
 

@@ -4,20 +4,27 @@
 // credential prompt and the upload window against a real FTP server on
 // loopback; the upload window's log, its Cancel and Close, and its refusals.
 
-#include "PublishingStore.h"
 #include "TCommandRegistry.h"
+#include "TFTPSiteList.h"
+#include "TFTPSites.h"
 #include "TGlobalResourceManager.h"
 #include "TLoopbackFtpServer.h"
+#include "TProgramFolders.h"
 #include "TPublishingWindows.h"
+#include "TSiteBuild.h"
 #include "TSiteGenWindows.h"
+#include "TTestStore.h"
+#include "TTheme.h"
+#include "TUploadFiles.h"
+#include "TdmSiteProducer.h"
 #include "TestSupport.h"
-#include "TfraSiteUpload.h"
-#include "TfrmSiteGeneration.h"
 #include "TfraFTPSites.h"
+#include "TfraSiteUpload.h"
 #include "TfrmEditSingleFTP.h"
 #include "TfrmFTPDir.h"
 #include "TfrmGetFTPSettings.h"
 #include "TfrmPublish.h"
+#include "TfrmSiteGeneration.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +40,6 @@
 #include <QTimer>
 #include <QtTest>
 
-using namespace PublishingStore;
 
 namespace {
 
@@ -104,8 +110,8 @@ void tst_PublishingWindows::initTestCase()
     TProgramFolders::Seed();
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
     m_store = m_env.NewFolder(QStringLiteral("store"));
-    QVERIFY(OpenStore(m_store, {2, 3}));
-    Build(m_store);
+    QVERIFY(TTestStore::OpenWebsite(m_store, {2, 3}));
+    TTestStore::BuildSite(m_store);
     m_site = TSiteBuild::OutputFolderFor(m_store);
     RegisterPublishingWindows();
     TSiteGenWindows::RegisterSiteGenWindows();
@@ -143,7 +149,7 @@ void tst_PublishingWindows::WithPublishWindow(const std::function<void(TfrmPubli
 
 qint64 tst_PublishingWindows::SiteOnServer(const TLoopbackFtpServer& server)
 {
-    return AddSite(server.Port(), QStringLiteral("/shop"));
+    return TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
 }
 
 void tst_PublishingWindows::menuCommandOpensThePublishWindow()
@@ -236,7 +242,7 @@ void tst_PublishingWindows::siteListNewEditRemove()
 
 void tst_PublishingWindows::editorKeepsThePortInRange()
 {
-    const qint64 id = AddSite(21, QString());
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
     TRef<TFTPSite> site = m_app->FTPSites()->ItemByID(id);
     TfrmEditSingleFTP editor(*site);
     QCOMPARE(editor.spnPort->minimum(), 1);

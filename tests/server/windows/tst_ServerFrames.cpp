@@ -1,4 +1,5 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
+#include "ServerDialogs.h"
 #include "TAccountOptions.h"
 #include "TCashOnDeliveryOptions.h"
 #include "TChequeOptions.h"
@@ -13,7 +14,6 @@
 #include "TestSupport.h"
 #include "TfraFreight.h"
 #include "TfraPromotions.h"
-#include "ServerDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +86,7 @@ private slots:
 
 private:
     QList<QPair<TMessenger::Kind, QString>> Shown() const { return m_messages->shown; }
-    int RangeCount() const { return int(RowCount(*m_db, QStringLiteral("FreightModeRanges"))); }
+    int RangeCount() const { return int(TTestStore::RowCount(*m_db, QStringLiteral("FreightModeRanges"))); }
     // Types the range on the frame's page for its mode and presses Add.
     bool AddRange(TfraFreight& frame, const QStringList& texts);
 
@@ -112,7 +112,7 @@ void tst_ServerFrames::cleanupTestCase()
 void tst_ServerFrames::init()
 {
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_messages = std::make_unique<TMessageRecorder>();
 }
 

@@ -1,4 +1,5 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
+#include "ServerDialogs.h"
 #include "TCommandRegistry.h"
 #include "TGlobalResourceManager.h"
 #include "TLoopbackWebServer.h"
@@ -10,7 +11,6 @@
 #include "TfrmSendToServer.h"
 #include "TfrmServerMsg.h"
 #include "TfrmShowUpload.h"
-#include "ServerDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,7 +66,7 @@ void tst_ServerWindows::init()
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerName"), m_server->Host());
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerCAFile"), m_server->CaFile());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     TRef<TMerchant> m = m_app->Merchant();
     m->SetID(4242);
     m->SetServerUpdated(false);

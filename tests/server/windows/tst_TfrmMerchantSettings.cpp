@@ -1,19 +1,16 @@
-#include "CommerceStore.h"
+#include "TTestStore.h"
+#include "ServerDialogs.h"
 #include "TCommandRegistry.h"
 #include "TEnterRegIDForm.h"
 #include "TGlobalResourceManager.h"
-#include "THomePageDispatch.h"
 #include "TMerchant.h"
-#include "TResourceSchemeHandler.h"
 #include "TSecureServerDouble.h"
 #include "TServerWindows.h"
 #include "TShellState.h"
 #include "TTaxes.h"
 #include "TestSupport.h"
-#include "TfrmMain.h"
 #include "TfrmMerchantSettings.h"
 #include "TfrmServerMsg.h"
-#include "ServerDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,11 +59,7 @@ class tst_TfrmMerchantSettings : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        PrepareBrowserEnvironment();
-        TResourceSchemeHandler::RegisterScheme();
-    }
+    static void initMain() { PrepareBrowserEnvironment(); }
 
 private slots:
     void initTestCase();
@@ -74,8 +67,6 @@ private slots:
     void init();
     void cleanup();
 
-    void homePageLinksOpenTheWindowAtTheirPage_data();
-    void homePageLinksOpenTheWindowAtTheirPage();
     void newMerchantShowsBothGroupsRequired();
     void checksShowTheirPageMessageAndFocus_data();
     void checksShowTheirPageMessageAndFocus();
@@ -110,7 +101,6 @@ private:
     std::unique_ptr<TApp> m_app;
     std::shared_ptr<TDatabase> m_db;
     std::unique_ptr<TMessageRecorder> m_messages;
-    TfrmMain* m_main = nullptr;
 };
 
 void tst_TfrmMerchantSettings::initTestCase()
@@ -128,7 +118,6 @@ void tst_TfrmMerchantSettings::initTestCase()
 
 void tst_TfrmMerchantSettings::cleanupTestCase()
 {
-    delete m_main;
     TCommandRegistry::Instance().Clear();
 }
 
@@ -138,7 +127,7 @@ void tst_TfrmMerchantSettings::init()
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerName"), m_server->Host());
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerCAFile"), m_server->CaFile());
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("debug"), QString());
-    m_db = AttachCommerceStore(*m_app, m_env.NewFolder(QStringLiteral("store")), TStoreKind::NewWebsite);
+    m_db = TTestStore::Attach(*m_app, m_env.NewFolder(QStringLiteral("store")), TTestStore::Kind::NewWebsite);
     m_messages = std::make_unique<TMessageRecorder>();
     m_server->ClearRequests();
     TShellState::SetSampleStore(false);
@@ -203,46 +192,6 @@ void tst_TfrmMerchantSettings::EnterMerchantID(TfrmMerchantSettings& window, con
     });
     ClickLink(window.lblKnowRegID);
     QVERIFY(answered);
-}
-
-void tst_TfrmMerchantSettings::homePageLinksOpenTheWindowAtTheirPage_data()
-{
-    QTest::addColumn<QString>("keyword");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("tab");
-    QTest::newRow("business details") << "merchantset" << 0 << "tabMerchantDetail";
-    QTest::newRow("website settings") << "websiteset" << 1 << "tabWebsiteSettings";
-    QTest::newRow("secure server account") << "secureset" << 2 << "tabSecureServer";
-}
-
-void tst_TfrmMerchantSettings::homePageLinksOpenTheWindowAtTheirPage()
-{
-    QFETCH(QString, keyword);
-    QFETCH(int, page);
-    QFETCH(QString, tab);
-    // The link as the home page has it, dispatched as the main window dispatches it.
-    const QUrl link = WindowTestKit::HomePageLink(keyword);
-    QVERIFY2(!link.isEmpty(), "the home page has no such link");
-    const THomePageCommand* command = THomePageDispatch::Match(link);
-    QVERIFY(command);
-    QCOMPARE(command->page, page);
-    if (!m_main)
-        m_main = new TfrmMain;
-
-    QString shown;
-    QString title;
-    WhenShown(QStringLiteral("TfrmMerchantSettings"), [&](QWidget* w) {
-        auto* window = static_cast<TfrmMerchantSettings*>(w);
-        shown = window->PageControl1->currentWidget()->objectName();
-        title = window->windowTitle();
-        QVERIFY(window->isModal());
-        QCOMPARE(window->parentWidget(), m_main);
-        window->btnClose1->click();
-    });
-    m_main->RunCommand(*command);
-    QCOMPARE(shown, tab);
-    QCOMPARE(title, LangStr(724));
-    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_TfrmMerchantSettings::newMerchantShowsBothGroupsRequired()
@@ -654,7 +603,7 @@ void tst_TfrmMerchantSettings::taxGridAddsEditsAndRemovesTaxes()
     TRef<TMerchant> m = m_app->Merchant();
     m->SetServerUpdated(true);
     m->Save();
-    const qint64 before = RowCount(*m_db, QStringLiteral("Taxes"));
+    const qint64 before = TTestStore::RowCount(*m_db, QStringLiteral("Taxes"));
     auto w = Open(1);
     QAbstractItemModel* grid = w->dxgridTaxes->model();
     QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), LangStr(583));
@@ -694,7 +643,7 @@ void tst_TfrmMerchantSettings::taxGridAddsEditsAndRemovesTaxes()
     w->dxgridTaxes->setCurrentIndex(grid->index(row, 0));
     w->btnRemoveTax->click();
     QCOMPARE(grid->rowCount(), int(before));
-    QCOMPARE(RowCount(*m_db, QStringLiteral("Taxes")), before);
+    QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Taxes")), before);
 
     // The taxes changed: the server is out of date once the window closes.
     w->btnClose1->click();
