@@ -41,12 +41,6 @@ QPushButton* NewButton(QWidget* parent, const char* name)
 
 } // namespace
 
-TSitePublishing& TSitePublishing::Installed()
-{
-    static TSitePublishing publishing;
-    return publishing;
-}
-
 TfraSiteUpload::TfraSiteUpload(QWidget* parent)
     : QWidget(parent)
 {

@@ -13,6 +13,7 @@ void TRecordingProgress::Start(const QString& caption, int value, bool canCancel
 void TRecordingProgress::Step(int by)
 {
     position += by;
+    stepped += by;
     ++steps;
 }
 

@@ -29,6 +29,7 @@ public:
     int maximum = -1;
     int position = 0;               // the last set, plus every step since
     int steps = 0;                  // the calls of Step
+    int stepped = 0;                // what they added up to
     QStringList texts;
     bool cancelled = false;
     int finished = 0;               // the calls of Finish

@@ -150,7 +150,7 @@ void tst_TWebsites::createExtractsTheTemplateAndListsTheWebsite()
     TRecordingProgress progress;
     const qint64 id = websites.Create(QStringLiteral("Roses & Co"), QStringLiteral("Cut flowers"), progress);
     QVERIFY(progress.maximum > 0);
-    QCOMPARE(progress.position, progress.maximum);
+    QCOMPARE(progress.stepped, progress.maximum);
 
     const QList<TWebsite> list = websites.List();
     QCOMPARE(list.size(), 1);

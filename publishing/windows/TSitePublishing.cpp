@@ -1,0 +1,7 @@
+#include "TSitePublishing.h"
+
+TSitePublishing& TSitePublishing::Installed()
+{
+    static TSitePublishing publishing;
+    return publishing;
+}
