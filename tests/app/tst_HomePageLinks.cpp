@@ -15,6 +15,7 @@
 #include "TShellState.h"
 #include "TSiteGenWindows.h"
 #include "TStoreRecordClasses.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfrmMain.h"
 #include "TfrmSelectSite.h"
@@ -131,13 +132,7 @@ void tst_HomePageLinks::initTestCase()
 
     // A copy of the sample store, so that every window has something to show.
     const QString store = m_env.NewFolder(QStringLiteral("WebSites/Website1"));
-    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = store + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    QVERIFY(TTestStore::CopySample(store));
     QVERIFY(OpenStoreDatabase(store));
 
     // What main() does at start.

@@ -6,6 +6,7 @@
 #include "TMerchant.h"
 #include "TProgramFolders.h"
 #include "TSiteGenSettings.h"
+#include "TTestStore.h"
 #include "TUserSettings.h"
 #include "TestSupport.h"
 
@@ -42,13 +43,7 @@ void tst_QuorvisCli::initTestCase()
     m_config = m_env.NewFolder(QStringLiteral("config"));
     TProgramFolders::Seed();
     m_site = m_env.NewFolder(QStringLiteral("WebSites/Tolvane"));
-    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = m_site + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    QVERIFY(TTestStore::CopySample(m_site));
 }
 
 tst_QuorvisCli::TRun tst_QuorvisCli::Cli(const QStringList& arguments)

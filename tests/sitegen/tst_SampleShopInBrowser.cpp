@@ -12,6 +12,7 @@
 #include "THeadlessBrowser.h"
 #include "TLoopbackWebServer.h"
 #include "TProgramFolders.h"
+#include "TTestStore.h"
 #include "TdmSiteProducer.h"
 #include "TestSupport.h"
 
@@ -89,14 +90,8 @@ void tst_SampleShopInBrowser::initTestCase()
 {
     TProgramFolders::Seed();
     // A copy of the sample website, built as a merchant's script builds it.
-    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
     const QString website = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = website + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    QVERIFY(TTestStore::CopySample(website));
     // The shop with the theme the sample remembers, and in the other two themes beside it.
     m_sites = m_env.NewFolder(QStringLiteral("sites"));
     for (const QString& theme : {QString(), QStringLiteral("Harbour"), QStringLiteral("Ledger")}) {

@@ -15,6 +15,7 @@
 #include "TProgress.h"
 #include "TSiteBuild.h"
 #include "TStoreSchema.h"
+#include "TTestStore.h"
 #include "TTheme.h"
 #include "TThemeLayout.h"
 #include "TdmSiteProducer.h"
@@ -130,13 +131,7 @@ void tst_TSiteBuild::cleanup()
 void tst_TSiteBuild::OpenSample()
 {
     m_store = m_env.NewFolder(QStringLiteral("sample"));
-    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = m_store + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    QVERIFY(TTestStore::CopySample(m_store));
     QVERIFY(OpenStoreDatabase(m_store));
     m_out = TSiteBuild::OutputFolderFor(m_store);
 }
@@ -144,27 +139,8 @@ void tst_TSiteBuild::OpenSample()
 void tst_TSiteBuild::OpenSmallStore(const QList<int>& productsPerCategory, bool search)
 {
     m_store = m_env.NewFolder(QStringLiteral("small"));
-    TStoreSchema::CreateNewStore(m_store + QStringLiteral("/store.db"));
-    QVERIFY(OpenStoreDatabase(m_store));
-    TDatabase& db = *m_app->Database();
-    db.Exec(QStringLiteral("INSERT INTO Taxes (TaxID, TaxName, TaxPercentage, International) VALUES (1, 'GST', 10, 0)"));
-    db.Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Small', CreateDetPg = 1, CreateSearch = ?1, BriefDescInSearch = 1"),
-            {search});
-    db.Exec(QStringLiteral("INSERT INTO AdditionalPages (PageID, PageTitle, PageOrder, IsHomePage, IncludeInNavigationBar) "
-                           "VALUES (1, 'Home', 1, 1, 1), (2, 'About', 2, 0, 1)"));
-    int product = 0;
-    for (qsizetype c = 0; c < productsPerCategory.size(); ++c) {
-        db.Exec(QStringLiteral("INSERT INTO Categories (CategoryID, CategoryName, CategoryDescription, ParentCategory, CategoryOrder, Status) "
-                               "VALUES (?1, ?2, 'About ' || ?2, '0', ?1, 0)"),
-                {c + 1, QStringLiteral("Cat%1").arg(c + 1)});
-        for (int p = 0; p < productsPerCategory.at(c); ++p) {
-            ++product;
-            db.Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, CostExTax, "
-                                   "ShortDescription, Enabled, DetPage, \"Order\") VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6, 1, 1, ?1)"),
-                    {product, c + 1, QStringLiteral("Flower %1").arg(product), QStringLiteral("F-%1").arg(product),
-                     (10 + product) * TMoney::Scale, QStringLiteral("Brief of flower %1").arg(product)});
-        }
-    }
+    QVERIFY(TTestStore::OpenWebsite(m_store, productsPerCategory, search));
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET BriefDescInSearch = 1"));
     m_out = TSiteBuild::OutputFolderFor(m_store);
 }
 

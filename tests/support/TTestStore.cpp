@@ -17,7 +17,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 TTestStore::TTestStore(const TTestEnvironment& env, Kind kind)
 {
@@ -52,14 +54,14 @@ std::shared_ptr<TDatabase> TTestStore::Attach(TApp& app, const QString& folder, 
     return db;
 }
 
-bool TTestStore::OpenWebsite(const QString& folder, const QList<int>& productsPerCategory)
+bool TTestStore::OpenWebsite(const QString& folder, const QList<int>& productsPerCategory, bool search)
 {
     TStoreSchema::CreateNewStore(folder + QStringLiteral("/store.db"));
     if (!OpenStoreDatabase(folder))
         return false;
     TDatabase& db = *TApp::Instance().Database();
     db.Exec(QStringLiteral("INSERT INTO Taxes (TaxID, TaxName, TaxPercentage, International) VALUES (1, 'GST', 10, 0)"));
-    db.Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Small', CreateDetPg = 1, CreateSearch = 1"));
+    db.Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Small', CreateDetPg = 1, CreateSearch = ?1"), {search});
     db.Exec(QStringLiteral("INSERT INTO AdditionalPages (PageID, PageTitle, PageOrder, IsHomePage, IncludeInNavigationBar) "
                            "VALUES (1, 'Home', 1, 1, 1), (2, 'About', 2, 0, 1)"));
     int product = 0;
@@ -76,6 +78,19 @@ bool TTestStore::OpenWebsite(const QString& folder, const QList<int>& productsPe
         }
     }
     return true;
+}
+
+bool TTestStore::CopySample(const QString& folder)
+{
+    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
+    bool copied = QFileInfo(from).isDir();
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString to = folder + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(to).path());
+        copied = QFile::copy(file, to) && copied;
+    }
+    return copied;
 }
 
 QStringList TTestStore::BuildSite(const QString& storeFolder)

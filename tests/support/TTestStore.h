@@ -69,8 +69,12 @@ public:
 
     // A new website's store in the folder opened the way the program opens a
     // website (OpenStoreDatabase), with a tax, a home and an extra page and
-    // one category per entry holding that many products; true when it opened.
-    static bool OpenWebsite(const QString& folder, const QList<int>& productsPerCategory);
+    // one category per entry holding that many products, and the search page
+    // when asked; true when it opened.
+    static bool OpenWebsite(const QString& folder, const QList<int>& productsPerCategory, bool search = true);
+    // The shipped sample website, every file of it, copied into the folder;
+    // false when a file could not be copied.
+    static bool CopySample(const QString& folder);
     // Builds the open website's shop into its output folder with the Flower
     // Tolvane theme; the names the build wrote (not those already right).
     static QStringList BuildSite(const QString& storeFolder);

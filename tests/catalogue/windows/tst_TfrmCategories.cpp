@@ -8,6 +8,7 @@
 #include "TShellState.h"
 #include "TSiteBuild.h"
 #include "TStoreRecordClasses.h"
+#include "TTestStore.h"
 #include "TTheme.h"
 #include "TdmCategories.h"
 #include "TdmSiteProducer.h"
@@ -132,13 +133,7 @@ void tst_TfrmCategories::init()
     TShellState::SetSampleStore(false);
     static int copies = 0;
     m_store = m_env.NewFolder(QStringLiteral("shop%1").arg(++copies));
-    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = m_store + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    QVERIFY(TTestStore::CopySample(m_store));
     QVERIFY(OpenStoreDatabase(m_store));
 }
 

@@ -9,6 +9,7 @@
 #include "TSiteGenWindows.h"
 #include "TSiteGeneratedMsgForm.h"
 #include "TStoreSchema.h"
+#include "TTestStore.h"
 #include "TTheme.h"
 #include "TdmSiteProducer.h"
 #include "TestSupport.h"
@@ -135,13 +136,7 @@ void tst_TfrmSiteGeneration::OpenSmallStore()
 void tst_TfrmSiteGeneration::OpenSample()
 {
     m_store = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
-    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");
-    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = m_store + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    QVERIFY(TTestStore::CopySample(m_store));
     QVERIFY(OpenStoreDatabase(m_store));
     TShellState::SetSampleStore(true);
 }
