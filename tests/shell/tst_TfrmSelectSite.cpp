@@ -5,6 +5,7 @@
 #include "TProgramFolders.h"
 #include "TResourceSchemeHandler.h"
 #include "TShellState.h"
+#include "TTestStore.h"
 #include "TWebsites.h"
 #include "TestSupport.h"
 #include "TfrmEditBusinessInfo.h"
@@ -344,7 +345,7 @@ void tst_TfrmSelectSite::deleteKeepsFoldersThatAreNotTheProgramsOwn()
 {
     QFETCH(bool, throughLink);
     const QString outside = Home() + QStringLiteral("Elsewhere/Shop");
-    MakeStore(outside, QStringLiteral("Elsewhere"));
+    TTestStore::MakeWebsite(outside, QStringLiteral("Elsewhere"));
     QString listed = outside;
     if (throughLink) {
         listed = Sites() + QStringLiteral("Website1");
@@ -367,8 +368,8 @@ void tst_TfrmSelectSite::deleteKeepsFoldersThatAreNotTheProgramsOwn()
 void tst_TfrmSelectSite::startupListOfAnEarlierReleaseIsTakenOver()
 {
     const QString base = Home() + QStringLiteral("Elsewhere/");
-    MakeStore(base + QStringLiteral("Florist"), QStringLiteral("Tolvane Florist"), QStringLiteral("Flowers"));
-    MakeStore(base + QStringLiteral("Garden"), QStringLiteral("Garden Centre"));
+    TTestStore::MakeWebsite(base + QStringLiteral("Florist"), QStringLiteral("Tolvane Florist"), QStringLiteral("Flowers"));
+    TTestStore::MakeWebsite(base + QStringLiteral("Garden"), QStringLiteral("Garden Centre"));
     for (const char* folder : {"Florist", "Gone", "Garden"})
         m_app->Settings().Write(QStringLiteral("StartupList"), base + QLatin1StringView(folder), QString());
 
@@ -410,8 +411,8 @@ void tst_TfrmSelectSite::addExistingFolder()
     QFETCH(int, entries);
     QFETCH(QString, warning);
     chosen.replace(u'@', Home().chopped(1));
-    MakeStore(Home() + QStringLiteral("Elsewhere/Shop"), QStringLiteral("Shop"));
-    MakeStore(Home() + QStringLiteral("Elsewhere/Other"), QStringLiteral("Other"));
+    TTestStore::MakeWebsite(Home() + QStringLiteral("Elsewhere/Shop"), QStringLiteral("Shop"));
+    TTestStore::MakeWebsite(Home() + QStringLiteral("Elsewhere/Other"), QStringLiteral("Other"));
     TWebsites websites;
     websites.AddExisting(Home() + QStringLiteral("Elsewhere/Shop"));
 
@@ -438,8 +439,8 @@ void tst_TfrmSelectSite::addExistingFolder()
 void tst_TfrmSelectSite::damagedTemplateLeavesNothingBehind()
 {
     const QString damaged = m_env.NewFolder(QStringLiteral("templates")) + QStringLiteral("/newsite.dat");
-    const QByteArray good = ReadFile(m_template);
-    WriteFile(damaged, good.left(good.size() - 40));
+    const QByteArray good = ReadTestFile(m_template);
+    WriteTestFile(damaged, good.left(good.size() - 40));
 
     auto dialog = NewDialog();
     CreateThroughWindow(*dialog, QStringLiteral("Roses"));
@@ -456,7 +457,7 @@ void tst_TfrmSelectSite::damagedTemplateLeavesNothingBehind()
 void tst_TfrmSelectSite::sampleStoreComesFirstAndOpensAsTheSample()
 {
     const QString sample = Home() + QStringLiteral("Samples/Flowers Tolvane");
-    MakeStore(sample, QStringLiteral("Flowers Tolvane"));
+    TTestStore::MakeWebsite(sample, QStringLiteral("Flowers Tolvane"));
     TWebsites websites;
     websites.SetTemplateArchive(m_template);
     websites.Create(QStringLiteral("Roses"), QString());
@@ -530,7 +531,7 @@ void tst_TfrmSelectSite::previewShowsTheMerchantsTextAsText()
 
 void tst_TfrmSelectSite::sampleStoreOptionOpensItWithoutTheSelection()
 {
-    MakeStore(Home() + QStringLiteral("Samples/Flowers Tolvane"), QStringLiteral("Flowers Tolvane"));
+    TTestStore::MakeWebsite(Home() + QStringLiteral("Samples/Flowers Tolvane"), QStringLiteral("Flowers Tolvane"));
     TfrmSelectSite::Register(true);
     // No selection window is shown: were one shown, this would close it.
     bool selectionShown = false;
@@ -559,7 +560,7 @@ void tst_TfrmSelectSite::importButtonWaitsForItsWindow()
     QWidget* owner = nullptr;
     TCommandRegistry::Instance().Register(QLatin1StringView(TfrmSelectSite::ImportWindow), [&owner, this](QWidget* parent, int) {
         owner = parent;
-        MakeStore(Home() + QStringLiteral("Elsewhere/Imported"), QStringLiteral("Imported"));
+        TTestStore::MakeWebsite(Home() + QStringLiteral("Elsewhere/Imported"), QStringLiteral("Imported"));
         TWebsites().Add({0, QStringLiteral("Imported Shop"), TWebsites::DescriptionFromRtf(QStringLiteral("{\\rtf1 Old\\par}")),
                          Home() + QStringLiteral("Elsewhere/Imported")});
     });
@@ -574,7 +575,7 @@ void tst_TfrmSelectSite::importButtonWaitsForItsWindow()
 // from the language library, and follows a change of language at once.
 void tst_TfrmSelectSite::languageSwitchLeavesNoEnglishCaption()
 {
-    MakeStore(Home() + QStringLiteral("Samples/Flowers Tolvane"), QStringLiteral("Flowers Tolvane"));
+    TTestStore::MakeWebsite(Home() + QStringLiteral("Samples/Flowers Tolvane"), QStringLiteral("Flowers Tolvane"));
     auto dialog = NewDialog();
     TfrmEditBusinessInfo info(dialog.get());
     info.show();

@@ -80,6 +80,14 @@ bool TTestStore::OpenWebsite(const QString& folder, const QList<int>& productsPe
     return true;
 }
 
+void TTestStore::MakeWebsite(const QString& folder, const QString& name, const QString& description)
+{
+    QDir().mkpath(folder);
+    TStoreSchema::CreateNewStore(folder + QStringLiteral("/store.db"));
+    auto db = TDatabase::Open(folder + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = ?1, BriefMerchantDesc = ?2"), {name, description});
+}
+
 bool TTestStore::CopySample(const QString& folder)
 {
     const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Samples/Flowers Tolvane");

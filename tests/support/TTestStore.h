@@ -72,6 +72,9 @@ public:
     // one category per entry holding that many products, and the search page
     // when asked; true when it opened.
     static bool OpenWebsite(const QString& folder, const QList<int>& productsPerCategory, bool search = true);
+    // A website folder as the website list sees one: a new store whose
+    // merchant has the name and brief description, nothing opened.
+    static void MakeWebsite(const QString& folder, const QString& name, const QString& description = QString());
     // The shipped sample website, every file of it, copied into the folder;
     // false when a file could not be copied.
     static bool CopySample(const QString& folder);

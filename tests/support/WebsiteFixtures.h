@@ -1,8 +1,7 @@
 #pragma once
 
-// Small websites and template archives made by the tests themselves.
+// Template archives made by the tests themselves, and what a website folder holds.
 
-#include "TDatabase.h"
 #include "TStoreSchema.h"
 #include "TZipArchive.h"
 
@@ -17,15 +16,6 @@
 #include <vector>
 
 namespace WebsiteFixtures {
-
-// A folder holding a store whose merchant has the name and brief description.
-inline void MakeStore(const QString& folder, const QString& name, const QString& description = QString())
-{
-    QDir().mkpath(folder);
-    TStoreSchema::CreateNewStore(folder + QStringLiteral("/store.db"));
-    auto db = TDatabase::Open(folder + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
-    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = ?1, BriefMerchantDesc = ?2"), {name, description});
-}
 
 // A template archive as the build makes it: an empty store and the website's folders.
 inline void MakeTemplate(const QString& archive)
@@ -58,20 +48,6 @@ inline void MakeRawArchive(const QString& archive, const std::vector<std::pair<Q
         zip_file_add(z, name.constData(), source, ZIP_FL_ENC_UTF_8);
     }
     zip_close(z);
-}
-
-inline void WriteFile(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
-
-inline QByteArray ReadFile(const QString& fileName)
-{
-    QFile file(fileName);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 // The names in a folder, nothing hidden left out.

@@ -4,6 +4,7 @@
 #include "TProgramFolders.h"
 #include "TRecordingProgress.h"
 #include "TShellState.h"
+#include "TTestStore.h"
 #include "TWebsites.h"
 #include "TestSupport.h"
 #include "WebsiteFixtures.h"
@@ -133,7 +134,7 @@ void tst_TWebsites::newFoldersTakeTheFirstFreeNumber()
     QCOMPARE(TWebsites::NewWebsiteFolder(), first);
 
     // A file of that name, or a listed website whose folder has gone, keeps its number.
-    WriteFile(Sites() + QStringLiteral("Website3"), "not a folder");
+    WriteTestFile(Sites() + QStringLiteral("Website3"), "not a folder");
     QCOMPARE(TWebsites::NewWebsiteFolder({Sites() + QStringLiteral("Website4/")}), Sites() + QStringLiteral("Website5/"));
 
     // Without a WebSites folder, it is made.
@@ -182,11 +183,11 @@ void tst_TWebsites::failedCreationLeavesNoHalfMadeWebsite()
 {
     QFETCH(QString, kind);
     const QString archive = m_env.NewFolder(QStringLiteral("templates")) + QStringLiteral("/newsite.dat");
-    const QByteArray store = ReadFile(m_template);
+    const QByteArray store = ReadTestFile(m_template);
     if (kind == QLatin1StringView("garbage")) {
-        WriteFile(archive, QByteArray("PK\x03\x04 this is not what it seems", 30).repeated(50));
+        WriteTestFile(archive, QByteArray("PK\x03\x04 this is not what it seems", 30).repeated(50));
     } else if (kind == QLatin1StringView("truncated")) {
-        WriteFile(archive, store.left(store.size() / 2));
+        WriteTestFile(archive, store.left(store.size() / 2));
     } else if (kind == QLatin1StringView("unsafe")) {
         MakeRawArchive(archive, {{"readme.txt", "first"}, {"../../escaped.txt", "out"}});
     } else if (kind == QLatin1StringView("unwritable")) {
@@ -232,21 +233,21 @@ void tst_TWebsites::deleteRemovesOnlyOwnWebsiteFolders()
     QFETCH(int, fate);
 
     const QString outside = Home() + QStringLiteral("Elsewhere/Shop");
-    MakeStore(outside, QStringLiteral("Elsewhere"));
+    TTestStore::MakeWebsite(outside, QStringLiteral("Elsewhere"));
     // Another website under WebSites, which must survive whatever happens.
     const QString neighbour = Sites() + QStringLiteral("Website9");
-    MakeStore(neighbour, QStringLiteral("Neighbour"));
+    TTestStore::MakeWebsite(neighbour, QStringLiteral("Neighbour"));
 
     QString path;
     QString mustStay = outside + QStringLiteral("/store.db");
     if (kind == QLatin1StringView("own")) {
         path = Sites() + QStringLiteral("Website1");
-        MakeStore(path, QStringLiteral("Own"));
+        TTestStore::MakeWebsite(path, QStringLiteral("Own"));
         mustStay.clear();
     } else if (kind == QLatin1StringView("no store")) {
         path = Sites() + QStringLiteral("Website1");
         QDir().mkpath(path);
-        WriteFile(path + QStringLiteral("/notes.txt"), "the merchant's notes");
+        WriteTestFile(path + QStringLiteral("/notes.txt"), "the merchant's notes");
         mustStay = path + QStringLiteral("/notes.txt");
     } else if (kind == QLatin1StringView("outside")) {
         path = outside;
@@ -308,8 +309,8 @@ void tst_TWebsites::startupListIsTakenOverOnceIntoANewTable()
 {
     const QString florist = Home() + QStringLiteral("Elsewhere/Florist");
     const QString nameless = Home() + QStringLiteral("Elsewhere/Nameless");
-    MakeStore(florist, QStringLiteral("Tolvane Florist"), QStringLiteral("Flowers for every day"));
-    MakeStore(nameless, QStringLiteral("   "), QStringLiteral("No name given"));
+    TTestStore::MakeWebsite(florist, QStringLiteral("Tolvane Florist"), QStringLiteral("Flowers for every day"));
+    TTestStore::MakeWebsite(nameless, QStringLiteral("   "), QStringLiteral("No name given"));
     TUserSettings& settings = m_app->Settings();
     settings.Write(QStringLiteral("StartupList"), QStringLiteral("  ") + florist + QStringLiteral("  "), QString());
     settings.Write(QStringLiteral("StartupList"), Home() + QStringLiteral("Elsewhere/Gone"), QString());
@@ -368,8 +369,8 @@ void tst_TWebsites::addExisting()
     const QString base = Home() + QStringLiteral("Elsewhere");
     chosen.replace(QStringLiteral("@"), Home().chopped(1));
 
-    MakeStore(base + QStringLiteral("/Shop"), QStringLiteral("Shop"));
-    MakeStore(base + QStringLiteral("/Other"), QString(), QStringLiteral("Other's description"));
+    TTestStore::MakeWebsite(base + QStringLiteral("/Shop"), QStringLiteral("Shop"));
+    TTestStore::MakeWebsite(base + QStringLiteral("/Other"), QString(), QStringLiteral("Other's description"));
     QDir().mkpath(base + QStringLiteral("/Empty"));
     QVERIFY(QFile::link(base + QStringLiteral("/Shop"), base + QStringLiteral("/ShopLink")));
 
@@ -428,7 +429,7 @@ void tst_TWebsites::sampleStoreSetsItsFlagAndItsLogo()
 {
     QVERIFY(!TWebsites::SampleStoreExists());
     const QString sample = Home() + QStringLiteral("Samples/Flowers Tolvane");
-    MakeStore(sample, QStringLiteral("Flowers Tolvane"));
+    TTestStore::MakeWebsite(sample, QStringLiteral("Flowers Tolvane"));
     QVERIFY(TWebsites::SampleStoreExists());
     QCOMPARE(TWebsites::SampleStoreFolder(), sample + u'/');
 
