@@ -17,22 +17,14 @@
 #include "TfrmWaitForEditor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using TScreenshots::Wait;
 
 // The windows of the page editing and the generation window on the open
 // website (the sample store when the pictures are taken).
