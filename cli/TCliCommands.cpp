@@ -227,12 +227,15 @@ int TCliCommands::Build(const QStringList& arguments)
         build.openBrowser = nullptr;
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)
-            Err(QStringLiteral("not copied: ") + failure);
+            Err(QStringLiteral("not in the site: ") + failure);
         if (summary.upToDate)
             Err(QStringLiteral("nothing the site is made from has changed since the last build"));
         Err(QStringLiteral("built into %1").arg(QDir::toNativeSeparators(build.Output().Folder())));
         Out(summary.Line());
-        return summary.cancelled ? 1 : 0;
+        // Pages that link to files the site lacks are not a finished shop.
+        if (!summary.failures.isEmpty())
+            Err(QStringLiteral("quorvis-cli: the site lacks files its pages need (%1 above)").arg(summary.failures.size()));
+        return summary.cancelled || !summary.failures.isEmpty() ? 1 : 0;
     } catch (const EQuorvisError& e) {
         Err(QStringLiteral("quorvis-cli: ") + e.Message());
         return 1;

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,6 +82,7 @@ void TCatalogueTags::SetCategory(const QString& categoryId)
         QVariantList{categoryId.trimmed().toLongLong()});
     m_products->Open();
     m_nextProduct = 0;
+    m_pageStart = 0;
 }
 
 void TCatalogueTags::SetProduct(TRef<TProduct> product)
@@ -199,16 +201,20 @@ QString TCatalogueTags::MoneyText(qint64 units) const
     return TdmSiteProducer::CurrencySymbol() + Fixed(units);
 }
 
-void TCatalogueTags::CopyPicture(const QString& stored, const QString& url) const
+QString TCatalogueTags::CopyPicture(const QString& stored) const
 {
-    if (url.isEmpty() || (m_producer.output && m_producer.output->Has(url)))
-        return;
+    const QString url = TPageText::GetURLforFile(stored);
+    if (url.isEmpty())
+        return url;
     const QString path = TPaths::FromWindows(stored);
     QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(m_producer.StoreFolder(), path);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         source = TPageText::FindStoreImage(stored, m_producer.StoreFolder());
-    // A picture that cannot be copied leaves the page naming it.
-    m_producer.CopyToOutput(source, url);
+    const QString name = m_producer.output ? m_producer.output->NameFor(source, url) : url;
+    // A picture that cannot be copied leaves the page naming it, and the build reports it.
+    if (!m_producer.output || !m_producer.output->Has(name))
+        m_producer.CopyToOutput(source, name);
+    return name;
 }
 
 QString TCatalogueTags::Picture(const QString& column, bool large, bool thumbnail)
@@ -226,22 +232,41 @@ QString TCatalogueTags::Picture(const QString& column, bool large, bool thumbnai
         return QStringLiteral("<img src=\"%1\"  %2ALT=\"Sample Product\" %3>").arg(H(sample), space, b);
     }
     const QString stored = m_product->Field(column).AsString();
-    const QString url = TPageText::GetURLforFile(stored);
-    if (stored.isEmpty() || url.isEmpty())
-        return QString();
-    CopyPicture(stored, url);
+    const QString url = stored.isEmpty() ? QString() : CopyPicture(stored);
+    if (url.isEmpty())
+        return large ? QString() : CloseLink();
     const QString name = H(m_product->Name());
     if (!large) {
-        // Closes the link <#ProductLinkOnly> opened, and only that one.
-        const QString close = m_linkOpen ? QStringLiteral("</a>") : QString();
-        m_linkOpen = false;
-        return QStringLiteral("<img src=\"%1\"  ALT=\"%2\" %3>").arg(H(url), name, b) + close;
+        return QStringLiteral("<img src=\"%1\"  ALT=\"%2\" %3>").arg(H(url), name, b) + CloseLink();
     }
     const QString image = QStringLiteral("<img src=\"%1\"  %2ALT=\"%3\" %4>").arg(H(url), space, name, b);
     if (HasDetailPage())
         return QStringLiteral("<a href=\"%1\">").arg(H(DetailFileName(QString::number(m_product->ID()))))
             + image + QStringLiteral("</a>");
     return image;
+}
+
+QString TCatalogueTags::CloseLink()
+{
+    // Closes the link <#ProductLinkOnly> opened, and only that one.
+    const bool open = m_linkOpen;
+    m_linkOpen = false;
+    m_openedLink.clear();
+    return open ? QStringLiteral("</a>") : QString();
+}
+
+void TCatalogueTags::CloseLinkIn(QString& produced)
+{
+    // A template that opens the product's link without the picture that
+    // closes it (the merchant took <#SmallImage> out) gets an empty link
+    // closed where it was opened, rather than one that swallows the form.
+    if (!m_linkOpen)
+        return;
+    const qsizetype at = produced.lastIndexOf(m_openedLink);
+    if (at >= 0)
+        produced.insert(at + m_openedLink.size(), QStringLiteral("</a>"));
+    m_linkOpen = false;
+    m_openedLink.clear();
 }
 
 QString TCatalogueTags::Description(const QString& text) const
@@ -450,13 +475,21 @@ bool TCatalogueTags::ProductsRemain() const
     return m_products && m_nextProduct < m_products->RecordCount();
 }
 
+bool TCatalogueTags::AnotherPageFollows() const
+{
+    const int lastPage = (m_products ? m_products->RecordCount() : 0) / std::max(1, m_producer.productsPerPage) + 1;
+    return ProductsRemain() && m_nextProduct > m_pageStart && m_producer.pageNumber < lastPage;
+}
+
 void TCatalogueTags::WriteDetailPage()
 {
     if (!HasDetailPage() || (m_producer.outputFolder.isEmpty() && !m_producer.output && !detailPageSink))
         return;
     const QString text = ExpandAllSlots(m_producer.ProductTemplate());
-    const QString page = TdmSiteProducer::DeclareUtf8(
-        m_producer.DecorateProductHead(m_producer.Produce(text), m_product->Name(), m_product->ShortDescription()));
+    QString produced = m_producer.Produce(text);
+    CloseLinkIn(produced);
+    const QString page = TdmSiteProducer::FinishPage(
+        m_producer.DecorateProductHead(produced, m_product->Name(), m_product->ShortDescription()));
     const QString name = DetailFileName(QString::number(m_product->ID()));
     if (detailPageSink)
         detailPageSink(name, page);
@@ -481,6 +514,7 @@ QString TCatalogueTags::ProductList()
             m_products->MoveBy(m_nextProduct);
             SetProduct(TRef<TProduct>(new TProduct(m_products)));
             row = m_producer.Produce(ExpandSlot(row, n));
+            CloseLinkIn(row);
             WriteDetailPage();
             if (search) {
                 QString text = m_product->Name();
@@ -516,10 +550,7 @@ void TCatalogueTags::Register()
     // whichever tag it is.
     auto location = [this](const char* column) {
         const QString stored = m_product ? m_product->Field(QLatin1String(column)).AsString() : QString();
-        const QString url = TPageText::GetURLforFile(stored);
-        if (!url.isEmpty() && m_producer.mode == TProducerMode::Build)
-            CopyPicture(stored, url);
-        return url;
+        return m_producer.mode == TProducerMode::Build ? CopyPicture(stored) : TPageText::GetURLforFile(stored);
     };
     add({"DetailedImage"}, [location] {
         const QString url = location("ImageFile");
@@ -567,8 +598,11 @@ void TCatalogueTags::Register()
             return QStringLiteral("<a href=\"prod.htm\">");
         if (!HasDetailPage())
             return QString();
+        // A second opening before the first was closed closes the first: links do not nest.
+        const QString close = CloseLink();
         m_linkOpen = true;
-        return QStringLiteral("<a href=\"%1\">").arg(H(DetailFileName(id())));
+        m_openedLink = QStringLiteral("<a href=\"%1\">").arg(H(DetailFileName(id())));
+        return close + m_openedLink;
     });
     add({"Price", "PriceExTax"}, [this] { return m_product ? Fixed(m_product->Cost().Units()) : QString(); });
     add({"DisplayPrice", "DisplayPriceExTax"}, [this] { return m_product ? H(MoneyText(m_product->Cost().Units())) : QString(); });
@@ -681,7 +715,7 @@ void TCatalogueTags::Register()
         QString out;
         if (m_producer.pageNumber != 1)
             out += QStringLiteral("&lt; <a href=\"category%1_%2.htm\">Previous Page</a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;").arg(id).arg(m_producer.pageNumber - 1);
-        if (ProductsRemain())
+        if (AnotherPageFollows())
             out += QStringLiteral("<a href=\"category%1_%2.htm\">Next Page</a> &gt;<p>").arg(id).arg(m_producer.pageNumber + 1);
         return out;
     });

@@ -55,6 +55,12 @@ public:
     QString ProductList();
     // Whether the category has products the list has not reached yet.
     bool ProductsRemain() const;
+    // A category page begins: what its list takes is counted from here.
+    void BeginCategoryPage() { m_pageStart = m_nextProduct; }
+    // Whether the category has a page after this one: products remain, this
+    // page listed some (a page whose template lists nothing is the only one),
+    // and the category has not had as many pages as its products can fill.
+    bool AnotherPageFollows() const;
 
     // Where detail pages go: to this when set (a preview, a benchmark), else
     // to their files in the output folder.
@@ -74,7 +80,8 @@ private:
     void Register();
     const Tax& ProductTax();
     QString Picture(const QString& column, bool large, bool thumbnail);
-    void CopyPicture(const QString& stored, const QString& url) const;
+    // The picture the product names brought into the site; its address there.
+    QString CopyPicture(const QString& stored) const;
     QString MoneyText(qint64 units) const;
     QString Description(const QString& text) const;
     QString HiddenFields();
@@ -92,9 +99,13 @@ private:
     TRef<TCategory> m_category;
     std::shared_ptr<TDataSet> m_products; // the category's enabled products, in their order
     int m_nextProduct = 0;
+    int m_pageStart = 0;
     QHash<qint64, Tax> m_taxes;           // read once per build
     mutable QHash<QString, QString> m_lists; // category lists and breadcrumbs, by what they list
     QString m_currentFile;                // the product file <#AdditionalFiles> stands on
     QString m_currentFileTitle;
     bool m_linkOpen = false;              // <#ProductLinkOnly> opened a link that <#SmallImage> closes
+    QString m_openedLink;                 // the opening tag it gave
+    QString CloseLink();
+    void CloseLinkIn(QString& produced);
 };

@@ -134,6 +134,38 @@ QString TPageText::InsertPageHead(const QString& html, const QString& head)
     return t;
 }
 
+QString TPageText::TakeTitle(QString& head)
+{
+    static const QRegularExpression title(QStringLiteral("<title(?:\\s[^>]*)?>(.*?)</title\\s*>"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString first = title.match(head).captured(1);
+    head.remove(title);
+    return first;
+}
+
+QString TPageText::ReplaceTitle(const QString& html, const QString& title)
+{
+    static const QRegularExpression element(QStringLiteral("(<title(?:\\s[^>]*)?>)(.*?)(</title\\s*>)"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = element.match(html);
+    if (!m.hasMatch())
+        return html;
+    QString out = html;
+    out.replace(m.capturedStart(2), m.capturedLength(2), title);
+    return out;
+}
+
+QString TPageText::WithoutEmptyHeadings(const QString& html)
+{
+    static const QRegularExpression empty(QStringLiteral("<h([1-6])(?:\\s[^>]*)?>(?:\\s|&nbsp;)*</h\\1\\s*>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!html.contains(QStringLiteral("</h"), Qt::CaseInsensitive))
+        return html;
+    QString out = html;
+    out.remove(empty);
+    return out;
+}
+
 QString TPageText::RewriteFileSources(const QString& html)
 {
     const QString marker = QStringLiteral("src=\"file://");

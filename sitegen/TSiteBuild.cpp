@@ -84,6 +84,10 @@ TSiteBuildSummary TSiteBuild::Run()
         return summary;
     }
     try {
+        // Before anything is written: a theme that lacks its buttons or a
+        // page's template stops here, with the output as the last build left it.
+        RequireButtons();
+        m_producer.RequireTemplates();
         if (!Cancelled())
             WriteNavigationPictures();
         if (!Cancelled()) {
@@ -176,22 +180,35 @@ TGifAnimation TSiteBuild::Captioned(const TGifAnimation& picture, const QString&
     return out;
 }
 
+void TSiteBuild::RequireButtons() const
+{
+    const TThemeLayout* layout = m_producer.CurrentLayout();
+    if (!layout || layout->offButton.picture.trimmed().isEmpty())
+        throw EQuorvisError(LangStr(911));
+}
+
 void TSiteBuild::WriteNavigationPictures()
 {
     for (const char* folder : {"images", "data", "files"})
         QDir().mkpath(m_output.Path(QLatin1String(folder)));
+    RequireButtons();
     const TThemeLayout* layout = m_producer.CurrentLayout();
-    const QString off = layout ? layout->offButton.picture.trimmed() : QString();
-    if (off.isEmpty())
-        throw EQuorvisError(LangStr(911));
+    const QString off = layout->offButton.picture.trimmed();
     const TTheme& theme = m_producer.Theme();
     // The on picture is kept as the theme folder and its name; the off picture as the name alone.
     auto inTheme = [&theme](const QString& stored) {
         return theme.File(stored.startsWith(theme.Folder()) ? stored.mid(theme.Folder().size()) : stored);
     };
     const TGifAnimation offPicture = TGifReader::Read(inTheme(off));
-    if (offPicture.IsEmpty())
+    if (offPicture.IsEmpty()) {
+        // Pages with picture buttons would link to buttons that are not
+        // there; a bar of text links needs none.
+        if (!m_producer.navAsText)
+            m_output.RecordFailure(QStringLiteral("images/webnavoff*.gif, images/webnavon*.gif: the theme's navigation button "
+                                                  "picture %1 cannot be read")
+                                       .arg(QDir::toNativeSeparators(inTheme(off))));
         return;
+    }
     const QString onName = layout->onButton.picture.trimmed();
     const TGifAnimation onRead = onName.isEmpty() || onName == theme.Folder() ? TGifAnimation() : TGifReader::Read(inTheme(onName));
     const TGifAnimation& onPicture = onRead.IsEmpty() ? offPicture : onRead;
@@ -288,7 +305,12 @@ bool TSiteBuild::WriteExtraPages()
         m_producer.pageHead.clear();
         m_producer.pageBodyAttributes.clear();
         QString text = m_producer.DecorateSiteHead(m_producer.Produce(m_producer.ContentTemplate()));
-        text = TdmSiteProducer::DeclareUtf8(TPageText::InsertPageHead(text, m_producer.pageHead));
+        // One title to a page: the page's own when it has one, else the shop's.
+        QString head = m_producer.pageHead;
+        const QString title = TPageText::TakeTitle(head);
+        if (!title.trimmed().isEmpty())
+            text = TPageText::ReplaceTitle(text, title.trimmed());
+        text = TdmSiteProducer::FinishPage(TPageText::InsertPageHead(text, head));
         if (i == 0) {
             for (const char* name : {"index.asp", "index.htm", "index.html", "default.htm"})
                 Write(QString::fromLatin1(name), text);
@@ -334,15 +356,22 @@ bool TSiteBuild::WriteCategoryPages()
             continue;
         m_producer.currentCategoryID = id;
         m_producer.SetBriefStyleTemplate(CategoryBriefStyle(category->BriefStyle()));
-        for (m_producer.pageNumber = 1; m_producer.pageNumber == 1 || catalogue.ProductsRemain(); ++m_producer.pageNumber) {
+        // A page that lists nothing (a category page whose product list was
+        // taken out of the template) would leave the products waiting for
+        // ever: such a category has its one page. However the pages come
+        // out, a category never has more than its products can fill.
+        for (m_producer.pageNumber = 1;; ++m_producer.pageNumber) {
+            catalogue.BeginCategoryPage();
             const QString page = m_producer.DecorateProductHead(m_producer.Produce(m_producer.CategoryTemplate()),
                                                                 category->Name(), category->Description());
             const QString name = QStringLiteral("category%1_%2.htm").arg(TPageText::SafeFileName(id)).arg(m_producer.pageNumber);
-            Write(name, TdmSiteProducer::DeclareUtf8(page));
+            Write(name, TdmSiteProducer::FinishPage(page));
             if (search)
                 m_producer.AddSearchEntry(category->Name() + QStringLiteral(" - ") + category->Description());
             if (Cancelled())
                 return false;
+            if (!catalogue.AnotherPageFollows())
+                break;
         }
         m_producer.Progress().Step();
     }
@@ -351,8 +380,7 @@ bool TSiteBuild::WriteCategoryPages()
 
 void TSiteBuild::WriteSearchPage()
 {
-    m_producer.EnsureWorkingCopy(QStringLiteral("Search.htm"));
-    const QString file = m_producer.Theme().File(QStringLiteral("singlepage/modsearch.htm"));
+    const QString file = m_producer.SinglePageFile(QStringLiteral("Search.htm"));
     m_producer.navHighlight = TNavHighlight::Search;
     m_output.Record(QStringLiteral("search.htm"), m_producer.RenderTemplateFile(file, m_output.Path(QStringLiteral("search.htm"))));
 }
@@ -360,10 +388,9 @@ void TSiteBuild::WriteSearchPage()
 void TSiteBuild::WriteCartPage()
 {
     m_producer.navHighlight = TNavHighlight::Cart;
-    m_producer.EnsureWorkingCopy(QStringLiteral("Viewcart.htm"));
+    const QString file = m_producer.SinglePageFile(QStringLiteral("Viewcart.htm"));
     if (m_producer.cartKind == TCartKind::Standard)
         Write(QStringLiteral("addproduct.js"), m_producer.ProductHeaderScript());
     const QString name = QStringLiteral("viewcart.") + m_producer.CartExtension();
-    const QString file = m_producer.Theme().File(QStringLiteral("singlepage/Modviewcart.htm"));
     m_output.Record(name, m_producer.RenderTemplateFile(file, m_output.Path(name)));
 }

@@ -77,6 +77,8 @@ public:
                                    const TButtonCaption& settings);
 
 private:
+    // Raises language string 911 when the layout names no navigation button picture.
+    void RequireButtons() const;
     void Write(const QString& name, const QString& text);
     void CopyFolder(const QString& folder);
     bool WriteExtraPages();

@@ -134,7 +134,25 @@ void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
     ThrowIfFailed();
     m_files.insert(name, m_files.value(name));
+    m_holders.insert(name.toLower(), QStringLiteral("\n"));
     m_worker->Add({name, Path(name), QString(), bytes, false});
+}
+
+QString TSiteOutput::NameFor(const QString& source, const QString& name) const
+{
+    if (source.isEmpty())
+        return name;
+    const QString from = QFileInfo(source).absoluteFilePath();
+    const QFileInfo wanted(name);
+    const QString folder = name.left(name.size() - wanted.fileName().size());
+    const QString base = wanted.completeBaseName();
+    const QString extension = wanted.suffix().isEmpty() ? QString() : u'.' + wanted.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? name : folder + base + u'-' + QString::number(n) + extension;
+        const auto holder = m_holders.constFind(candidate.toLower());
+        if (holder == m_holders.cend() || *holder == from)
+            return candidate;
+    }
 }
 
 void TSiteOutput::Copy(const QString& source, const QString& name)
@@ -143,6 +161,7 @@ void TSiteOutput::Copy(const QString& source, const QString& name)
     if (m_files.contains(name) || m_sources.contains(name))
         return;
     m_sources.insert(name, source);
+    m_holders.insert(name.toLower(), source.isEmpty() ? QString() : QFileInfo(source).absoluteFilePath());
     m_files.insert(name, false);
     m_worker->Add({name, Path(name), source, QByteArray(), true});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -39,6 +40,11 @@ public:
     void Write(const QString& name, const QByteArray& bytes);
     // A copy that cannot be made is recorded in Failures().
     void Copy(const QString& source, const QString& name);
+    // The name under which the file `source` goes into the folder: `name`
+    // itself unless another file has it (in letters of any case, as the
+    // shop's server may not tell them apart), else "red-2.jpg", "red-3.jpg"...
+    // Two pictures of one name from different folders so stay two pictures.
+    QString NameFor(const QString& source, const QString& name) const;
     // Waits until every file given is written or copied; raises EQuorvisError
     // when one could not be written.
     void Finish();
@@ -91,6 +97,9 @@ private:
     mutable QMap<QString, bool> m_files;
     // Where each copied file came from.
     QMap<QString, QString> m_sources;
+    // Every name given, in lower case, with the file copied under it (a
+    // generated file has none).
+    QHash<QString, QString> m_holders;
     mutable QStringList m_failures;
     mutable QString m_writeError;
 };

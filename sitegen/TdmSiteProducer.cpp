@@ -4,6 +4,7 @@
 #include "TCategory.h"
 #include "TColourText.h"
 #include "EQuorvisError.h"
+#include "EThemeError.h"
 #include "TDataSet.h"
 #include "TFileWriter.h"
 #include "TGifWriter.h"
@@ -17,6 +18,7 @@
 #include "TTheme.h"
 #include "TUserSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -347,29 +349,39 @@ void TdmSiteProducer::WriteToOutput(const QString& name, const QByteArray& bytes
         TFileWriter::WriteIfChanged(TPaths::WithTrailingSlash(outputFolder) + name, bytes, TFileWriter::Flush::No);
 }
 
-QString TdmSiteProducer::MerchantLogo() const
+QString TdmSiteProducer::LogoUrl() const
 {
     const QString location = MerchantText("MerchantLogoLocation");
-    const QString url = TPageText::GetURLforFile(location);
+    QString url = TPageText::GetURLforFile(location);
+    if (url.isEmpty() || mode != TProducerMode::Build || outputFolder.isEmpty())
+        return url;
+    // A stored logo is an absolute path, or a name under the store's HTML/images.
+    const QString path = TPaths::FromWindows(location);
+    const QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(StoreFolder() + QStringLiteral("HTML/images"), path);
+    if (output)
+        url = output->NameFor(source, url);
+    if (output && output->Has(url))
+        return url;
+    // A bitmap is linked as GIF, so it is written as one; a logo that
+    // cannot be copied leaves the page naming it, and the build reports it.
+    if (location.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) {
+        const QImage image(source);
+        if (!image.isNull())
+            WriteToOutput(url, TGifWriter::Encode(image));
+        else if (output)
+            output->RecordFailure(QStringLiteral("%1: the logo %2 cannot be read").arg(url, QDir::toNativeSeparators(source)));
+    } else {
+        CopyToOutput(source, url);
+    }
+    return url;
+}
+
+QString TdmSiteProducer::MerchantLogo() const
+{
+    const QString url = LogoUrl();
     if (url.isEmpty())
         return QString();
     const QString border = m_layout && m_layout->borderMerchant ? QStringLiteral("border=1") : QStringLiteral("border=0");
-    if (mode == TProducerMode::Build && !outputFolder.isEmpty()) {
-        // A stored logo is an absolute path, or a name under the store's HTML/images.
-        const QString path = TPaths::FromWindows(location);
-        const QString source = QFileInfo(path).isAbsolute()
-            ? path
-            : TPaths::Resolve(StoreFolder() + QStringLiteral("HTML/images"), path);
-        // A bitmap is linked as GIF, so it is written as one; a logo that
-        // cannot be copied leaves the page naming it.
-        if (!source.isEmpty() && location.endsWith(QStringLiteral(".bmp"))) {
-            const QImage image(source);
-            if (!image.isNull())
-                WriteToOutput(url, TGifWriter::Encode(image));
-        } else if (!source.isEmpty()) {
-            CopyToOutput(source, url);
-        }
-    }
     return QStringLiteral("<img src=\"%1\" ALT=\"%2\" %3>").arg(HtmlText(url), HtmlText(m_merchant->Name()), border);
 }
 
@@ -428,7 +440,8 @@ void TdmSiteProducer::RegisterSiteTags()
     add({"BusinessBriefDescription"}, [this] { return TPageText::extractHTMLContentOnly(m_merchant->BriefDescription()); });
     add({"BusinessCompanyDescription"}, [this] { return TPageText::extractHTMLContentOnly(m_merchant->Description()); });
     add({"BusinessDisclaimer"}, [this] { return TPageText::extractHTMLContentOnly(m_merchant->Disclaimer()); });
-    add({"WebSiteLogo"}, [this] { return HtmlText(TPageText::GetURLforFile(MerchantText("MerchantLogoLocation"))); });
+    // The logo's address, and the logo with it: a page never names a logo the site lacks.
+    add({"WebSiteLogo"}, [this] { return HtmlText(LogoUrl()); });
     add({"LogoLocation"}, [this] {
         const QString location = MerchantText("MerchantLogoLocation");
         if (mode == TProducerMode::Build || location.isEmpty())
@@ -559,6 +572,11 @@ QString TdmSiteProducer::ReadTemplate(const QString& file, bool* found)
     return decoder.decode(bytes);
 }
 
+QString TdmSiteProducer::FinishPage(const QString& html)
+{
+    return DeclareUtf8(TPageText::WithoutEmptyHeadings(html));
+}
+
 QString TdmSiteProducer::DeclareUtf8(const QString& html)
 {
     // Read by hand rather than with a pattern: this runs over every page of a
@@ -622,6 +640,48 @@ void TdmSiteProducer::EnsureWorkingCopy(const QString& name) const
         QFile::copy(original, copy); // a theme folder that cannot be written keeps using the original below
 }
 
+QString TdmSiteProducer::TemplateFile(const QString& name) const
+{
+    if (!m_layout)
+        return QString();
+    EnsureWorkingCopy(name);
+    for (const QString& candidate : {QStringLiteral("Mod") + name, name}) {
+        const QString file = TPaths::Resolve(m_layout->directory, candidate);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
+}
+
+QString TdmSiteProducer::SinglePageFile(const QString& name) const
+{
+    EnsureWorkingCopy(name);
+    for (const QString& candidate : {QStringLiteral("singlepage/Mod") + name, QStringLiteral("singlepage/") + name}) {
+        const QString file = m_theme.File(candidate);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
+}
+
+void TdmSiteProducer::RequireTemplates() const
+{
+    auto missing = [this](const QString& name) {
+        return EThemeError(QStringLiteral("The theme \"%1\" has no page template %2, so the site was not built. "
+                                          "Choose another theme, or put the template back into the theme's folder %3.")
+                               .arg(m_theme.name, name, QDir::toNativeSeparators(m_layout ? m_layout->directory : m_theme.Folder())));
+    };
+    for (const char* name : {"content.htm", "categorypage.htm", "productpage.htm"})
+        if (TemplateFile(QLatin1String(name)).isEmpty())
+            throw missing(QLatin1String(name));
+    QStringList single{QStringLiteral("Viewcart.htm")};
+    if (m_merchant->Field(QStringLiteral("CreateSearch")).AsBoolean())
+        single.append(QStringLiteral("Search.htm"));
+    for (const QString& name : single)
+        if (SinglePageFile(name).isEmpty())
+            throw missing(name);
+}
+
 void TdmSiteProducer::PrepareTemplates()
 {
     ClearCaches();
@@ -631,10 +691,9 @@ void TdmSiteProducer::PrepareTemplates()
     // A template: its working copy, unescaped, or the theme's own when the
     // copy could not be made.
     auto page = [&](const QString& name) {
-        EnsureWorkingCopy(name);
-        QString file = TPaths::Resolve(d, QStringLiteral("Mod") + name);
-        if (file.isEmpty() || !QFileInfo(file).isFile())
-            file = TPaths::Resolve(d, name);
+        const QString file = TemplateFile(name);
+        if (file.isEmpty())
+            return QString();
         TPageText::UnescapeTemplate(file);
         return TPageText::UnescapeTemplateText(ReadTemplate(file));
     };
@@ -677,6 +736,6 @@ void TdmSiteProducer::PrepareTemplates()
 bool TdmSiteProducer::RenderTemplateFile(const QString& templateFile, const QString& output) const
 {
     const QString text = TCatalogueTags::ExpandAllSlots(TPageText::UnescapeTemplateText(ReadTemplate(templateFile)));
-    const QString page = DeclareUtf8(DecorateSiteHead(Produce(text)));
+    const QString page = FinishPage(DecorateSiteHead(Produce(text)));
     return TFileWriter::WriteIfChanged(output, page.toUtf8());
 }

@@ -123,6 +123,16 @@ public:
     // bars, category lists, breadcrumbs, taxes); PrepareTemplates does it, so
     // each build reads the store as it is then.
     void ClearCaches();
+    // The file a page template is read from: its working copy in the layout
+    // folder ("Mod" + name, made when missing), else the theme's own.
+    // Nothing when the theme has neither.
+    QString TemplateFile(const QString& name) const;
+    // The cart or search page's template: the working copy in the theme's
+    // "singlepage" folder, else the theme's own; nothing when neither exists.
+    QString SinglePageFile(const QString& name) const;
+    // Raises EThemeError naming the first page template a build needs that
+    // the theme lacks: a page made from nothing would be published empty.
+    void RequireTemplates() const;
     // Copies the layout's template `name` to its working copy "Mod" + name
     // when that is missing; the merchant's page editing changes the copy only.
     void EnsureWorkingCopy(const QString& name) const;
@@ -163,6 +173,9 @@ public:
     // The page declares UTF-8, the encoding every page is written in: a
     // declaration of another charset is replaced, a missing one added.
     static QString DeclareUtf8(const QString& html);
+    // A page as the build writes it: declaring UTF-8, without the empty
+    // headings its tags left.
+    static QString FinishPage(const QString& html);
 
     // Text as the search index and the page heads keep it: entities and
     // markup removed, then only letters (of any script), blanks, hyphens and "+" to ";".
@@ -179,6 +192,8 @@ private:
     void RegisterSiteTags();
     void RegisterCartTags();
     QString MerchantText(const char* column) const;
+    // The logo's address in the site, copied there by a build.
+    QString LogoUrl() const;
     QString MerchantLogo() const;
     QString PageContent();
 

@@ -86,23 +86,32 @@ void tst_TCatalogueTags::productTags_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("name escaped") << "<#ProductName>|<#productcode>" << "Rose &quot;Ann&#39;s&quot; &amp; co|R-1";
-    QTest::newRow("prices with a point") << "<#Price> <#PriceExTax> <#LocalFreight> <#PerUnitWeight>" << "12.50 12.50 2.00 0.75";
-    QTest::newRow("price with tax") << "<#DomPrice>" << "$13.75";
-    QTest::newRow("international price only when it differs") << "<#IntPrice>" << "";
-    QTest::newRow("tax text with its own international rate") << "<#TaxInfo>" << LangStr(1448).arg("GST", "Australia");
-    QTest::newRow("no picture, no image") << "[<#LargeImage>][<#Thumbnail>]" << "[][]";
-    QTest::newRow("inventory and back order") << "<#Inventory> <#Backorderable>" << "4 Yes";
+    QTest::addColumn<QString>("setup"); // run on the store first
+    QTest::newRow("name escaped") << "<#ProductName>|<#productcode>" << "Rose &quot;Ann&#39;s&quot; &amp; co|R-1" << "";
+    QTest::newRow("prices with a point") << "<#Price> <#PriceExTax> <#LocalFreight> <#PerUnitWeight>" << "12.50 12.50 2.00 0.75" << "";
+    QTest::newRow("price with tax") << "<#DomPrice>" << "$13.75" << "";
+    // The international price shows when the merchant shows it (IntPriceInCat) and its tax differs.
+    QTest::newRow("international price hidden by the merchant") << "<#IntPrice>" << "" << "";
+    QTest::newRow("international price where the tax differs") << "<#IntPrice>" << "$12.50"
+                                                               << "UPDATE MerchantSettings SET IntPriceInCat = 1";
+    QTest::newRow("international price only when it differs")
+        << "<#IntPrice>" << "" << "UPDATE MerchantSettings SET IntPriceInCat = 1; UPDATE Taxes SET International = 10";
+    QTest::newRow("tax text with its own international rate") << "<#TaxInfo>" << LangStr(1448).arg("GST", "Australia") << "";
+    QTest::newRow("no picture, no image") << "[<#LargeImage>][<#Thumbnail>]" << "[][]" << "";
+    QTest::newRow("inventory and back order") << "<#Inventory> <#Backorderable>" << "4 Yes" << "";
     QTest::newRow("no detail page") << "<#LinkedProductName>|<#ProductLinkOnly>|<#InfoBtn>"
-                                    << "Rose &quot;Ann&#39;s&quot; &amp; co||";
-    QTest::newRow("default buy button") << "<#BuyBtn>" << "images/buy.gif";
-    QTest::newRow("quantity hidden") << "<#quantity>" << "<br><input type=\"hidden\" name=\"qty\" value=\"1\">";
+                                    << "Rose &quot;Ann&#39;s&quot; &amp; co||" << "";
+    QTest::newRow("default buy button") << "<#BuyBtn>" << "images/buy.gif" << "";
+    QTest::newRow("quantity hidden") << "<#quantity>" << "<br><input type=\"hidden\" name=\"qty\" value=\"1\">" << "";
 }
 
 void tst_TCatalogueTags::productTags()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
+    QFETCH(QString, setup);
+    for (const QString& statement : setup.split(u';', Qt::SkipEmptyParts))
+        Exec(statement.trimmed());
     Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, CostExTax, Enabled, "
                         "PerUnitShippingCharge1, PerUnitWeight, Inventory, Backorderable) "
                         "VALUES ('7', '1', ?1, 'R-1', 125000, 1, 1, 20000, 0.75, 3.6, 1)"),
@@ -126,6 +135,16 @@ void tst_TCatalogueTags::detailPagesChangeTheLinks()
     QCOMPARE(m_producer->Produce(QStringLiteral("<#ProductLinkOnly><#SmallImage>")),
              QStringLiteral("<a href=\"prod8.htm\"><img src=\"images/lily.gif\"  ALT=\"Lily\" border=0></a>"));
     QCOMPARE(m_producer->Produce(QStringLiteral("<#SmallImage>")), QStringLiteral("<img src=\"images/lily.gif\"  ALT=\"Lily\" border=0>"));
+    // Without a picture the link is closed all the same, and links never nest.
+    Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, DetPage, Enabled) VALUES ('9', '1', 'Fern', 1, 1)"));
+    UseProduct(9);
+    QCOMPARE(m_producer->Produce(QStringLiteral("<#ProductLinkOnly><#SmallImage><textarea></textarea>")),
+             QStringLiteral("<a href=\"prod9.htm\"></a><textarea></textarea>"));
+    QCOMPARE(m_producer->Produce(QStringLiteral("<#ProductLinkOnly><#ProductLinkOnly>")),
+             QStringLiteral("<a href=\"prod9.htm\"></a><a href=\"prod9.htm\">"));
+    QCOMPARE(m_producer->Produce(QStringLiteral("<#SmallImage>")), QStringLiteral("</a>"));
+    QCOMPARE(m_producer->Produce(QStringLiteral("<#SmallImage>")), QString());
+    UseProduct(8);
     // The default info button is "images\Info.gif": the button file of that name.
     WriteTestFile(m_producer->programFolder + QStringLiteral("Buttons/info/Info.gif"), "GIF89a");
     QCOMPARE(m_producer->Produce(QStringLiteral("<#InfoBtn>")),

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -87,6 +88,15 @@ private slots:
     void pageThatCannotBeWrittenStopsTheBuild();
     void failedCopiesAreReported();
     void websitesHaveTheirOwnOutputFolders();
+    void categoryPageThatListsNothingIsOnePage_data();
+    void categoryPageThatListsNothingIsOnePage();
+    void missingTemplateStopsTheBuildNamingIt_data();
+    void missingTemplateStopsTheBuildNamingIt();
+    void missingNavigationPictureIsAFailure();
+    void picturesOfOneNameStayApart();
+    void productLinkClosesWhateverTheTemplate_data();
+    void productLinkClosesWhateverTheTemplate();
+    void extraPageHasOneTitleAndNoEmptyHeading();
 
 private:
     // A copy of the seeded sample store, opened.
@@ -96,6 +106,8 @@ private:
     TSiteBuildSummary Build(TProgress& progress = TProgress::None(), TCartKind cart = TCartKind::Standard);
     QString Out(const QString& name) const { return m_out + name; }
     QString Page(const QString& name) const { return QString::fromUtf8(ReadTestFile(Out(name))); }
+    // A copy of a shipped theme the test may change, made the current theme.
+    QString UseThemeCopy(const QString& name);
 
     TTestEnvironment m_env;
     std::unique_ptr<TMessageRecorder> m_messages;
@@ -142,6 +154,18 @@ void tst_TSiteBuild::OpenSmallStore(const QList<int>& productsPerCategory, bool 
     QVERIFY(TTestStore::OpenWebsite(m_store, productsPerCategory, search));
     m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET BriefDescInSearch = 1"));
     m_out = TSiteBuild::OutputFolderFor(m_store);
+}
+
+QString tst_TSiteBuild::UseThemeCopy(const QString& name)
+{
+    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Themes/") + name;
+    const QString to = m_env.NewFolder(QStringLiteral("Themes/%1-%2").arg(name).arg(QDateTime::currentMSecsSinceEpoch()));
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        WriteTestFile(to + file.mid(from.size()), ReadTestFile(file));
+    }
+    m_theme = std::make_unique<TTheme>(to);
+    return to + u'/';
 }
 
 TSiteBuildSummary tst_TSiteBuild::Build(TProgress& progress, TCartKind cart)
@@ -377,9 +401,9 @@ void tst_TSiteBuild::paging()
     QFETCH(int, products);
     QFETCH(int, pages);
     OpenSmallStore({products});
-    // One product to a row, so that ten a page means ten.
+    // A brief style of one product to a row, so that ten a page means ten.
     if (products == 25)
-        m_prepare = [](TdmSiteProducer& producer) { producer.SetBriefStyleTemplate(QString()); };
+        m_app->Database()->Exec(QStringLiteral("UPDATE Categories SET BriefStyle = 'List'"));
     Build();
     const QStringList files = FilesUnder(m_out, true);
     for (int n = 1; n <= pages; ++n)
@@ -389,6 +413,20 @@ void tst_TSiteBuild::paging()
         const QString page = Page(QStringLiteral("category1_%1.htm").arg(n));
         QCOMPARE(page.contains(QStringLiteral("Next Page")), n < pages);
         QCOMPARE(page.contains(QStringLiteral("Previous Page")), n > 1);
+    }
+    // Ten, ten and the five left, each product once.
+    if (products == 25) {
+        static const QRegularExpression listed(QStringLiteral("name=\"pid\" value=\"(\\d+)\""));
+        QStringList seen;
+        for (int n = 1; n <= pages; ++n) {
+            QStringList onPage;
+            for (auto m = listed.globalMatch(Page(QStringLiteral("category1_%1.htm").arg(n))); m.hasNext();)
+                onPage.append(m.next().captured(1));
+            QCOMPARE(onPage.size(), n < pages ? 10 : 5);
+            seen += onPage;
+        }
+        seen.removeDuplicates();
+        QCOMPARE(seen.size(), 25);
     }
 }
 
@@ -530,6 +568,213 @@ void tst_TSiteBuild::websitesHaveTheirOwnOutputFolders()
     Build();
     QVERIFY(QFileInfo::exists(first + QStringLiteral("category1_1.htm")));
     QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("category1_1.htm")));
+}
+
+namespace {
+
+// Cancels once the build has asked more often than any finished build of
+// the test's store would: a build that never ends is stopped and seen.
+class TRunaway : public TProgress
+{
+public:
+    bool Cancelled() const override { return ++m_asked > 500; }
+    mutable int m_asked = 0;
+};
+
+} // namespace
+
+void tst_TSiteBuild::categoryPageThatListsNothingIsOnePage_data()
+{
+    QTest::addColumn<bool>("listRemoved");
+    QTest::addColumn<int>("perPage");
+    QTest::newRow("the product list taken out of the template") << true << 10;
+    QTest::newRow("no products a page") << false << 0;
+}
+
+void tst_TSiteBuild::categoryPageThatListsNothingIsOnePage()
+{
+    QFETCH(bool, listRemoved);
+    QFETCH(int, perPage);
+    OpenSmallStore({3, 25});
+    const QString theme = UseThemeCopy(QStringLiteral("FlowerTolvane"));
+    if (listRemoved) {
+        // The merchant edits the category page and deletes the tag.
+        QString page = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("singlepage/categorypage.htm")));
+        QVERIFY(page.contains(QStringLiteral("<#ProductList>")));
+        page.remove(QStringLiteral("<#ProductList>"));
+        WriteTestFile(theme + QStringLiteral("singlepage/Modcategorypage.htm"), page.toUtf8());
+    }
+    m_prepare = [perPage](TdmSiteProducer& producer) { producer.productsPerPage = perPage; };
+    TRunaway runaway;
+    const TSiteBuildSummary summary = Build(runaway);
+    QVERIFY2(!summary.cancelled, "the build went on making pages");
+    const QStringList files = FilesUnder(m_out);
+    for (const char* name : {"category1_1.htm", "category2_1.htm", "index.htm", "search.htm"})
+        QVERIFY2(files.contains(QLatin1String(name)), name);
+    QVERIFY(!files.contains(QStringLiteral("category1_2.htm")));
+    QVERIFY(!files.contains(QStringLiteral("category2_2.htm")));
+    QVERIFY(!Page(QStringLiteral("category2_1.htm")).contains(QStringLiteral("Next Page")));
+}
+
+void tst_TSiteBuild::missingTemplateStopsTheBuildNamingIt_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* name : {"content.htm", "categorypage.htm", "productpage.htm", "Viewcart.htm", "Search.htm"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void tst_TSiteBuild::missingTemplateStopsTheBuildNamingIt()
+{
+    QFETCH(QString, file);
+    OpenSmallStore({2});
+    const QString theme = UseThemeCopy(QStringLiteral("Ledger"));
+    QVERIFY(!Build().cancelled);
+    const QMap<QString, QByteArray> before = [this] {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : FilesUnder(m_out, true))
+            files.insert(name, ReadTestFile(Out(name)));
+        return files;
+    }();
+    // The theme loses the template and the working copy made from it.
+    QVERIFY(QFile::remove(theme + QStringLiteral("singlepage/") + file));
+    QFile::remove(theme + QStringLiteral("singlepage/Mod") + file);
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ProductName = 'Renamed' WHERE ProductID = 1"));
+    try {
+        Build();
+        QFAIL("the build reported success without the template");
+    } catch (const EQuorvisError& e) {
+        QVERIFY2(e.Message().contains(file), qPrintable(e.Message()));
+    }
+    // Nothing was removed or emptied; the last good site stays as it was.
+    QCOMPARE(FilesUnder(m_out, true), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.key() != QStringLiteral(".quorvis-build"))
+            QVERIFY2(ReadTestFile(Out(it.key())) == it.value(), qPrintable(it.key()));
+    // With the template back the next build goes through.
+    m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/Ledger"));
+    QVERIFY(!Build().cancelled);
+    QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("Renamed")));
+}
+
+void tst_TSiteBuild::missingNavigationPictureIsAFailure()
+{
+    OpenSmallStore({1});
+    const QString theme = UseThemeCopy(QStringLiteral("FlowerTolvane"));
+    const QString picture = m_theme->File(m_theme->Layout(0)->offButton.picture);
+    QVERIFY(QFile::remove(picture));
+    const TSiteBuildSummary summary = Build();
+    QVERIFY2(summary.failures.join(u'\n').contains(QStringLiteral("webnav")), qPrintable(summary.failures.join(u'\n')));
+    QVERIFY2(summary.failures.join(u'\n').contains(QFileInfo(picture).fileName()), qPrintable(summary.failures.join(u'\n')));
+    // A bar of text links needs no pictures.
+    m_prepare = [](TdmSiteProducer& producer) { producer.navAsText = true; };
+    QVERIFY(Build().failures.isEmpty());
+    Q_UNUSED(theme);
+}
+
+void tst_TSiteBuild::picturesOfOneNameStayApart()
+{
+    OpenSmallStore({3});
+    auto picture = [](Qt::GlobalColor colour) {
+        QImage image(6, 6, QImage::Format_RGB32);
+        image.fill(colour);
+        return TJpegImage::Encode(image, 80);
+    };
+    WriteTestFile(m_store + QStringLiteral("/Images/a/red.jpg"), picture(Qt::red));
+    WriteTestFile(m_store + QStringLiteral("/Images/b/red.jpg"), picture(Qt::darkRed));
+    WriteTestFile(m_store + QStringLiteral("/Images/b/RED.JPG"), picture(Qt::magenta));
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\a\\red.jpg', ImageOverText = ImageFile WHERE ProductID = 1"));
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\red.jpg', ImageOverText = ImageFile WHERE ProductID = 2"));
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\RED.JPG', ImageOverText = ImageFile WHERE ProductID = 3"));
+    QVERIFY(Build().failures.isEmpty());
+    static const QRegularExpression shown(QStringLiteral("src=\"(images/red[^\"]*)\""), QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> names;
+    for (int id = 1; id <= 3; ++id) {
+        const QString page = Page(QStringLiteral("prod%1.htm").arg(id));
+        const QString name = shown.match(page).captured(1);
+        QVERIFY2(!name.isEmpty(), qPrintable(page));
+        const QString source = QStringList{QStringLiteral("a/red.jpg"), QStringLiteral("b/red.jpg"), QStringLiteral("b/RED.JPG")}.at(id - 1);
+        QCOMPARE(ReadTestFile(Out(name)), ReadTestFile(m_store + QStringLiteral("/Images/") + source));
+        names.insert(name.toLower());
+    }
+    QCOMPARE(names.size(), 3);
+    QVERIFY(FilesUnder(m_out).contains(QStringLiteral("images/red.jpg"))); // the first keeps its plain name
+    // The same names again on the next build: published addresses stay put.
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Again'"));
+    const QString before = Page(QStringLiteral("prod3.htm"));
+    Build();
+    QCOMPARE(shown.match(Page(QStringLiteral("prod3.htm"))).captured(1), shown.match(before).captured(1));
+}
+
+void tst_TSiteBuild::productLinkClosesWhateverTheTemplate_data()
+{
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<bool>("pictureTagRemoved");
+    QTest::newRow("a product without a picture") << false << false;
+    QTest::newRow("the picture tag taken out of the style") << true << true;
+}
+
+void tst_TSiteBuild::productLinkClosesWhateverTheTemplate()
+{
+    QFETCH(bool, withPicture);
+    QFETCH(bool, pictureTagRemoved);
+    OpenSmallStore({2});
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET CreateDetPg = 1"));
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET DetPage = 1"));
+    if (withPicture) {
+        QImage image(6, 6, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        WriteTestFile(m_store + QStringLiteral("/Images/fern.jpg"), TJpegImage::Encode(image, 80));
+        m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\fern.jpg'"));
+    }
+    const QString theme = UseThemeCopy(QStringLiteral("Ledger"));
+    if (pictureTagRemoved) {
+        QString style = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("singlepage/DetailedStyle.tbl")));
+        QVERIFY(style.contains(QStringLiteral("<#ProductLinkOnly><#SmallImage>")));
+        style.remove(QStringLiteral("<#SmallImage>"));
+        WriteTestFile(theme + QStringLiteral("singlepage/DetailedStyle.tbl"), style.toUtf8());
+    }
+    Build();
+    // No link stays open over the order form: a click in the card message would follow it.
+    static const QRegularExpression tag(QStringLiteral("<(/?)(a|form|input|textarea|select)\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : {QStringLiteral("prod1.htm"), QStringLiteral("prod2.htm"), QStringLiteral("category1_1.htm")}) {
+        const QString page = Page(name);
+        QVERIFY(page.contains(QStringLiteral("<a href=\"prod1.htm\">")) || name != QStringLiteral("prod1.htm"));
+        bool open = false;
+        for (auto m = tag.globalMatch(page); m.hasNext();) {
+            const QRegularExpressionMatch t = m.next();
+            const bool closing = !t.captured(1).isEmpty();
+            const QString element = t.captured(2).toLower();
+            if (element == u"a") {
+                QVERIFY2(closing || !open, qPrintable(name + QStringLiteral(": a link inside a link at ") + QString::number(t.capturedStart())));
+                open = !closing;
+            } else {
+                QVERIFY2(!open, qPrintable(name + QStringLiteral(": <") + element + QStringLiteral("> inside a link")));
+            }
+        }
+        QVERIFY2(!open, qPrintable(name));
+    }
+}
+
+void tst_TSiteBuild::extraPageHasOneTitleAndNoEmptyHeading()
+{
+    OpenSmallStore({1});
+    // Saved as the page editor saves a page: a whole document with its own title.
+    WriteTestFile(m_store + QStringLiteral("/HTML/Page2.htm"),
+                  "<HTML>\r\n<HEAD>\r\n<TITLE>About us</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<p>Since 1990.</p>\r\n</BODY>\r\n</HTML>\r\n");
+    Build();
+    static const QRegularExpression title(QStringLiteral("<title"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression emptyHeading(QStringLiteral("<h([1-6])[^>]*>\\s*</h\\1>"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : FilesUnder(m_out)) {
+        if (!name.endsWith(QStringLiteral(".htm")))
+            continue;
+        const QString page = Page(name);
+        QCOMPARE(page.count(title), 1);
+        QVERIFY2(!emptyHeading.match(page).hasMatch(), qPrintable(name + QStringLiteral(": ") + emptyHeading.match(page).captured(0)));
+    }
+    // The page's own title, where it has one, is the page's title.
+    QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("<TITLE>About us</TITLE>")));
+    QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("Since 1990.")));
+    QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("<TITLE>Small</TITLE>")));
 }
 
 QTEST_MAIN(tst_TSiteBuild)
