@@ -3,6 +3,7 @@
 
 #include "CliRunner.h"
 #include "TApp.h"
+#include "TDatabase.h"
 #include "TMerchant.h"
 #include "TProgramFolders.h"
 #include "TSiteGenSettings.h"
@@ -28,6 +29,8 @@ private slots:
     void buildsTheWebsiteAndThenWritesNothing();
     void optionsChooseOutputThemeAndCart();
     void remembersTheThemeOfTheWebsite();
+    void brokenShopIsNotReportedAsBuilt_data();
+    void brokenShopIsNotReportedAsBuilt();
 
 private:
     using TRun = TCliRun;
@@ -131,6 +134,42 @@ void tst_QuorvisCli::remembersTheThemeOfTheWebsite()
     const TRun run = Cli({QStringLiteral("build"), m_site, QStringLiteral("--out"), out});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QVERIFY(ReadTestFile(out + QStringLiteral("/images/style.css")).startsWith("/* Ledger"));
+}
+
+void tst_QuorvisCli::brokenShopIsNotReportedAsBuilt_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a product's picture gone") << "picture" << "not in the site: images/gone.jpg";
+    QTest::newRow("the theme's cart template gone") << "template" << "has no page template Viewcart.htm";
+}
+
+void tst_QuorvisCli::brokenShopIsNotReportedAsBuilt()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    const QString site = m_env.NewFolder(QStringLiteral("WebSites/Broken ") + fault);
+    QVERIFY(TTestStore::CopySample(site));
+    QStringList arguments{QStringLiteral("build"), site};
+    if (fault == u"picture") {
+        auto store = TDatabase::Open(site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+        store->Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\gone.jpg' WHERE ProductID = "
+                                   "(SELECT MIN(ProductID) FROM Products WHERE Enabled = 1)"));
+    } else {
+        // A theme of the merchant's own, missing the cart page.
+        const QString themes = TProgramFolders::ProgramFolder() + QStringLiteral("Themes/");
+        for (QDirIterator it(themes + QStringLiteral("Ledger"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            if (!file.contains(QStringLiteral("iewcart")))
+                WriteTestFile(themes + QStringLiteral("Cut") + file.mid(themes.size() + 6), ReadTestFile(file));
+        }
+        arguments << QStringLiteral("--theme") << QStringLiteral("Cut");
+    }
+    const TRun run = Cli(arguments);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (fault == u"template")
+        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/Site/index.htm")));
 }
 
 QTEST_MAIN(tst_QuorvisCli)

@@ -10,6 +10,7 @@
 #include "TPaths.h"
 #include "TProgramFolders.h"
 #include "TProgress.h"
+#include "TTestStore.h"
 #include "TSiteBuild.h"
 #include "TTagScanner.h"
 #include "TTheme.h"
@@ -21,6 +22,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -37,6 +39,8 @@ private slots:
     void threeThemesAreListedWithTheirPictures();
     void everyPageKindIsAnswered_data();
     void everyPageKindIsAnswered();
+    void builtShopIsWholeAndTidy_data();
+    void builtShopIsWholeAndTidy();
 
 private:
     TTestEnvironment m_env;
@@ -175,6 +179,110 @@ void tst_ShippedThemes::everyPageKindIsAnswered()
             QFile::copy(producer.outputFolder + name, to + u'/' + name);
         }
     }
+}
+
+namespace {
+
+// What an HTML parser finds wrong with a page: elements left open or closed
+// where none was open, a second title, a heading with nothing in it. The
+// parser's notes on old-fashioned markup the pages keep on purpose (the
+// body's link colours, font elements) are not faults.
+QStringList ParserFaults(const QString& file)
+{
+    QProcess tidy;
+    tidy.start(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-utf8"), file});
+    if (!tidy.waitForFinished(30000))
+        return {QStringLiteral("the HTML parser (Debian's tidy) cannot be run: ") + tidy.errorString()};
+    static const QRegularExpression fault(
+        QStringLiteral("missing </|discarding unexpected|unexpected </|replacing unexpected|isn't allowed in|"
+                       "trimming empty <h[1-6]>|too many title|nested emphasis|Error:"));
+    QStringList faults;
+    for (const QString& line : QString::fromUtf8(tidy.readAllStandardError()).split(u'\n'))
+        if (fault.match(line).hasMatch())
+            faults.append(line.trimmed());
+    return faults;
+}
+
+// Every address a page links to or shows (href and src), outside its scripts.
+QStringList Addresses(const QString& page)
+{
+    static const QRegularExpression scripts(QStringLiteral("<script\\b.*?</script\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
+    static const QRegularExpression attribute(QStringLiteral("(?<![\\w-])(?:href|src)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']*))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString text = page;
+    text.remove(scripts);
+    QStringList addresses;
+    for (auto t = tag.globalMatch(text); t.hasNext();) {
+        const QString element = t.next().captured(0);
+        for (auto a = attribute.globalMatch(element); a.hasNext();) {
+            const QRegularExpressionMatch m = a.next();
+            addresses.append(m.captured(1) + m.captured(2) + m.captured(3));
+        }
+    }
+    return addresses;
+}
+
+} // namespace
+
+void tst_ShippedThemes::builtShopIsWholeAndTidy_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("pictures");
+    for (const QString& theme : TTheme::List(TProgramFolders::ShippedData() + QStringLiteral("/Themes"))) {
+        QTest::addRow("%s, with logo and pictures", qPrintable(theme)) << theme << true;
+        QTest::addRow("%s, without logo or pictures", qPrintable(theme)) << theme << false;
+    }
+}
+
+void tst_ShippedThemes::builtShopIsWholeAndTidy()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, pictures);
+    // The sample shop, built as a merchant's script builds it.
+    const QString website = m_env.NewFolder(QStringLiteral("website/") + QTest::currentDataTag());
+    QVERIFY(TTestStore::CopySample(website));
+    if (!pictures) {
+        auto store = TDatabase::Open(website + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+        store->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantLogoLocation = NULL"));
+        store->Exec(QStringLiteral("UPDATE Products SET ImageFile = NULL, ImageOverText = NULL"));
+    }
+    const QString out = m_env.NewFolder(QStringLiteral("shop/") + QTest::currentDataTag()) + u'/';
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVIS_CLI), {QStringLiteral("build"), website, QStringLiteral("--out"), out,
+                                            QStringLiteral("--theme"), theme});
+    QVERIFY(cli.waitForFinished(120000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+
+    const QStringList files = FilesUnder(out);
+    QVERIFY(files.size() > 50);
+    if (pictures)
+        QVERIFY(files.contains(QStringLiteral("images/logo.gif")));
+    QStringList faults;
+    for (const QString& name : files) {
+        if (!name.endsWith(QStringLiteral(".htm")))
+            continue;
+        const QString page = QString::fromUtf8(ReadTestFile(out + name));
+        // Every address leads to a file the build made, or out of the site.
+        for (const QString& address : Addresses(page)) {
+            static const QRegularExpression outside(QStringLiteral("^(?:https?:|mailto:|javascript:|#)"), QRegularExpression::CaseInsensitiveOption);
+            if (outside.match(address).hasMatch())
+                continue;
+            QString target = address;
+            for (const QChar end : {u'#', u'?'})
+                if (const qsizetype at = target.indexOf(end); at >= 0)
+                    target.truncate(at);
+            if (address.trimmed().isEmpty())
+                faults.append(name + QStringLiteral(": an empty address"));
+            else if (!files.contains(QUrl::fromPercentEncoding(target.toUtf8())))
+                faults.append(name + QStringLiteral(": ") + address + QStringLiteral(" is not in the site"));
+        }
+        for (const QString& fault : ParserFaults(out + name))
+            faults.append(name + QStringLiteral(": ") + fault);
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join(u'\n')));
 }
 
 QTEST_MAIN(tst_ShippedThemes)
