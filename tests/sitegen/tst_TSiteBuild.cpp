@@ -97,6 +97,7 @@ private slots:
     void productLinkClosesWhateverTheTemplate_data();
     void productLinkClosesWhateverTheTemplate();
     void extraPageHasOneTitleAndNoEmptyHeading();
+    void logoAddressBringsTheLogo();
 
 private:
     // A copy of the seeded sample store, opened.
@@ -775,6 +776,31 @@ void tst_TSiteBuild::extraPageHasOneTitleAndNoEmptyHeading()
     QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("<TITLE>About us</TITLE>")));
     QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("Since 1990.")));
     QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("<TITLE>Small</TITLE>")));
+}
+
+void tst_TSiteBuild::logoAddressBringsTheLogo()
+{
+    OpenSmallStore({1});
+    // A page the merchant made from an older Harbour, naming the logo by its address.
+    const QString theme = UseThemeCopy(QStringLiteral("Harbour"));
+    QString content = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("singlepage/content.htm")));
+    content.replace(QStringLiteral("<#MerchantLogo>"), QStringLiteral("<img src=\"<#WebSiteLogo>\" alt=\"<#WebSiteName>\">"));
+    WriteTestFile(theme + QStringLiteral("singlepage/Modcontent.htm"), content.toUtf8());
+    // A logo picked from outside the website's folder.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString logo = m_env.NewFolder(QStringLiteral("Pictures")) + QStringLiteral("/shop logo.jpg");
+    WriteTestFile(logo, TJpegImage::Encode(image, 80));
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantLogoLocation = ?1"), {logo});
+    QVERIFY(Build().failures.isEmpty());
+    QVERIFY2(Page(QStringLiteral("index.htm")).contains(QStringLiteral("<img src=\"images/shop logo.jpg\"")),
+             qPrintable(Page(QStringLiteral("index.htm"))));
+    QCOMPARE(ReadTestFile(Out(QStringLiteral("images/shop logo.jpg"))), ReadTestFile(logo));
+    // A logo that is gone is a failure of the build, not a silent broken picture.
+    QVERIFY(QFile::remove(logo));
+    QFile::remove(Out(QStringLiteral("images/shop logo.jpg")));
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantName = 'Renamed'"));
+    QVERIFY(Build().failures.join(u'\n').contains(QStringLiteral("images/shop logo.jpg")));
 }
 
 QTEST_MAIN(tst_TSiteBuild)
