@@ -160,6 +160,14 @@ bool TSimpleFTP::Connect()
         SetUserName(userName);
         SetPassword(password);
     }
+    // A line break in the login would end its command early and start another.
+    for (const QString& credential : {UserName(), Password()}) {
+        if (credential.contains(u'\r') || credential.contains(u'\n') || credential.contains(QChar(0))) {
+            if (SilentExceptions())
+                return false;
+            throw ESimpleFTPError(LangStr(5217));
+        }
+    }
     int error = 0;
     m_failureDetail.clear();
     TFtpTransport* transport = InternetHandle();
@@ -373,6 +381,23 @@ bool TSimpleFTP::PutFile(const QString& localFile, const QString& remoteFile)
     if (SilentExceptions())
         return false;
     throw ESimpleFTPError(QStringLiteral("Error putting %1 to %2").arg(localFile, remoteFile));
+}
+
+bool TSimpleFTP::FileExists(const QString& remoteFile)
+{
+    if (State() != TWinInetState::wsConnected || remoteFile.contains(u'\r') || remoteFile.contains(u'\n') || InCall())
+        return false;
+    QString asked = remoteFile;
+    if (!remoteFile.startsWith(u'/')) {
+        const QString full = FullPath(remoteFile);
+        if (!full.isEmpty())
+            asked = full;
+    }
+    TFtpTransport* transport = InternetHandle();
+    if (!transport)
+        return false;
+    TCall call(*this);
+    return transport->Command(QStringLiteral("MDTM ") + asked) && LastReplyCode() == 213;
 }
 
 bool TSimpleFTP::DeleteFile(const QString& remoteFile)

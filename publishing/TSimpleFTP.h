@@ -75,6 +75,9 @@ public:
     bool MakeDirectory(const QString& path);
     // Removes a file on the server (a path, or a name in the current folder).
     bool DeleteFile(const QString& remoteFile);
+    // Whether the server has the file (its modification time can be asked);
+    // false too when it cannot be asked.
+    bool FileExists(const QString& remoteFile);
 
     const TFTPProgressInfo& ProgressInfo() const { return m_progress; }
     TFTPProgressInfo& ProgressInfo() { return m_progress; }

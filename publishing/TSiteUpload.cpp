@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 // A folder of the walk as the server knows it.
 struct TSiteUpload::TFolder
@@ -86,6 +87,14 @@ QString TSiteUpload::Refusal(const TUploadSettings& settings)
         return LangStr(917);
     if (settings.port < 1 || settings.port > 65535)
         return LangStr(5205).arg(settings.port);
+    // A line break would end the login command early and start another.
+    for (const QString& credential : {settings.userName, settings.password})
+        if (credential.contains(u'\r') || credential.contains(u'\n') || credential.contains(QChar(0)))
+            return LangStr(5217);
+    // An emptied or half-made folder published would take the live shop
+    // down with it: only a complete build goes out.
+    if (!TSiteOutput::ReadBuildList(settings.localRoot).complete)
+        return LangStr(5218).arg(QDir::toNativeSeparators(settings.localRoot));
     return QString();
 }
 
@@ -141,6 +150,16 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
     const qint64 bytesBefore = m_client.BytesSent();
     const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(settings.localRoot));
     Log(LangStr(918));
+    // Whoever starts an upload has asked Refusal; a refusal found here all
+    // the same sends nothing and removes nothing.
+    if (const QString refusal = Refusal(settings); !refusal.isEmpty()) {
+        Log(refusal);
+        ++m_summary.errors;
+        m_summary.connectFailed = true;
+        TMessenger::Current().Show(TMessenger::Kind::Warning, refusal);
+        return m_summary;
+    }
+    m_takenAway = TSiteOutput::ReadBuildList(localRoot).removed;
 
     try {
         m_client.SetLocalDir(localRoot);
@@ -215,7 +234,9 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
 
 bool TSiteUpload::Included(const QString& relativeName) const
 {
-    const QStringList parts = relativeName.split(u'\\');
+    // Stored names part their folders with backslashes; a name that carries
+    // slashes is read both ways, so that no "/../" passes as a file name.
+    const QStringList parts = QString(relativeName).replace(u'/', u'\\').split(u'\\');
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& part = parts.at(i);
         if (part.isEmpty() || part == u'.' || part == QLatin1String(".."))
@@ -365,6 +386,7 @@ void TSiteUpload::RemoveGone()
         return;
     const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(m_settings.localRoot));
     const QStringList names = m_files.UploadedNames(m_settings.siteID);
+    const QSet<QString> takenAway(m_takenAway.cbegin(), m_takenAway.cend());
     for (const QString& name : names) {
         if (Stopped())
             return;
@@ -373,7 +395,9 @@ void TSiteUpload::RemoveGone()
         if (!Included(name))
             continue;
         const QString path = QString(name).replace(u'\\', u'/');
-        if (QFileInfo::exists(localRoot + path))
+        // And only what a build took away: a file that is merely missing
+        // here (a folder deleted by hand) stays on the server.
+        if (QFileInfo::exists(localRoot + path) || !takenAway.contains(path))
             continue;
         const QString remote = m_rootPath.isEmpty() ? path : m_rootPath + path;
         Log(LangStr(5206).arg(remote));
@@ -384,15 +408,18 @@ void TSiteUpload::RemoveGone()
             if (onFileRemoved)
                 onFileRemoved(path);
         } catch (const EQuorvisError& e) {
-            if (!Stopped() && m_client.LastReplyCode() == 550) {
-                // Not there any more (or not ours to remove): nothing left to do for it.
-                Log(m_client.LastResponseText());
+            const QString reply = m_client.LastResponseText().trimmed();
+            // A file already gone is removed as far as anyone can tell; one the
+            // server refuses to remove is still online and stays recorded, so
+            // that the next upload tries again.
+            if (!Stopped() && m_client.LastReplyCode() == 550 && !m_client.FileExists(remote)) {
+                Log(reply);
                 m_files.ForgetUpload(name, m_settings.siteID);
                 continue;
             }
-            Log(e.Message());
-            Log(m_client.LastResponseText());
+            Log(Stopped() ? e.Message() : LangStr(5219).arg(remote, reply));
             ++m_summary.errors;
+            ++m_summary.failed;
         }
         CommitIfDue(false);
     }

@@ -3,6 +3,7 @@
 #include "TSimpleFTP.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,7 +36,7 @@ struct TUploadSummary
 {
     int sent = 0;
     int skipped = 0;    // unchanged, or of a kind left out
-    int failed = 0;     // files that did not arrive
+    int failed = 0;     // files that did not arrive, or that the server would not remove
     int removed = 0;    // files removed from the server because the build no longer has them
     int errors = 0;     // everything that went wrong, the failed files included
     qint64 bytesSent = 0;
@@ -67,7 +68,9 @@ public:
     TSiteUpload(const TSiteUpload&) = delete;
     TSiteUpload& operator=(const TSiteUpload&) = delete;
 
-    // Why the upload cannot start (language strings 915, 916, 917, 5205); empty when it can.
+    // Why the upload cannot start (language strings 915, 916, 917, 5205, a
+    // user name or password with a line break 5217, a folder without a
+    // complete build 5218); empty when it can.
     static QString Refusal(const TUploadSettings& settings);
 
     // Each line of the upload's log.
@@ -105,6 +108,7 @@ private:
     TSimpleFTP m_client;
     TUploadSettings m_settings;
     TUploadSummary m_summary;
+    QStringList m_takenAway; // the files the builds took away, by the build folder's list
     QString m_rootPath;     // the remote root in full ("/public_html/"); empty when the server did not say
     bool m_cancelled = false;
     bool m_connectionOpen = false;

@@ -233,6 +233,10 @@ int TSiteOutput::Unchanged() const
 namespace {
 
 constexpr const char* ManifestHeader = "#quorvis-build 2";
+// The last build to write into the folder finished.
+constexpr const char* CompleteMark = "#complete";
+// A file a complete build took away, its name following.
+constexpr const char* RemovedMark = "#removed\t";
 
 // A file's size and time to the nanosecond, as one text; empty when it is not
 // a file.
@@ -295,12 +299,23 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
 {
     Collect(true);
     const QString manifest = Path(QLatin1String(ManifestName));
+    // A build that stopped before it wrote anything (a theme without a
+    // template) leaves the list of the last build as it was.
+    if (!complete && m_files.isEmpty() && QFileInfo::exists(manifest))
+        return 0;
     int removed = 0;
     QStringList kept;
+    QStringList gone;
     QFile previous(manifest);
     if (previous.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = previous.readAll().split('\n');
         for (const QByteArray& line : lines) {
+            if (line.startsWith(RemovedMark)) {
+                const QString name = QString::fromUtf8(line.mid(qstrlen(RemovedMark)));
+                if (!m_files.contains(name))
+                    gone.append(name);
+                continue;
+            }
             if (line.isEmpty() || line.startsWith('#'))
                 continue;
             const QString name = QString::fromUtf8(line.left(line.indexOf('\t') < 0 ? line.size() : line.indexOf('\t')));
@@ -310,6 +325,7 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
                 kept.append(name);
                 continue;
             }
+            gone.append(name);
             // Only what lies inside the folder: a damaged list cannot reach beyond it.
             const QString file = TPaths::Resolve(m_folder, name);
             if (file.isEmpty() || !TPaths::IsStrictlyInside(m_folder, file) || !QFileInfo(file).isFile())
@@ -320,6 +336,8 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     }
     QStringList names = m_files.keys() + kept;
     names.sort();
+    gone.sort();
+    gone.removeDuplicates();
     const bool upToDate = complete && !inputs.isEmpty() && m_failures.isEmpty();
     QByteArray list = QByteArray(ManifestHeader) + '\n';
     if (upToDate) {
@@ -328,6 +346,10 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
             if (!IsUnder(it.value(), watched))
                 list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
     }
+    if (complete)
+        list += QByteArray(CompleteMark) + '\n';
+    for (const QString& name : std::as_const(gone))
+        list += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
     for (const QString& name : std::as_const(names)) {
         const QByteArray native = QFile::encodeName(name);
@@ -352,6 +374,8 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         const QByteArray& line = lines.at(i);
         if (line.isEmpty())
             continue;
+        if (line == CompleteMark || line.startsWith(RemovedMark))
+            continue;
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
             return last;
@@ -371,6 +395,37 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     }
     last.intact = true;
     return last;
+}
+
+TSiteOutput::TBuildList TSiteOutput::ReadBuildList(const QString& folder)
+{
+    TBuildList list;
+    QFile file(TPaths::WithTrailingSlash(folder) + QLatin1String(ManifestName));
+    if (!file.open(QIODevice::ReadOnly))
+        return list;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines.at(0) != ManifestHeader)
+        return list;
+    // Names that could reach outside the folder are no names of a build.
+    auto inside = [](const QString& name) {
+        return !name.isEmpty() && !name.startsWith(u'/') && !name.contains(u'\\')
+            && !name.split(u'/').contains(QStringLiteral(".."));
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (line == CompleteMark) {
+            list.complete = true;
+        } else if (line.startsWith(RemovedMark)) {
+            const QString name = QString::fromUtf8(line.mid(qstrlen(RemovedMark)));
+            if (inside(name))
+                list.removed.append(name);
+        } else if (!line.isEmpty() && !line.startsWith('#')) {
+            const QString name = QString::fromUtf8(line.left(line.indexOf('\t') < 0 ? line.size() : line.indexOf('\t')));
+            if (inside(name))
+                list.names.append(name);
+        }
+    }
+    return list;
 }
 
 bool TSiteOutput::UpToDate(const TLastBuild& last, const QByteArray& inputs)

@@ -80,6 +80,17 @@ public:
         QStringList names;
     };
     TLastBuild LastBuild() const;
+    // The folder's list as publishing reads it: whether the last build that
+    // wrote into the folder was complete, the files it made, and every file
+    // a complete build took away since (a deleted product's page), so that
+    // the server loses only those and never a file that merely went missing here.
+    struct TBuildList
+    {
+        bool complete = false;
+        QStringList names;
+        QStringList removed;
+    };
+    static TBuildList ReadBuildList(const QString& folder);
     // True when the last complete build had these inputs and left its files
     // intact; they then count as found right.
     bool UpToDate(const TLastBuild& last, const QByteArray& inputs);

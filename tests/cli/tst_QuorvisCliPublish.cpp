@@ -33,6 +33,7 @@ private slots:
     void kindsOfFiles_data();
     void kindsOfFiles();
     void failuresEndWithNonZeroStatus();
+    void emptiedSiteIsRefusedAndTheShopStays();
 
 private:
     using TRun = TCliRun;
@@ -257,6 +258,39 @@ void tst_QuorvisCliPublish::failuresEndWithNonZeroStatus()
     QVERIFY(run.err.contains(QStringLiteral("550 The test server refuses this file.")));
     QVERIFY(run.err.contains(LangStr(925)));
     QVERIFY(!run.out.split(u'\n').contains(QStringLiteral("index.htm")));
+}
+
+void tst_QuorvisCliPublish::emptiedSiteIsRefusedAndTheShopStays()
+{
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    AddLoopbackSite(server);
+    const QStringList arguments{QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Loopback")};
+    TRun run = Cli(arguments, server.UserName(), server.Password());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList online = FilesUnder(m_serverRoot + QStringLiteral("/shop"));
+    QVERIFY(!online.isEmpty());
+
+    // The merchant empties the build folder (keeping it aside) and publishes.
+    const QString aside = m_env.NewFolder(QStringLiteral("aside"));
+    QVERIFY(QDir().rename(m_site, aside + QStringLiteral("/Site")));
+    QVERIFY(QDir().mkpath(m_site));
+    server.ClearCommands();
+    run = Cli(arguments, server.UserName(), server.Password());
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(LangStr(5218).arg(QDir::toNativeSeparators(QDir::cleanPath(m_site)))) ||
+                 run.err.contains(LangStr(5218).arg(QDir::toNativeSeparators(m_site))),
+             qPrintable(run.err));
+    QVERIFY(server.Commands().isEmpty());
+    QCOMPARE(FilesUnder(m_serverRoot + QStringLiteral("/shop")), online);
+
+    // A user name with a line break is refused the same way.
+    QVERIFY(QDir(m_site).removeRecursively());
+    QVERIFY(QDir().rename(aside + QStringLiteral("/Site"), m_site));
+    run = Cli(arguments, server.UserName() + QStringLiteral("\r\nDELE /shop/index.htm"), server.Password());
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(LangStr(5217)), qPrintable(run.err));
+    QVERIFY(server.Commands().isEmpty());
 }
 
 QTEST_MAIN(tst_QuorvisCliPublish)

@@ -7,6 +7,7 @@
 // each with the merchant's messages and with exactly the missing files sent
 // by the next upload.
 
+#include "EQuorvisError.h"
 #include "TFTPSiteList.h"
 #include "TFTPSites.h"
 #include "TGlobalResourceManager.h"
@@ -46,6 +47,11 @@ private slots:
     void cancelStopsWithoutClosingMessage();
     void missingInitialFolderFailsToConnect();
     void overTls();
+    void missingFilesNeverWipeTheShop_data();
+    void missingFilesNeverWipeTheShop();
+    void refusedRemovalIsAFailureAndTriedAgain();
+    void credentialsWithLineBreaksNeverReachTheServer_data();
+    void credentialsWithLineBreaksNeverReachTheServer();
 
 private:
     TUploadSettings Settings(const TLoopbackFtpServer& server) const;
@@ -226,12 +232,19 @@ void tst_TSiteUpload::pagesTheBuildRemovedAreRemovedFromTheServer()
     // Files on the server that this website never put there.
     WriteTestFile(m_serverRoot + QStringLiteral("/shop/guestbook.php"), "<?php");
     WriteTestFile(m_serverRoot + QStringLiteral("/other.htm"), "outside");
-    // A record of this website for a name that would reach outside the site.
+    // Records of this website for names that would reach outside the site,
+    // in either kind of separator.
     m_app->UploadFiles()->RecordUpload(QStringLiteral("..\\other.htm"), m_siteID, QDateTime::currentDateTimeUtc());
+    m_app->UploadFiles()->RecordUpload(QStringLiteral("images/../../other.htm"), m_siteID, QDateTime::currentDateTimeUtc());
 
     m_app->Database()->Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = '2'"));
     TTestStore::BuildSite(m_store);
     QVERIFY(!QFileInfo::exists(m_site + QStringLiteral("prod2.htm")));
+    // And a damaged build list that names them as taken away.
+    QFile list(m_site + QStringLiteral(".quorvis-build"));
+    QVERIFY(list.open(QIODevice::Append));
+    list.write("#removed\t../other.htm\n#removed\timages/../../other.htm\n");
+    list.close();
     server.ClearCommands();
     const TUploadSummary summary = Publish(Settings(server));
     QVERIFY2(summary.Succeeded(), qPrintable(m_log.join(u'\n')));
@@ -463,6 +476,7 @@ void tst_TSiteUpload::overTls()
     const QString small = m_env.NewFolder(QStringLiteral("small"));
     WriteTestFile(small + QStringLiteral("/index.htm"), "<p>home</p>");
     WriteTestFile(small + QStringLiteral("/images/logo.gif"), "GIF89a");
+    WriteTestFile(small + QStringLiteral("/.quorvis-build"), "#quorvis-build 2\n#complete\nimages/logo.gif\nindex.htm\n");
     TUploadSettings settings = Settings(server);
     QVERIFY(settings.useTLS);
     settings.localRoot = small;
@@ -479,6 +493,122 @@ void tst_TSiteUpload::overTls()
     QVERIFY(refused.connectFailed);
     QVERIFY2(m_log.at(m_log.size() - 2).contains(QStringLiteral("certificate")), qPrintable(m_log.join(u'\n')));
     QVERIFY(server.Commands(QStringLiteral("PASS")).isEmpty());
+}
+
+void tst_TSiteUpload::missingFilesNeverWipeTheShop_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the site folder emptied") << "emptied" << true;
+    QTest::newRow("the build's list deleted") << "list" << true;
+    QTest::newRow("the pictures folder deleted") << "images" << false;
+    QTest::newRow("a page deleted by hand") << "page" << false;
+}
+
+void tst_TSiteUpload::missingFilesNeverWipeTheShop()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    QVERIFY(Publish(Settings(server)).Succeeded());
+    const QStringList online = ServerFiles();
+    if (change == u"emptied") {
+        for (const QString& name : FilesUnder(m_site, true))
+            QVERIFY(QFile::remove(m_site + name));
+    } else if (change == u"list") {
+        QVERIFY(QFile::remove(m_site + QStringLiteral(".quorvis-build")));
+    } else if (change == u"images") {
+        QVERIFY(QDir(m_site + QStringLiteral("images")).removeRecursively());
+    } else {
+        QVERIFY(QFile::remove(m_site + QStringLiteral("prod3.htm")));
+    }
+    server.ClearCommands();
+    const TUploadSummary summary = Publish(Settings(server));
+    QVERIFY(server.Commands(QStringLiteral("DELE")).isEmpty());
+    QCOMPARE(ServerFiles(), online);
+    QCOMPARE(summary.removed, 0);
+    if (refused) {
+        QVERIFY(!summary.Succeeded());
+        QVERIFY2(server.Commands().isEmpty(), qPrintable(server.Commands().join(u'\n')));
+        const QString refusal = LangStr(5218).arg(QDir::toNativeSeparators(m_site));
+        QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Warning, refusal}}));
+        QCOMPARE(TSiteUpload::Refusal(Settings(server)), refusal);
+    } else {
+        QVERIFY2(summary.Succeeded(), qPrintable(m_log.join(u'\n')));
+    }
+}
+
+void tst_TSiteUpload::refusedRemovalIsAFailureAndTriedAgain()
+{
+    {
+        TLoopbackFtpServer::Options options;
+        options.refuseDelete = QStringLiteral("prod2.htm");
+        TLoopbackFtpServer server(m_serverRoot, options);
+        QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+        m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+        QVERIFY(Publish(Settings(server)).Succeeded());
+        m_app->Database()->Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = '2'"));
+        TTestStore::BuildSite(m_store);
+        const TUploadSummary summary = Publish(Settings(server));
+        QVERIFY(!summary.Succeeded());
+        QCOMPARE(summary.failed, 1);
+        QCOMPARE(summary.removed, 0);
+        QVERIFY2(m_log.contains(LangStr(5219).arg(QStringLiteral("/shop/prod2.htm"), QStringLiteral("550 Not enough privileges."))),
+                 qPrintable(m_log.join(u'\n')));
+        QCOMPARE(m_messages->shown.value(0).second, LangStr(925));
+        // Still online, and still remembered as this website's.
+        QVERIFY(QFileInfo::exists(m_serverRoot + QStringLiteral("/shop/prod2.htm")));
+        QVERIFY(m_app->UploadFiles()->UploadedNames(m_siteID).contains(QStringLiteral("prod2.htm")));
+    }
+    // Once the server lets it, the next upload removes it.
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_app->Database()->Exec(QStringLiteral("UPDATE FTPSites SET Port = ?1"), {QString::number(server.Port())});
+    m_app->FTPSites()->Refresh();
+    const TUploadSummary again = Publish(Settings(server));
+    QVERIFY2(again.Succeeded(), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(again.removed, 1);
+    QVERIFY(!QFileInfo::exists(m_serverRoot + QStringLiteral("/shop/prod2.htm")));
+}
+
+void tst_TSiteUpload::credentialsWithLineBreaksNeverReachTheServer_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("user name") << "merchant\r\nDELE /shop/index.htm" << "s3cret";
+    QTest::newRow("password") << "merchant" << "s3cret\nDELE /shop/index.htm";
+}
+
+void tst_TSiteUpload::credentialsWithLineBreaksNeverReachTheServer()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    TUploadSettings settings = Settings(server);
+    settings.userName = userName;
+    settings.password = password;
+    QCOMPARE(TSiteUpload::Refusal(settings), LangStr(5217));
+    QVERIFY(!Publish(settings).Succeeded());
+    // The component refuses them too, whoever calls it.
+    TSimpleFTP client;
+    client.SetHostName(QStringLiteral("127.0.0.1"));
+    client.SetPort(server.Port());
+    client.SetUserName(userName);
+    client.SetPassword(password);
+    QVERIFY(!client.Connect()); // quietly, as the component is made
+    client.SetSilentExceptions(false);
+    try {
+        client.Connect();
+        QFAIL("the login was sent");
+    } catch (const EQuorvisError& e) {
+        QCOMPARE(e.Message(), LangStr(5217));
+    }
+    QVERIFY2(server.Commands().isEmpty(), qPrintable(server.Commands().join(u'\n')));
+    QVERIFY(ServerFiles().isEmpty());
 }
 
 QTEST_MAIN(tst_TSiteUpload)

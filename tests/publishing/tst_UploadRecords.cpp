@@ -295,21 +295,23 @@ void tst_UploadRecords::uploadRefusals_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("user");
-    QTest::addColumn<bool>("built");
+    QTest::addColumn<int>("built"); // 0: no folder, 1: a folder no build finished in, 2: a complete build
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no host") << " " << "anna" << true << 21 << LangStr(915);
-    QTest::newRow("no user") << "ftp.shop.example" << "" << true << 21 << LangStr(916);
-    QTest::newRow("not built") << "ftp.shop.example" << "anna" << false << 21 << LangStr(917);
-    QTest::newRow("no port") << "ftp.shop.example" << "anna" << true << 0 << LangStr(5205).arg(0);
-    QTest::newRow("all there") << "ftp.shop.example" << "anna" << true << 21 << QString();
+    QTest::newRow("no host") << " " << "anna" << 2 << 21 << LangStr(915);
+    QTest::newRow("no user") << "ftp.shop.example" << "" << 2 << 21 << LangStr(916);
+    QTest::newRow("not built") << "ftp.shop.example" << "anna" << 0 << 21 << LangStr(917);
+    QTest::newRow("no port") << "ftp.shop.example" << "anna" << 2 << 0 << LangStr(5205).arg(0);
+    QTest::newRow("a line break in the user name") << "ftp.shop.example" << "anna\r\nDELE index.htm" << 2 << 21 << LangStr(5217);
+    QTest::newRow("no complete build") << "ftp.shop.example" << "anna" << 1 << 21 << "5218";
+    QTest::newRow("all there") << "ftp.shop.example" << "anna" << 2 << 21 << QString();
 }
 
 void tst_UploadRecords::uploadRefusals()
 {
     QFETCH(QString, host);
     QFETCH(QString, user);
-    QFETCH(bool, built);
+    QFETCH(int, built);
     QFETCH(int, port);
     QFETCH(QString, message);
     TUploadSettings settings;
@@ -317,7 +319,14 @@ void tst_UploadRecords::uploadRefusals()
     settings.userName = user;
     settings.port = port;
     const QString site = m_env.NewFolder(QStringLiteral("store/Site"));
-    settings.localRoot = built ? site : m_env.Home() + QStringLiteral("/store/NotBuilt");
+    QFile::remove(site + QStringLiteral("/.quorvis-build"));
+    if (built == 2)
+        WriteTestFile(site + QStringLiteral("/.quorvis-build"), "#quorvis-build 2\n#complete\nindex.htm\t1\n");
+    else if (built == 1)
+        WriteTestFile(site + QStringLiteral("/.quorvis-build"), "#quorvis-build 2\nindex.htm\t1\n");
+    settings.localRoot = built > 0 ? site : m_env.Home() + QStringLiteral("/store/NotBuilt");
+    if (message == u"5218")
+        message = LangStr(5218).arg(QDir::toNativeSeparators(site));
     QCOMPARE(TSiteUpload::Refusal(settings), message);
 }
 

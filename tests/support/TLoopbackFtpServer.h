@@ -22,6 +22,9 @@ public:
         bool tls = false;
         // Every STOR of a file of this name is answered with 550.
         QString refuse;
+        // Every DELE of a file of this name is answered with 550 "Not enough
+        // privileges", and the file stays.
+        QString refuseDelete;
         // The first STOR of a file of this name gets part way, then the server
         // hangs up on the data and the control connection.
         QString dropOnce;

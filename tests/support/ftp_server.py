@@ -8,6 +8,8 @@ Options:
   --root DIR --user NAME --password WORD --log FILE
   --tls CERT KEY     explicit TLS (AUTH TLS), required on both channels
   --refuse NAME      answers 550 to every STOR of a file of that name
+  --refuse-delete NAME  answers 550 "Not enough privileges" to every DELE of
+                     a file of that name, leaving the file where it is
   --drop-once NAME   the first STOR of a file of that name: takes part of the
                      data, then closes the data and control connections
                      (plain FTP only)
@@ -29,6 +31,7 @@ arguments.add_argument("--password", required=True)
 arguments.add_argument("--log", required=True)
 arguments.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
 arguments.add_argument("--refuse")
+arguments.add_argument("--refuse-delete")
 arguments.add_argument("--drop-once")
 options = arguments.parse_args()
 
@@ -47,6 +50,12 @@ class Recording:
             self.respond("550 The test server refuses this file.")
             return
         return super().ftp_STOR(file, mode)
+
+    def ftp_DELE(self, path):
+        if options.refuse_delete and os.path.basename(path) == options.refuse_delete:
+            self.respond("550 Not enough privileges.")
+            return
+        return super().ftp_DELE(path)
 
 
 class Dropping:
