@@ -174,8 +174,6 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
         m_connectionOpen = true;
         m_client.Connect();
         m_client.SetLocalDir(localRoot);
-        if (!settings.remoteRoot.trimmed().isEmpty())
-            m_client.SetRemoteDir(settings.remoteRoot.trimmed());
     } catch (const EQuorvisError& e) {
         Log(e.Message());
         ++m_summary.errors;
@@ -185,7 +183,20 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
         m_summary.connectFailed = true;
     }
 
-    if (!m_summary.connectFailed && !Stopped()) {
+    // The login worked: a site folder that is not there yet is made, and one
+    // the server will not make is said to be so, not taken for a failed login.
+    bool inRoot = true;
+    if (!m_summary.connectFailed && !Stopped() && !settings.remoteRoot.trimmed().isEmpty()) {
+        try {
+            EnterRoot(settings.remoteRoot.trimmed());
+        } catch (const EQuorvisError& e) {
+            Log(e.Message());
+            ++m_summary.errors;
+            inRoot = false;
+        }
+    }
+
+    if (!m_summary.connectFailed && !Stopped() && inRoot) {
         try {
             // An unknown site raises language string 1278.
             m_sites.ItemByID(settings.siteID);
@@ -343,8 +354,19 @@ bool TSiteUpload::Ensure(TFolder& folder)
             if (!there) {
                 if (m_client.AddSlash(m_client.RemoteDir()) != folder.parent->path)
                     m_client.ChangeDirectory(folder.parent->path);
-                MakeFolder(folder);
-                m_client.ChangeDirectory(folder.path);
+                const QString refused = MakeFolder(folder.name);
+                try {
+                    m_client.ChangeDirectory(folder.path);
+                } catch (const ESimpleFTPError&) {
+                    // The server's own reason why the folder is not there.
+                    if (refused.isEmpty() || Stopped())
+                        throw;
+                    Log(LangStr(5220).arg(folder.path, refused));
+                    Log(LangStr(923));
+                    ++m_summary.errors;
+                    folder.failed = true;
+                    return false;
+                }
             }
         } else {
             // The server did not say where the root is: it stays in the root,
@@ -352,7 +374,8 @@ bool TSiteUpload::Ensure(TFolder& folder)
             const int depth = int(folder.parent->path.count(u'/'));
             if (depth > 0)
                 m_client.ChangeDirectory(folder.parent->path);
-            MakeFolder(folder);
+            if (const QString refused = MakeFolder(folder.name); !refused.isEmpty())
+                Log(refused); // perhaps there already: the files that go into it will tell
             if (depth > 0)
                 m_client.ChangeDirectory(QStringLiteral("../").repeated(depth));
         }
@@ -368,16 +391,60 @@ bool TSiteUpload::Ensure(TFolder& folder)
     return false;
 }
 
-void TSiteUpload::MakeFolder(const TFolder& folder)
+QString TSiteUpload::MakeFolder(const QString& name)
 {
-    Log(LangStr(924) + folder.name);
+    Log(LangStr(924) + name);
+    QString refused;
     try {
-        m_client.MakeDirectory(folder.name);
+        m_client.MakeDirectory(name);
     } catch (const ESimpleFTPError&) {
-        // It may be there already; changing into it tells.
+        // It may be there already; changing into it tells. If not, this is why.
+        refused = m_client.LastResponseText().trimmed();
     }
     if (Stopped())
         throw ESimpleFTPError(QStringLiteral("Not connected!"));
+    return refused;
+}
+
+void TSiteUpload::EnterRoot(const QString& root)
+{
+    bool there = false;
+    try {
+        there = m_client.ChangeDirectory(root);
+    } catch (const ESimpleFTPError&) {
+        if (Stopped())
+            throw;
+    }
+    if (there)
+        return;
+    Log(LangStr(5221).arg(root));
+    // Folder by folder from where the path starts: the login's folder, or
+    // the server's top for a path named in full.
+    const QString entry = m_client.RemoteDir();
+    QString current = root.startsWith(u'/') ? QStringLiteral("/") : entry;
+    for (const QString& part : root.split(u'/', Qt::SkipEmptyParts)) {
+        const QString next = current.isEmpty() ? part : m_client.AddSlash(current) + part;
+        bool entered = false;
+        try {
+            entered = m_client.ChangeDirectory(next);
+        } catch (const ESimpleFTPError&) {
+            if (Stopped())
+                throw;
+        }
+        if (!entered) {
+            if (!current.isEmpty())
+                m_client.ChangeDirectory(current);
+            const QString refused = MakeFolder(part);
+            try {
+                m_client.ChangeDirectory(next);
+            } catch (const ESimpleFTPError&) {
+                if (Stopped())
+                    throw;
+                throw ESimpleFTPError(LangStr(5220).arg(next, refused.isEmpty() ? m_client.LastResponseText().trimmed() : refused));
+            }
+        }
+        current = next;
+    }
 }
 
 void TSiteUpload::RemoveGone()

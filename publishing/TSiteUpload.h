@@ -96,7 +96,10 @@ private:
     void Walk(const QString& localFolder, TFolder& remote, const QString& prefix);
     bool Included(const QString& relativeName) const;
     bool Ensure(TFolder& folder);
-    void MakeFolder(const TFolder& folder);
+    // Makes one folder in the server's current one; the server's reply when it refused.
+    QString MakeFolder(const QString& name);
+    // Changes into the site's folder, making it (and the folders above it) when missing.
+    void EnterRoot(const QString& root);
     void RemoveGone();
     void CommitIfDue(bool force);
     void ClientConnected();

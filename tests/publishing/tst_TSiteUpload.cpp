@@ -45,7 +45,9 @@ private slots:
     void refusedFileIsReportedAndSentNextTime();
     void droppedConnectionLeavesTheFileForNextTime();
     void cancelStopsWithoutClosingMessage();
-    void missingInitialFolderFailsToConnect();
+    void missingSiteFolderIsMade();
+    void refusedFolderIsToldWithTheServersReply_data();
+    void refusedFolderIsToldWithTheServersReply();
     void overTls();
     void missingFilesNeverWipeTheShop_data();
     void missingFilesNeverWipeTheShop();
@@ -453,16 +455,43 @@ void tst_TSiteUpload::cancelStopsWithoutClosingMessage()
     QCOMPARE(ServerFiles(), SiteFiles());
 }
 
-void tst_TSiteUpload::missingInitialFolderFailsToConnect()
+void tst_TSiteUpload::missingSiteFolderIsMade()
 {
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
-    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/nowhere"));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/new/shop"));
     const TUploadSummary summary = Publish(Settings(server));
-    QVERIFY(summary.connectFailed);
-    QVERIFY(m_log.contains(QStringLiteral("Couldn't change to directory /nowhere")));
-    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Warning, LangStr(921)}}));
-    QVERIFY(Sent(server).isEmpty());
+    QVERIFY2(summary.Succeeded(), qPrintable(m_log.join(u'\n')));
+    QVERIFY(m_log.contains(LangStr(5221).arg(QStringLiteral("/new/shop"))));
+    QCOMPARE(FilesUnder(m_serverRoot + QStringLiteral("/new/shop")), SiteFiles());
+    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Information, LangStr(920)}}));
+}
+
+void tst_TSiteUpload::refusedFolderIsToldWithTheServersReply_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("the site's own folder") << "/nowhere" << "nowhere";
+    QTest::newRow("a folder of the site") << "/shop" << "images";
+}
+
+void tst_TSiteUpload::refusedFolderIsToldWithTheServersReply()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, refused);
+    TLoopbackFtpServer::Options options;
+    options.refuseFolder = refused;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), root);
+    const TUploadSummary summary = Publish(Settings(server));
+    QVERIFY(!summary.Succeeded());
+    QVERIFY(!summary.connectFailed); // the login worked: it is not said to have failed
+    const QString folder = root == u"/nowhere" ? root : QStringLiteral("/shop/images/");
+    QVERIFY2(m_log.contains(LangStr(5220).arg(folder, QStringLiteral("550 Permission denied."))), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Warning, LangStr(925)}}));
+    if (refused == u"images")
+        QVERIFY(QFileInfo::exists(m_serverRoot + QStringLiteral("/shop/index.htm"))); // the rest went on
 }
 
 void tst_TSiteUpload::overTls()

@@ -23,6 +23,8 @@ TLoopbackFtpServer::TLoopbackFtpServer(const QString& root, const Options& optio
         arguments << QStringLiteral("--refuse") << options.refuse;
     if (!options.refuseDelete.isEmpty())
         arguments << QStringLiteral("--refuse-delete") << options.refuseDelete;
+    if (!options.refuseFolder.isEmpty())
+        arguments << QStringLiteral("--refuse-mkd") << options.refuseFolder;
     if (!options.dropOnce.isEmpty())
         arguments << QStringLiteral("--drop-once") << options.dropOnce;
     if (m_server.Start(arguments, m_work.filePath(QStringLiteral("server.err")), QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed?)")))

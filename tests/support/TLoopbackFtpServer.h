@@ -25,6 +25,8 @@ public:
         // Every DELE of a file of this name is answered with 550 "Not enough
         // privileges", and the file stays.
         QString refuseDelete;
+        // Every MKD of a folder of this name is answered with 550 "Permission denied".
+        QString refuseFolder;
         // The first STOR of a file of this name gets part way, then the server
         // hangs up on the data and the control connection.
         QString dropOnce;

@@ -8,6 +8,8 @@ Options:
   --root DIR --user NAME --password WORD --log FILE
   --tls CERT KEY     explicit TLS (AUTH TLS), required on both channels
   --refuse NAME      answers 550 to every STOR of a file of that name
+  --refuse-mkd NAME  answers 550 "Permission denied" to every MKD of a folder
+                     of that name
   --refuse-delete NAME  answers 550 "Not enough privileges" to every DELE of
                      a file of that name, leaving the file where it is
   --drop-once NAME   the first STOR of a file of that name: takes part of the
@@ -32,6 +34,7 @@ arguments.add_argument("--log", required=True)
 arguments.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
 arguments.add_argument("--refuse")
 arguments.add_argument("--refuse-delete")
+arguments.add_argument("--refuse-mkd")
 arguments.add_argument("--drop-once")
 options = arguments.parse_args()
 
@@ -50,6 +53,12 @@ class Recording:
             self.respond("550 The test server refuses this file.")
             return
         return super().ftp_STOR(file, mode)
+
+    def ftp_MKD(self, path):
+        if options.refuse_mkd and os.path.basename(path.rstrip("/")) == options.refuse_mkd:
+            self.respond("550 Permission denied.")
+            return
+        return super().ftp_MKD(path)
 
     def ftp_DELE(self, path):
         if options.refuse_delete and os.path.basename(path) == options.refuse_delete:
