@@ -94,7 +94,7 @@ TRef<TFTPSite> SiteNamed(TFTPSites& sites, const QString& name)
 
 int TCliCommands::Publish(const QStringList& arguments)
 {
-    const TArguments options = ParseArguments(arguments, {QStringLiteral("site")},
+    const TArguments options = ParseArguments(arguments, {QStringLiteral("site"), QStringLiteral("ca")},
                                               {QStringLiteral("all"), QStringLiteral("html-only"), QStringLiteral("images-only")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
@@ -117,6 +117,14 @@ int TCliCommands::Publish(const QStringList& arguments)
         if (!site)
             return 1;
         TUploadSettings settings = TUploadSettings::ForSite(*site, TSiteBuild::OutputFolderFor(folder));
+        if (options.values.contains(QStringLiteral("ca"))) {
+            const QString authority = QFileInfo(options.values.value(QStringLiteral("ca"))).absoluteFilePath();
+            if (!QFileInfo(authority).isFile()) {
+                Err(QStringLiteral("quorvis-cli: --ca names no file: %1").arg(authority));
+                return 1;
+            }
+            settings.certificateAuthorities = authority;
+        }
         settings.userName = qEnvironmentVariable("QUORVIS_FTP_USER");
         settings.password = qEnvironmentVariable("QUORVIS_FTP_PASSWORD");
         // As the upload page: only what changed, or every file of the kinds chosen.
@@ -148,8 +156,8 @@ int TCliCommands::Sites(const QStringList& arguments)
 {
     const TArguments options = ParseArguments(
         arguments, {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("dir"),
-                    QStringLiteral("home")},
-        {QStringLiteral("plain")});
+                    QStringLiteral("home"), QStringLiteral("ca")},
+        {QStringLiteral("plain"), QStringLiteral("active")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
     if (options.positional.size() != 1)
@@ -159,7 +167,7 @@ int TCliCommands::Sites(const QStringList& arguments)
     if (adding && removing)
         return Refuse(QStringLiteral("sites adds or removes one site at a time"));
     if (!adding && (options.values.size() > (removing ? 1 : 0) || !options.flags.isEmpty()))
-        return Refuse(QStringLiteral("--host, --port, --dir, --home and --plain go with --add"));
+        return Refuse(QStringLiteral("--host, --port, --dir, --home, --plain, --active and --ca go with --add"));
     if (adding && options.values.value(QStringLiteral("host")).trimmed().isEmpty())
         return Refuse(QStringLiteral("--add needs --host HOST"));
     int port = 21;
@@ -193,6 +201,13 @@ int TCliCommands::Sites(const QStringList& arguments)
                 site->SetInitialDirectory(options.values.value(QStringLiteral("dir")).trimmed());
                 site->SetHomePage(options.values.value(QStringLiteral("home")).trimmed());
                 site->SetUseTLS(!options.flags.contains(QStringLiteral("plain")));
+                site->SetActiveMode(options.flags.contains(QStringLiteral("active")));
+                if (options.values.contains(QStringLiteral("ca"))) {
+                    const QString authority = QFileInfo(options.values.value(QStringLiteral("ca"))).absoluteFilePath();
+                    if (!QFileInfo(authority).isFile())
+                        throw EQuorvisError(QStringLiteral("--ca names no file: %1").arg(authority));
+                    site->SetAuthorityFile(authority);
+                }
             } catch (...) {
                 list.FinishAdd(*site, false);
                 throw;
@@ -210,11 +225,13 @@ int TCliCommands::Sites(const QStringList& arguments)
             Err(QStringLiteral("removed %1").arg(name));
             return 0;
         }
-        // One line a site: name, host, port, folder, encryption and home page, between tabs.
+        // One line a site: name, host, port, folder, encryption, home page, data
+        // connections and certificate file, between tabs.
         for (int i = 0; i < sites->Count(); ++i) {
             TRef<TFTPSite> site = sites->Items(i);
             Out(QStringList{site->Name(), site->Host(), QString::number(site->Port()), site->InitialDirectory(),
-                            site->UseTLS() ? QStringLiteral("tls") : QStringLiteral("plain"), site->HomePage()}
+                            site->UseTLS() ? QStringLiteral("tls") : QStringLiteral("plain"), site->HomePage(),
+                            site->ActiveMode() ? QStringLiteral("active") : QStringLiteral("passive"), site->AuthorityFile()}
                     .join(u'\t'));
         }
         return 0;

@@ -254,6 +254,11 @@ QList<TTableDef> MakeStoreTables()
         Add(c, L{"EmailAddress"}, Chars(80));
         // Explicit TLS for the site's connection (sites of earlier releases: off).
         Add(c, L{"UseTLS"}, Boolean);
+        // Active data connections instead of passive ones (off: passive, which
+        // works behind a home router), and a file of certificates to trust for
+        // a host with a certificate of its own.
+        Add(c, L{"ActiveMode"}, Boolean);
+        Add(c, L{"AuthorityFile"}, Chars(255));
     }
     {
         auto& c = table(QStringLiteral("ProductFiles"));

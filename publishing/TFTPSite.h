@@ -28,6 +28,12 @@ public:
     // Explicit TLS on the connection, with the server's certificate checked.
     bool UseTLS() const { return Read(Cols().UseTLS); }
     void SetUseTLS(bool value) { Write(Cols().UseTLS, value); }
+    // Active data connections (the server connects back); passive otherwise.
+    bool ActiveMode() const { return Read(Cols().ActiveMode); }
+    void SetActiveMode(bool value) { Write(Cols().ActiveMode, value); }
+    // Certificates to trust besides the system's, for a host with its own.
+    QString AuthorityFile() const { return Read(Cols().AuthorityFile); }
+    void SetAuthorityFile(const QString& value) { Write(Cols().AuthorityFile, value); }
 
     // Deletes the site's row; the item is stale afterwards.
     void Delete() { DeleteRecord(); }
@@ -42,6 +48,8 @@ public:
         TPublished Port{this, "Port", "Port", P::Integer, &TFTPSite::Port, &TFTPSite::SetPort};
         TColumn<QString> HomePage{this, "HomePage", "HomePage", P::String};
         TColumn<bool> UseTLS{this, "UseTLS", "UseTLS", P::Boolean};
+        TColumn<bool> ActiveMode{this, "ActiveMode", "ActiveMode", P::Boolean};
+        TColumn<QString> AuthorityFile{this, "AuthorityFile", "AuthorityFile", P::String};
     };
     static const Columns& Cols();
 };

@@ -49,6 +49,8 @@ TUploadSettings TUploadSettings::ForSite(const TFTPSite& site, const QString& lo
     settings.remoteRoot = site.InitialDirectory();
     settings.siteID = site.ID();
     settings.useTLS = site.UseTLS();
+    settings.passive = !site.ActiveMode();
+    settings.certificateAuthorities = site.AuthorityFile();
     settings.localRoot = localRoot;
     return settings;
 }
@@ -168,6 +170,7 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
         m_client.SetPassword(settings.password);
         m_client.SetPort(settings.port);
         m_client.SetUseTLS(settings.useTLS);
+        m_client.SetPassive(settings.passive);
         m_client.SetCertificateAuthorities(settings.certificateAuthorities);
         m_connectionOpen = false;
         m_client.Disconnect();

@@ -19,6 +19,9 @@ struct TUploadSettings
     QString userName;
     QString password;
     bool useTLS = false;
+    // Passive data connections (the client connects), which work behind a
+    // home router; active ones only where the site asks for them.
+    bool passive = true;
     QString certificateAuthorities; // trusted besides the system's (a host's own certificate)
     QString localRoot;              // the site build's output folder
     QString remoteRoot;             // the site's initial directory; empty: where the login leaves us

@@ -1,5 +1,6 @@
 #include "TfrmEditSingleFTP.h"
 
+#include "EQuorvisError.h"
 #include "TFTPSite.h"
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
@@ -7,6 +8,9 @@
 #include "TOkCancelButtons.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +24,7 @@ namespace {
 // The widths of the site's columns.
 constexpr int NameLength = 80;
 constexpr int PathLength = 150;
+constexpr int AuthorityLength = 255;
 
 QLineEdit* Edit(QWidget* parent, const char* name, int length)
 {
@@ -61,6 +66,13 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     lblHomePage = Label(this, "lblHomePage", edtHomePage);
     chkUseTLS = new QCheckBox(this);
     chkUseTLS->setObjectName(QStringLiteral("chkUseTLS"));
+    chkActiveMode = new QCheckBox(this);
+    chkActiveMode->setObjectName(QStringLiteral("chkActiveMode"));
+    edtAuthorityFile = Edit(this, "edtAuthorityFile", AuthorityLength);
+    lblAuthorityFile = Label(this, "lblAuthorityFile", edtAuthorityFile);
+    btnAuthorityFile = new QPushButton(this);
+    btnAuthorityFile->setObjectName(QStringLiteral("btnAuthorityFile"));
+    connect(btnAuthorityFile, &QPushButton::clicked, this, &TfrmEditSingleFTP::btnAuthorityFileClick);
 
     auto* okCancel = new TOkCancelButtons(this);
     btnOK = okCancel->btnOK;
@@ -77,7 +89,13 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
         fields->addWidget(field, row, 1, field == spnPort ? Qt::AlignLeft : Qt::Alignment());
         ++row;
     }
-    fields->addWidget(chkUseTLS, row, 1);
+    fields->addWidget(chkUseTLS, row++, 1);
+    fields->addWidget(chkActiveMode, row++, 1);
+    auto* authority = new QHBoxLayout;
+    authority->addWidget(edtAuthorityFile, 1);
+    authority->addWidget(btnAuthorityFile);
+    fields->addWidget(lblAuthorityFile, row, 0);
+    fields->addLayout(authority, row, 1);
     fields->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -92,6 +110,8 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     edtInitialDirectory->setText(site.InitialDirectory());
     edtHomePage->setText(site.HomePage());
     chkUseTLS->setChecked(site.UseTLS());
+    chkActiveMode->setChecked(site.ActiveMode());
+    edtAuthorityFile->setText(QDir::toNativeSeparators(site.AuthorityFile()));
 
     FormResourceManager = new TFormResourceManager(this);
     FormResourceManager->setObjectName(QStringLiteral("FormResourceManager"));
@@ -109,6 +129,18 @@ void TfrmEditSingleFTP::FormResourceManagerResourceChange()
     lblInitialDirectory->setText(LangStr(490) + u':');
     lblHomePage->setText(LangStr(491) + u':');
     chkUseTLS->setText(LangStr(5213));
+    chkActiveMode->setText(LangStr(5222));
+    lblAuthorityFile->setText(LangStr(5223) + u':');
+    edtAuthorityFile->setToolTip(LangStr(5224));
+    btnAuthorityFile->setText(LangStr(278));
+}
+
+void TfrmEditSingleFTP::btnAuthorityFileClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, LangStr(5223), QFileInfo(edtAuthorityFile->text()).path(),
+                                                      QStringLiteral("*.pem *.crt *.cer;;*"));
+    if (!file.isEmpty())
+        edtAuthorityFile->setText(QDir::toNativeSeparators(file));
 }
 
 void TfrmEditSingleFTP::btnOKClick()
@@ -120,6 +152,12 @@ void TfrmEditSingleFTP::btnOKClick()
         m_site.SetInitialDirectory(edtInitialDirectory->text().trimmed());
         m_site.SetHomePage(edtHomePage->text().trimmed());
         m_site.SetUseTLS(chkUseTLS->isChecked());
+        m_site.SetActiveMode(chkActiveMode->isChecked());
+        // A file that is not there would fail every upload to the site: said now.
+        const QString authority = QDir::fromNativeSeparators(edtAuthorityFile->text().trimmed());
+        if (!authority.isEmpty() && !QFileInfo(authority).isFile())
+            throw EQuorvisError(LangStr(5225).arg(QDir::toNativeSeparators(authority)));
+        m_site.SetAuthorityFile(authority);
     });
     if (written)
         accept();

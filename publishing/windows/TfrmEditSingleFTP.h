@@ -11,8 +11,9 @@ class TFTPSite;
 class TFormResourceManager;
 
 // The site editor: the name, server, port, remote folder and home page of one
-// FTP site, and whether its connection is encrypted. OK writes them into the
-// site (which the caller then saves); Cancel leaves it alone.
+// FTP site, whether its connection is encrypted, whether its data connections
+// are active, and a file of certificates to trust for a host with its own.
+// OK writes them into the site (which the caller then saves); Cancel leaves it alone.
 class TfrmEditSingleFTP : public QDialog
 {
     Q_OBJECT
@@ -31,12 +32,17 @@ public:
     QLabel* lblHomePage = nullptr;
     QLineEdit* edtHomePage = nullptr;
     QCheckBox* chkUseTLS = nullptr;
+    QCheckBox* chkActiveMode = nullptr;
+    QLabel* lblAuthorityFile = nullptr;
+    QLineEdit* edtAuthorityFile = nullptr;
+    QPushButton* btnAuthorityFile = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
 private:
     void FormResourceManagerResourceChange();
     void btnOKClick();
+    void btnAuthorityFileClick();
 
     TFTPSite& m_site;
     TFormResourceManager* FormResourceManager = nullptr;

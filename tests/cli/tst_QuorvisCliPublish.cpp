@@ -34,6 +34,8 @@ private slots:
     void kindsOfFiles();
     void failuresEndWithNonZeroStatus();
     void emptiedSiteIsRefusedAndTheShopStays();
+    void dataConnectionsArePassiveUnlessTheSiteSaysActive();
+    void hostWithItsOwnCertificateIsTrustedByItsFile();
 
 private:
     using TRun = TCliRun;
@@ -135,7 +137,8 @@ void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
                     QStringLiteral("https://shop.example/")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Backup"), QStringLiteral("--host"),
-               QStringLiteral("ftp.backup.example"), QStringLiteral("--port"), QStringLiteral("2121"), QStringLiteral("--plain")});
+               QStringLiteral("ftp.backup.example"), QStringLiteral("--port"), QStringLiteral("2121"), QStringLiteral("--plain"),
+               QStringLiteral("--active")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("backup"), QStringLiteral("--host"),
                QStringLiteral("ftp.other.example")});
@@ -144,8 +147,8 @@ void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
 
     run = Cli({QStringLiteral("sites"), m_website});
     QCOMPARE(run.code, 0);
-    QCOMPARE(run.out, QStringLiteral("Shop host\tftp.shop.example\t21\t/public_html\ttls\thttps://shop.example/\n"
-                                     "Backup\tftp.backup.example\t2121\t\tplain\t\n"));
+    QCOMPARE(run.out, QStringLiteral("Shop host\tftp.shop.example\t21\t/public_html\ttls\thttps://shop.example/\tpassive\t\n"
+                                     "Backup\tftp.backup.example\t2121\t\tplain\t\tactive\t\n"));
     // The site has its upload column, as one added in the window has.
     {
         TApp app(m_env.SettingsFile());
@@ -155,7 +158,7 @@ void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
     }
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("SHOP HOST")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
-    QCOMPARE(Cli({QStringLiteral("sites"), m_website}).out, QStringLiteral("Backup\tftp.backup.example\t2121\t\tplain\t\n"));
+    QCOMPARE(Cli({QStringLiteral("sites"), m_website}).out, QStringLiteral("Backup\tftp.backup.example\t2121\t\tplain\t\tactive\t\n"));
 }
 
 void tst_QuorvisCliPublish::publishSendsWhatChangedAndSaysSo()
@@ -291,6 +294,75 @@ void tst_QuorvisCliPublish::emptiedSiteIsRefusedAndTheShopStays()
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(LangStr(5217)), qPrintable(run.err));
     QVERIFY(server.Commands().isEmpty());
+}
+
+void tst_QuorvisCliPublish::dataConnectionsArePassiveUnlessTheSiteSaysActive()
+{
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    AddLoopbackSite(server);
+    TRun run = Cli({QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Loopback")}, server.UserName(),
+                   server.Password());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    auto asked = [&server](std::initializer_list<const char*> commands) {
+        int n = 0;
+        for (const char* command : commands)
+            n += int(server.Commands(QLatin1String(command)).size());
+        return n;
+    };
+    QVERIFY(asked({"EPSV", "PASV"}) > 0);
+    QCOMPARE(asked({"EPRT", "PORT"}), 0);
+
+    // A server that cannot do passive transfers: the site says active.
+    QVERIFY(QDir(m_serverRoot + QStringLiteral("/shop")).removeRecursively());
+    QDir(m_serverRoot).mkpath(QStringLiteral("shop"));
+    QVERIFY(Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("Loopback")}).code == 0);
+    run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Active"), QStringLiteral("--host"),
+               QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server.Port()), QStringLiteral("--dir"),
+               QStringLiteral("/shop"), QStringLiteral("--plain"), QStringLiteral("--active")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    server.ClearCommands();
+    run = Cli({QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Active"), QStringLiteral("--all")},
+              server.UserName(), server.Password());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(asked({"EPRT", "PORT"}) > 0);
+    QCOMPARE(asked({"EPSV", "PASV"}), 0);
+}
+
+void tst_QuorvisCliPublish::hostWithItsOwnCertificateIsTrustedByItsFile()
+{
+    TLoopbackFtpServer::Options options;
+    options.tls = true;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    const QStringList add{QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Own"), QStringLiteral("--host"),
+                          QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server.Port()), QStringLiteral("--dir"),
+                          QStringLiteral("/shop")};
+    TRun run = Cli(add);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList publish{QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Own")};
+    // Not trusted: nothing goes, and encryption is never turned off for it.
+    run = Cli(publish, server.UserName(), server.Password());
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("certificate")), qPrintable(run.err));
+    QVERIFY(server.Commands(QStringLiteral("STOR")).isEmpty());
+    QVERIFY(server.Commands(QStringLiteral("PASS")).isEmpty());
+    // Trusted for one upload.
+    run = Cli(publish + QStringList{QStringLiteral("--ca"), server.CertificateFile()}, server.UserName(), server.Password());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    // Trusted by the site from then on.
+    QVERIFY(Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("Own")}).code == 0);
+    run = Cli(add + QStringList{QStringLiteral("--ca"), server.CertificateFile()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(Cli({QStringLiteral("sites"), m_website}).out.endsWith(QStringLiteral("\tpassive\t") + server.CertificateFile() + u'\n'));
+    QFile::remove(m_serverRoot + QStringLiteral("/shop/index.htm"));
+    run = Cli(publish + QStringList{QStringLiteral("--all")}, server.UserName(), server.Password());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(QFileInfo::exists(m_serverRoot + QStringLiteral("/shop/index.htm")));
+    // A file that is not there is refused before anything is sent.
+    run = Cli(publish + QStringList{QStringLiteral("--ca"), QStringLiteral("/no/such/authority.pem")}, server.UserName(), server.Password());
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.err.contains(QStringLiteral("--ca names no file")));
 }
 
 QTEST_MAIN(tst_QuorvisCliPublish)

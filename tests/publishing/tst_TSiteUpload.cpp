@@ -513,6 +513,17 @@ void tst_TSiteUpload::overTls()
     QVERIFY2(Publish(settings).Succeeded(), qPrintable(m_log.join(u'\n')));
     QCOMPARE(ServerFiles(), QStringList({"images/logo.gif", "index.htm"}));
     QCOMPARE(server.Commands().first(), QStringLiteral("AUTH TLS"));
+    // The site's own certificate file, kept with the site, trusts the host from then on.
+    m_app->Database()->Exec(QStringLiteral("UPDATE FTPSites SET AuthorityFile = ?1"), {server.CertificateFile()});
+    m_app->FTPSites()->Refresh();
+    WriteTestFile(small + QStringLiteral("/images/logo.gif"), "GIF89a, again");
+    TUploadSettings trusted = Settings(server);
+    trusted.localRoot = small;
+    QCOMPARE(trusted.certificateAuthorities, server.CertificateFile());
+    QVERIFY2(Publish(trusted).Succeeded(), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/images/logo.gif")), QByteArray("GIF89a, again"));
+    m_app->Database()->Exec(QStringLiteral("UPDATE FTPSites SET AuthorityFile = NULL"));
+    m_app->FTPSites()->Refresh();
 
     // Without the host's certificate trusted, nothing is sent, and the merchant is told why.
     server.ClearCommands();

@@ -13,6 +13,7 @@
 #include "TPublishingWindows.h"
 #include "TSiteBuild.h"
 #include "TSiteGenWindows.h"
+#include "TSiteUpload.h"
 #include "TTestStore.h"
 #include "TTheme.h"
 #include "TUploadFiles.h"
@@ -83,6 +84,7 @@ private slots:
     void menuCommandOpensThePublishWindow();
     void siteListNewEditRemove();
     void editorKeepsThePortInRange();
+    void editorTakesDataConnectionsAndCertificates();
     void uploadThroughTheWindows();
     void emptyHostIsRefusedAfterThePrompt();
     void cancelledPromptDoesNothing();
@@ -251,6 +253,40 @@ void tst_PublishingWindows::editorKeepsThePortInRange()
     QCOMPARE(editor.spnPort->value(), 65535);
     editor.spnPort->setValue(0);
     QCOMPARE(editor.spnPort->value(), 1);
+}
+
+void tst_PublishingWindows::editorTakesDataConnectionsAndCertificates()
+{
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
+    TRef<TFTPSite> site = m_app->FTPSites()->ItemByID(id);
+    {
+        TfrmEditSingleFTP editor(*site);
+        // Passive unless asked, and no certificates of the site's own.
+        QVERIFY(!editor.chkActiveMode->isChecked());
+        QVERIFY(editor.edtAuthorityFile->text().isEmpty());
+        QVERIFY(!editor.lblAuthorityFile->text().isEmpty() && !editor.btnAuthorityFile->text().isEmpty());
+        // A file that is not there is said at once, and nothing is taken.
+        editor.chkActiveMode->setChecked(true);
+        editor.edtAuthorityFile->setText(QStringLiteral("/no/such/host.pem"));
+        editor.btnOK->click();
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(m_messages->shown.value(0).second, LangStr(5225).arg(QStringLiteral("/no/such/host.pem")));
+        QVERIFY(site->AuthorityFile().isEmpty());
+        const QString authority = m_env.NewFolder(QStringLiteral("certificates")) + QStringLiteral("/host.pem");
+        WriteTestFile(authority, "-----BEGIN CERTIFICATE-----\n");
+        editor.edtAuthorityFile->setText(authority);
+        editor.btnOK->click();
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QVERIFY(site->ActiveMode());
+        QCOMPARE(site->AuthorityFile(), authority);
+        // The upload takes both from the site.
+        const TUploadSettings settings = TUploadSettings::ForSite(*site, m_site);
+        QVERIFY(!settings.passive);
+        QCOMPARE(settings.certificateAuthorities, authority);
+    }
+    TfrmEditSingleFTP again(*site);
+    QVERIFY(again.chkActiveMode->isChecked());
+    QCOMPARE(again.edtAuthorityFile->text(), site->AuthorityFile());
 }
 
 void tst_PublishingWindows::uploadThroughTheWindows()
