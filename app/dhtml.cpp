@@ -1,4 +1,5 @@
 #include "TApp.h"
+#include "TGuardedApplication.h"
 #include "TMessageBoxMessenger.h"
 #include "TfrmDHTMLEdit.h"
 
@@ -10,7 +11,7 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    TGuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvis"));
     QApplication::setOrganizationName(QStringLiteral("Halden"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);

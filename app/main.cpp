@@ -1,5 +1,6 @@
 #include "TCatalogueWindows.h"
 #include "TCustomerWindows.h"
+#include "TGuardedApplication.h"
 #include "TMessageBoxMessenger.h"
 #include "TOrdersWindows.h"
 #include "TPublishingWindows.h"
@@ -17,7 +18,7 @@ int main(int argc, char* argv[])
     // context only before the application object exists.
     TResourceSchemeHandler::RegisterScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    TGuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvis"));
     QApplication::setOrganizationName(QStringLiteral("Halden"));
 

@@ -1,5 +1,7 @@
 #include "TCommandRegistry.h"
 
+#include "TMessenger.h"
+
 namespace {
 int g_busy = 0;
 }
@@ -34,7 +36,8 @@ bool TCommandRegistry::Open(const QString& window, QWidget* owner, int page) con
         return false;
     // A copy: the opener may register or unregister windows while it runs.
     const Opener opener = *it;
-    opener(owner, page);
+    // A window that cannot be made or shown says why; the caller goes on.
+    TMessenger::Run([&] { opener(owner, page); });
     return true;
 }
 

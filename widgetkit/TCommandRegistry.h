@@ -44,7 +44,8 @@ public:
     void Unregister(const QString& window);
     bool IsRegistered(const QString& window) const;
     // Runs the opener. False, and nothing happens, when none is registered or a
-    // long operation is running (see TBusyGuard).
+    // long operation is running (see TBusyGuard). An error the window raises
+    // is shown through the messenger, and the caller goes on.
     bool Open(const QString& window, QWidget* owner, int page = 0) const;
     void Clear();
 

@@ -1,12 +1,15 @@
 // Every link of the home page, dispatched as the main window dispatches it, to
 // the real windows the program registers at start: each opens modally over the
-// main window at its page, or says that the feature is not there.
+// main window at its page, or says that the feature is not there. And an error
+// raised in a handler of any of them is shown, and the program goes on.
 
+#include "EQuorvisError.h"
 #include "TApp.h"
 #include "TCatalogueWindows.h"
 #include "TCommandRegistry.h"
 #include "TCustomerWindows.h"
 #include "TGlobalResourceManager.h"
+#include "TGuardedApplication.h"
 #include "THomePageDispatch.h"
 #include "TOrdersWindows.h"
 #include "TProgramFolders.h"
@@ -27,12 +30,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 using namespace WindowTestKit;
 
@@ -110,6 +116,9 @@ private slots:
     void everyLinkOpensItsWindowAtItsPage_data();
     void everyLinkOpensItsWindowAtItsPage();
     void mailServerSetupMenuOpensItsWindow();
+    void errorInAnyWindowsHandlerIsShownAndTheProgramGoesOn_data();
+    void errorInAnyWindowsHandlerIsShownAndTheProgramGoesOn();
+    void windowThatFailsToOpenIsShownAndTheProgramGoesOn();
 
 private:
     TTestEnvironment m_env;
@@ -256,5 +265,80 @@ void tst_HomePageLinks::mailServerSetupMenuOpensItsWindow()
     QVERIFY(m_messages->shown.isEmpty());
 }
 
-QTEST_MAIN(tst_HomePageLinks)
+void tst_HomePageLinks::errorInAnyWindowsHandlerIsShownAndTheProgramGoesOn_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const auto& [window, expectation] : Expectations())
+        QTest::newRow(qPrintable(window)) << window;
+}
+
+void tst_HomePageLinks::errorInAnyWindowsHandlerIsShownAndTheProgramGoesOn()
+{
+    QFETCH(QString, window);
+    const TWindowExpectation& expect = Expectations().at(window);
+    bool alive = false;
+    QStringList shownWhileOpen;
+    WhenShown(window, [&](QWidget* w) {
+        // A handler of the window's own that fails, as a send that finds a
+        // character the shop's code page cannot hold does, then one that fails
+        // outside the program's own errors.
+        auto* button = new QPushButton(QStringLiteral("Fails"), w);
+        button->setObjectName(QStringLiteral("btnFails"));
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, w, [&clicks] {
+            if (++clicks == 1)
+                throw EQuorvisError(QStringLiteral("The field PromotionName cannot be sent: \"Spring \u2192 sale\""));
+            throw std::runtime_error("no room left");
+        });
+        button->show();
+        const QPointer<QWidget> guard(w);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        alive = guard && w->isVisible();
+        for (const auto& [kind, text] : m_messages->shown)
+            shownWhileOpen.append(text);
+        Find<QAbstractButton>(w, expect.close)->click();
+        if (guard && w->isVisible())
+            w->close();
+    });
+    QVERIFY(TCommandRegistry::Instance().Open(window, m_main.get(), 0));
+    QVERIFY2(alive, "the window went with the error");
+    QCOMPARE(shownWhileOpen, QStringList({QStringLiteral("The field PromotionName cannot be sent: \"Spring \u2192 sale\""),
+                                          QStringLiteral("no room left")}));
+    QCOMPARE(m_messages->shown.first().first, TMessenger::Kind::Error);
+    // The program goes on: the main window still answers its menus.
+    QVERIFY(m_main->isEnabled());
+    QVERIFY(m_app->IsOpen());
+}
+
+void tst_HomePageLinks::windowThatFailsToOpenIsShownAndTheProgramGoesOn()
+{
+    TCommandRegistry::Instance().Register(QStringLiteral("Broken"), [](QWidget*, int) {
+        throw EQuorvisError(QStringLiteral("The window cannot be made"));
+    });
+    QVERIFY(TCommandRegistry::Instance().Open(QStringLiteral("Broken"), m_main.get()));
+    TCommandRegistry::Instance().Unregister(QStringLiteral("Broken"));
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.first().second, QStringLiteral("The window cannot be made"));
+    // And a home page link to a window that opens again afterwards.
+    bool shown = false;
+    WhenShown(QString::fromLatin1(WindowNames::Orders), [&](QWidget* w) {
+        shown = true;
+        Find<QAbstractButton>(w, "btnClose")->click();
+    });
+    QVERIFY(TCommandRegistry::Instance().Open(QString::fromLatin1(WindowNames::Orders), m_main.get()));
+    QVERIFY(shown);
+}
+
+// The test runs in the program's own application object, which is what
+// keeps an error in a handler from ending the program.
+int main(int argc, char* argv[])
+{
+    tst_HomePageLinks::initMain();
+    TGuardedApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_HomePageLinks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_HomePageLinks.moc"
