@@ -18,18 +18,10 @@
 
 namespace {
 
+using TCli::Cell;
 using TCli::Err;
 using TCli::Out;
 using TCli::Refuse;
-
-QString Cell(QString text)
-{
-    // One message, one line: tabs and line breaks in a value never split it.
-    for (QChar& c : text)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return text;
-}
 
 void List(const TMailLogModel& list, const QStringList& files)
 {

@@ -62,7 +62,7 @@ int TCliCommands::Orders(const QStringList& arguments)
         download.orderDownloaded = [](const TDownloadedOrder& order) {
             Out(QStringLiteral("order %1\t%2\t%3\t%4")
                              .arg(order.number)
-                             .arg(order.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), order.customer.name,
+                             .arg(order.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), TCli::Cell(order.customer.name),
                                   order.total.Format(2)));
         };
         const TOrderDownloadResult result = download.DownloadOrders(line.credentials);

@@ -229,9 +229,10 @@ int TCliCommands::Sites(const QStringList& arguments)
         // connections and certificate file, between tabs.
         for (int i = 0; i < sites->Count(); ++i) {
             TRef<TFTPSite> site = sites->Items(i);
-            Out(QStringList{site->Name(), site->Host(), QString::number(site->Port()), site->InitialDirectory(),
-                            site->UseTLS() ? QStringLiteral("tls") : QStringLiteral("plain"), site->HomePage(),
-                            site->ActiveMode() ? QStringLiteral("active") : QStringLiteral("passive"), site->AuthorityFile()}
+            Out(QStringList{TCli::Cell(site->Name()), TCli::Cell(site->Host()), QString::number(site->Port()),
+                            TCli::Cell(site->InitialDirectory()), site->UseTLS() ? QStringLiteral("tls") : QStringLiteral("plain"),
+                            TCli::Cell(site->HomePage()), site->ActiveMode() ? QStringLiteral("active") : QStringLiteral("passive"),
+                            TCli::Cell(site->AuthorityFile())}
                     .join(u'\t'));
         }
         return 0;

@@ -38,6 +38,14 @@ int Refuse(const QString& problem)
     return 2;
 }
 
+QString Cell(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    return text;
+}
+
 bool OpenWebsite(const QString& folder, const std::function<bool()>& allowed)
 {
     RegisterStoreRecordClasses();

@@ -17,6 +17,10 @@ void Out(const QString& text);
 void Err(const QString& text);
 // Says what is wrong and where help is; the exit code of a wrong command line.
 int Refuse(const QString& problem);
+// A value as one cell of a tab-separated line: tabs, line breaks and other
+// control characters (what a shopper or a server may put in a text) become
+// blanks, so that a value never splits its line.
+QString Cell(QString text);
 
 // What every program does before its first window, then the website's store
 // in `folder` opened in the application object. False, the reason on standard

@@ -1,5 +1,6 @@
 #include "TCommandRegistry.h"
 
+#include "TGlobalResourceManager.h"
 #include "TMessenger.h"
 
 namespace {
@@ -39,6 +40,15 @@ bool TCommandRegistry::Open(const QString& window, QWidget* owner, int page) con
     // A window that cannot be made or shown says why; the caller goes on.
     TMessenger::Run([&] { opener(owner, page); });
     return true;
+}
+
+bool TCommandRegistry::OpenFeature(const QString& window, QWidget* owner, int page) const
+{
+    if (!IsRegistered(window)) {
+        TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(5140));
+        return false;
+    }
+    return Open(window, owner, page);
 }
 
 void TCommandRegistry::Clear()

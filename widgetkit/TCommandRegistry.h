@@ -47,6 +47,9 @@ public:
     // long operation is running (see TBusyGuard). An error the window raises
     // is shown through the messenger, and the caller goes on.
     bool Open(const QString& window, QWidget* owner, int page = 0) const;
+    // Open for a button or menu of a window: a feature whose window is not
+    // there yet says so (language string 5140) rather than doing nothing.
+    bool OpenFeature(const QString& window, QWidget* owner, int page = 0) const;
     void Clear();
 
 private:

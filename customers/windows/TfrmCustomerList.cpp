@@ -240,13 +240,8 @@ void TfrmCustomerList::UpdateActions()
 
 void TfrmCustomerList::OpenImport(int direction)
 {
-    const QString window = QString::fromLatin1(WindowNames::Import);
-    if (!TCommandRegistry::Instance().IsRegistered(window)) {
-        TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(5140));
-        return;
-    }
-    TCommandRegistry::Instance().Open(window, this, direction);
-    fraCustomers->RebuildTree();
+    if (TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, direction))
+        fraCustomers->RebuildTree();
 }
 
 void TfrmCustomerList::showEvent(QShowEvent* event)

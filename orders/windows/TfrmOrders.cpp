@@ -96,5 +96,5 @@ void TfrmOrders::btnDownloadClick()
 void TfrmOrders::btnExportClick()
 {
     // The export direction of the import and export window.
-    TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::Import), this, 1);
+    TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, 1);
 }

@@ -26,6 +26,7 @@ private slots:
     void takesTheServerFromTheSettings();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
+    void shopperTextNeverSplitsALine();
 
 private:
     using TRun = TCliRun;
@@ -164,6 +165,21 @@ void tst_CliOrders::wrongUseIsRefused()
     QCOMPARE(run.code, code);
     QVERIFY(!run.err.isEmpty());
     QVERIFY(m_server->Requests().isEmpty());
+}
+
+void tst_CliOrders::shopperTextNeverSplitsALine()
+{
+    TTestOrder order = TTestOrder::Sample(5101);
+    order.customerName = QStringLiteral("Ann\tBell\nfetched 99"); // as the order document carries it
+    m_server->QueueOrder(order);
+    const TRun run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("order 5101\t")) && lines.at(0).split(u'\t').size() == 4, qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(0).split(u'\t').at(2), QStringLiteral("Ann Bell fetched 99"));
+    QCOMPARE(lines.at(1), QStringLiteral("fetched 1"));
 }
 
 QTEST_GUILESS_MAIN(tst_CliOrders)

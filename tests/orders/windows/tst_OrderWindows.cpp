@@ -195,6 +195,12 @@ void tst_OrderWindows::newWebsiteOpensAnEmptyOrdersWindow()
         QCOMPARE(window->btnOpen->text(), LangStr(271));
         QCOMPARE(window->btnDelete->text(), LangStr(164));
         QCOMPARE(window->btnExport->text(), LangStr(592));
+        // Until the export exists, the button says so rather than nothing.
+        QVERIFY(!TCommandRegistry::Instance().IsRegistered(QString::fromLatin1(WindowNames::Import)));
+        window->btnExport->click();
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().second, LangStr(5140));
+        m_messages->shown.clear();
         QCOMPARE(window->btnClose->text(), LangStr(205));
         // Nothing to print or delete in a new website.
         QVERIFY(!window->btnOpen->isEnabled());
