@@ -158,7 +158,8 @@ TDeliveryOutcome TMailDelivery::DeliverFile(const QString& queueFile)
             servers.append(s);
     } else {
         QString error;
-        for (const QString& host : m_resolver.MailHosts(to.mid(to.indexOf(u'@') + 1), &error)) {
+        bool permanent = false;
+        for (const QString& host : m_resolver.MailHosts(to.mid(to.indexOf(u'@') + 1), &error, &permanent)) {
             TSmtpServer s;
             s.host = host;
             s.port = m_settings.mxPort;
@@ -168,6 +169,9 @@ TDeliveryOutcome TMailDelivery::DeliverFile(const QString& queueFile)
             servers.append(s);
         }
         outcome.reason = error;
+        // A domain that does not exist or takes no mail will not on a later pass.
+        if (permanent && servers.isEmpty())
+            return Fail(outcome, bytes, store);
     }
 
     // The folder the message came from is nobody's business at the other end.

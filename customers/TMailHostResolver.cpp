@@ -1,5 +1,7 @@
 #include "TMailHostResolver.h"
 
+#include "TGlobalResourceManager.h"
+
 #include <QDnsLookup>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -8,8 +10,9 @@
 
 #include <algorithm>
 
-QStringList TDnsMailHostResolver::MailHosts(const QString& domain, QString* error)
+QStringList TDnsMailHostResolver::MailHosts(const QString& domain, QString* error, bool* permanent)
 {
+    *permanent = false;
     QDnsLookup lookup(QDnsLookup::MX, domain);
     if (!m_nameServer.isEmpty()) {
         QHostAddress server(m_nameServer);
@@ -19,7 +22,7 @@ QStringList TDnsMailHostResolver::MailHosts(const QString& domain, QString* erro
                 server = info.addresses().constFirst();
         }
         if (server.isNull()) {
-            *error = QStringLiteral("The name server %1 could not be found.").arg(m_nameServer);
+            *error = LangStr(5714).arg(m_nameServer);
             return {};
         }
         lookup.setNameserver(server);
@@ -35,13 +38,19 @@ QStringList TDnsMailHostResolver::MailHosts(const QString& domain, QString* erro
         loop.exec();
     if (!lookup.isFinished()) {
         lookup.abort();
-        *error = QStringLiteral("The mail servers of %1 could not be looked up in time.").arg(domain);
+        *error = LangStr(5715).arg(domain);
         return {};
     }
-    if (lookup.error() == QDnsLookup::NotFoundError || (lookup.error() == QDnsLookup::NoError && lookup.mailExchangeRecords().isEmpty()))
+    if (lookup.error() == QDnsLookup::NotFoundError) {
+        // No such domain: no later try will find one.
+        *error = LangStr(5717).arg(domain);
+        *permanent = true;
+        return {};
+    }
+    if (lookup.error() == QDnsLookup::NoError && lookup.mailExchangeRecords().isEmpty())
         return {domain};
     if (lookup.error() != QDnsLookup::NoError) {
-        *error = QStringLiteral("The mail servers of %1 could not be looked up: %2").arg(domain, lookup.errorString());
+        *error = LangStr(5716).arg(domain, lookup.errorString());
         return {};
     }
     QList<QDnsMailExchangeRecord> records = lookup.mailExchangeRecords();
@@ -56,7 +65,9 @@ QStringList TDnsMailHostResolver::MailHosts(const QString& domain, QString* erro
         if (!host.isEmpty())
             hosts.append(host);
     }
-    if (hosts.isEmpty())
-        *error = QStringLiteral("The domain %1 accepts no mail.").arg(domain);
+    if (hosts.isEmpty()) {
+        *error = LangStr(5718).arg(domain);
+        *permanent = true;
+    }
     return hosts;
 }

@@ -1,5 +1,7 @@
 #include "TSmtpTransport.h"
 
+#include "TGlobalResourceManager.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QList>
@@ -126,7 +128,7 @@ TSmtpResult TCurlSmtpTransport::Send(const TSmtpServer& server, const QString& f
 {
     TSmtpResult result;
     if (!server.userName.isEmpty() && server.security == TSmtpSecurity::None && !IsLoopback(server.host)) {
-        result.reply = QStringLiteral("The password is not sent over a connection without TLS; choose STARTTLS or TLS.");
+        result.reply = LangStr(5719);
         return result;
     }
     CURL* curl = curl_easy_init();

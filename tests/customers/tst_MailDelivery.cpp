@@ -18,11 +18,13 @@ class TListedHosts : public TMailHostResolver
 public:
     QStringList hosts;
     QString error;
+    bool permanent = false;
     QStringList asked;
-    QStringList MailHosts(const QString& domain, QString* why) override
+    QStringList MailHosts(const QString& domain, QString* why, bool* forGood) override
     {
         asked.append(domain);
         *why = error;
+        *forGood = permanent;
         return hosts;
     }
 };
@@ -47,6 +49,8 @@ private slots:
     void implicitTls();
     void fileWithLfLinesAndFoldedHeadersIsDeliveredWithCrLf();
     void recipientsMailServersAreTriedInTurn();
+    void domainThatTakesNoMailFailsAtOnce_data();
+    void domainThatTakesNoMailFailsAtOnce();
     void onlyTheWebsitesMessagesWhenAsked();
     void mailerDeliversOnceAndNeverRunsTwice();
 
@@ -279,6 +283,31 @@ void tst_MailDelivery::recipientsMailServersAreTriedInTurn()
     outcomes = Deliver(settings, &dns);
     QCOMPARE(outcomes.at(0).kind, Kind::Waiting);
     QCOMPARE(outcomes.at(0).reason, dns.error);
+}
+
+void tst_MailDelivery::domainThatTakesNoMailFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such domain") << LangStr(5717).arg(QStringLiteral("exmaple.com"));
+    QTest::newRow("a domain that says it takes no mail") << LangStr(5718).arg(QStringLiteral("exmaple.com"));
+}
+
+void tst_MailDelivery::domainThatTakesNoMailFailsAtOnce()
+{
+    QFETCH(QString, reason);
+    TMailSettings settings = SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls);
+    settings.route = TMailRoute::Dns;
+    TListedHosts dns;
+    dns.error = reason;
+    dns.permanent = true;
+    TMailQueue(m_root).Submit(MessageTo(QStringLiteral("ada@exmaple.com"), m_store));
+    // Not 48 hours of tries: to BadMail on the first pass, with the reason.
+    const auto outcomes = Deliver(settings, &dns);
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes.at(0).kind, Kind::Failed);
+    QCOMPARE(outcomes.at(0).reason, reason);
+    QVERIFY(FilesIn(MailFolders::Queue(m_root)).isEmpty());
+    QCOMPARE(FilesIn(MailFolders::BadMail(m_store)).size(), 1);
 }
 
 void tst_MailDelivery::onlyTheWebsitesMessagesWhenAsked()
