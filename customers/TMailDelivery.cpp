@@ -119,8 +119,26 @@ TDeliveryOutcome TMailDelivery::DeliverFile(const QString& queueFile)
     TDeliveryOutcome outcome;
     outcome.queueFile = queueFile;
     QFile f(queueFile);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(queueFile);
+        if (!info.exists() && !info.isSymLink())
+            return outcome; // delivered by another pass meanwhile
+        // Kept in the queue it would be tried, and keep the service awake, for
+        // ever: it goes to the mail root's BadMail as it is, with the reason told.
+        const QString folder = MailFolders::BadMail(m_settings.MailRoot());
+        QDir().mkpath(folder);
+        QString target = folder + info.fileName();
+        for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+            target = folder + info.completeBaseName() + QStringLiteral("-%1.eml").arg(n);
+        outcome.reason = LangStr(5791).arg(info.fileName(), f.errorString());
+        outcome.file = queueFile;
+        outcome.kind = TDeliveryOutcome::Kind::Waiting;
+        if (QFile::rename(queueFile, target)) {
+            outcome.kind = TDeliveryOutcome::Kind::Failed;
+            outcome.file = target;
+        }
         return outcome;
+    }
     const QByteArray bytes = f.readAll();
     const QDateTime queued = QFileInfo(f).lastModified();
     f.close();

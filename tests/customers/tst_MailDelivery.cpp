@@ -51,6 +51,7 @@ private slots:
     void recipientsMailServersAreTriedInTurn();
     void domainThatTakesNoMailFailsAtOnce_data();
     void domainThatTakesNoMailFailsAtOnce();
+    void unreadableQueueFileIsSetAside();
     void onlyTheWebsitesMessagesWhenAsked();
     void mailerDeliversOnceAndNeverRunsTwice();
 
@@ -308,6 +309,27 @@ void tst_MailDelivery::domainThatTakesNoMailFailsAtOnce()
     QCOMPARE(outcomes.at(0).reason, reason);
     QVERIFY(FilesIn(MailFolders::Queue(m_root)).isEmpty());
     QCOMPARE(FilesIn(MailFolders::BadMail(m_store)).size(), 1);
+}
+
+void tst_MailDelivery::unreadableQueueFileIsSetAside()
+{
+    // A queue file that cannot be opened (here a link to nothing: the tests
+    // may run as a user every file opens for).
+    const QString queue = MailFolders::Queue(m_root);
+    QDir().mkpath(queue);
+    QVERIFY(QFile::link(m_root + QStringLiteral("gone.eml"), queue + QStringLiteral("0001-broken.eml")));
+    TMailQueue(m_root).Submit(MessageTo(QStringLiteral("ada@example.com"), m_store));
+    const auto outcomes = Deliver(SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls, QStringLiteral("fernfrond"),
+                                                    QStringLiteral("petals & thorns")));
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes.at(0).kind, Kind::Failed);
+    QVERIFY2(outcomes.at(0).reason.startsWith(LangStr(5791).arg(QStringLiteral("0001-broken.eml"), QString()).left(20)),
+             qPrintable(outcomes.at(0).reason));
+    QCOMPARE(outcomes.at(0).file, MailFolders::BadMail(m_root) + QStringLiteral("0001-broken.eml"));
+    // The next message still goes, and the queue is empty afterwards: nothing keeps the service awake.
+    QCOMPARE(outcomes.at(1).kind, Kind::Sent);
+    QVERIFY(FilesIn(queue).isEmpty());
+    QVERIFY(QDir(queue).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
 }
 
 void tst_MailDelivery::onlyTheWebsitesMessagesWhenAsked()
