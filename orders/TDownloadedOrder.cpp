@@ -4,6 +4,9 @@
 #include "TOrderDocument.h"
 #include "TTypedNumbers.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -36,6 +39,13 @@ QString Text(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
+// What an order can hold: far beyond any shop's order, and small enough that
+// every line and total is calculated without overflow (a quantity times a
+// unit price, with tax, stays well inside 64 bits of ten-thousandths).
+constexpr qint64 MaxQuantity = 100000;
+constexpr qint64 MaxWholeAmount = 1000000000;
+constexpr double MaxTaxRate = 10.0; // 1,000 per cent
+
 } // namespace
 
 QDateTime TDownloadedOrder::ReadDateTime(const QString& text, const QDateTime& now)
@@ -54,11 +64,26 @@ QDateTime TDownloadedOrder::ReadDateTime(const QString& text, const QDateTime& n
 TDownloadedOrder TDownloadedOrder::FromDocument(const TOrderDocument& document, QChar decimalSeparator, const QDateTime& now)
 {
     const TTypedNumbers numbers(decimalSeparator);
-    const auto money = [&numbers](const std::optional<QString>& text) {
-        return text ? numbers.Money(*text).value_or(TMoney()) : TMoney();
+    TDownloadedOrder order;
+    // A value no order can hold refuses the order, naming it: the grid and
+    // the report would otherwise show garbage.
+    const auto refuse = [&order](const char* element, const QString& value) {
+        throw EQuorvisError(LangStr(5809).arg(order.number).arg(QLatin1StringView(element), value.left(40)));
+    };
+    const auto money = [&](const auto& part, const char* element) {
+        const std::optional<QString> text = part.Value(QLatin1StringView(element));
+        if (!text)
+            return TMoney();
+        const std::optional<TMoney> value = numbers.Money(*text);
+        // Text that is no amount at all reads as nothing, as it always has;
+        // a number too large to be read is refused with the rest.
+        static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?\\s*$"));
+        const TMoney limit = TMoney::FromWhole(MaxWholeAmount);
+        if ((!value && number.match(*text).hasMatch()) || (value && (*value > limit || *value < -limit)))
+            refuse(element, *text);
+        return value.value_or(TMoney());
     };
 
-    TDownloadedOrder order;
     const std::optional<QString> number = document.Value(QStringLiteral("OrderNumber"));
     order.number = Code(number);
     if (order.number == 0)
@@ -89,22 +114,27 @@ TDownloadedOrder TDownloadedOrder::FromDocument(const TOrderDocument& document, 
     c.postCode = text(document, "PostCode");
     c.country = text(document, "Country");
     order.instructions = text(document, "AdditionalInstructions");
-    order.subTotal = money(document.Value(QStringLiteral("SubTotal")));
-    order.freight = money(document.Value(QStringLiteral("FreightTotal")));
-    order.promotion = money(document.Value(QStringLiteral("PromotionTotal")));
-    order.tax = money(document.Value(QStringLiteral("TaxTotal")));
-    order.total = money(document.Value(QStringLiteral("Total")));
+    order.subTotal = money(document, "SubTotal");
+    order.freight = money(document, "FreightTotal");
+    order.promotion = money(document, "PromotionTotal");
+    order.tax = money(document, "TaxTotal");
+    order.total = money(document, "Total");
 
     for (const TOrderDocument::TPart& product : document.Products()) {
         TDownloadedLine line;
-        line.quantity = Code(product.Value(QStringLiteral("Quantity")));
+        const std::optional<QString> quantity = product.Value(QStringLiteral("Quantity"));
+        line.quantity = Code(quantity);
+        if (line.quantity > MaxQuantity)
+            refuse("Quantity", *quantity);
         line.product = text(product, "ProductName");
         line.productCode = text(product, "ProductCode");
-        line.unitPrice = money(product.Value(QStringLiteral("UnitPrice")));
+        line.unitPrice = money(product, "UnitPrice");
         const QString rate = Text(product.Value(QStringLiteral("TaxRate")));
         const std::optional<double> taxRate = numbers.Decimal(rate);
         if (!taxRate)
             throw EQuorvisError(LangStr(5802).arg(order.number).arg(rate.left(40), line.product));
+        if (!std::isfinite(*taxRate) || *taxRate < 0 || *taxRate > MaxTaxRate)
+            refuse("TaxRate", rate);
         line.taxRate = *taxRate;
         line.customFields = text(product, "CustomFields");
         order.lines.append(line);

@@ -16,7 +16,10 @@ TMoney TOrderFigures::WithTax(TMoney amount, double rate)
     if (!std::isfinite(rate))
         return amount;
     const long double tax = static_cast<long double>(amount.Units()) * static_cast<long double>(rate);
-    return TMoney::FromUnits(amount.Units() + std::llround(tax));
+    // llround of what no 64-bit amount can hold is undefined: refused instead.
+    if (std::fabs(tax) >= 9.0e18L)
+        throw EQuorvisError(QStringLiteral("An amount is too large to be calculated."));
+    return amount + TMoney::FromUnits(std::llround(tax));
 }
 
 TMoney TOrderFigures::LineSubTotal(TMoney unitPrice, quint32 quantity, std::optional<double> rate)

@@ -1,5 +1,7 @@
 #include "TMoney.h"
 
+#include "EQuorvisError.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -95,5 +97,13 @@ QString TMoney::Format(int decimals, QChar decimalSeparator) const
 
 TMoney TMoney::PercentOf(qint64 hundredthsOfPercent) const
 {
-    return FromUnits(RoundedDivide(m_units * hundredthsOfPercent, 10000));
+    qint64 product = 0;
+    if (__builtin_mul_overflow(m_units, hundredthsOfPercent, &product))
+        Overflow();
+    return FromUnits(RoundedDivide(product, 10000));
+}
+
+void TMoney::Overflow()
+{
+    throw EQuorvisError(QStringLiteral("An amount is too large to be calculated."));
 }

@@ -36,12 +36,32 @@ public:
     // decimals 0..4; the value is rounded half away from zero when fewer than four.
     QString Format(int decimals = 4, QChar decimalSeparator = u'.') const;
 
-    constexpr TMoney operator+(TMoney o) const { return FromUnits(m_units + o.m_units); }
-    constexpr TMoney operator-(TMoney o) const { return FromUnits(m_units - o.m_units); }
-    constexpr TMoney operator-() const { return FromUnits(-m_units); }
-    constexpr TMoney operator*(qint64 n) const { return FromUnits(m_units * n); }
-    TMoney& operator+=(TMoney o) { m_units += o.m_units; return *this; }
-    TMoney& operator-=(TMoney o) { m_units -= o.m_units; return *this; }
+    // Sums and products that would not fit raise EQuorvisError rather than
+    // wrap round into a wrong amount.
+    constexpr TMoney operator+(TMoney o) const
+    {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(m_units, o.m_units, &sum))
+            Overflow();
+        return FromUnits(sum);
+    }
+    constexpr TMoney operator-(TMoney o) const
+    {
+        qint64 difference = 0;
+        if (__builtin_sub_overflow(m_units, o.m_units, &difference))
+            Overflow();
+        return FromUnits(difference);
+    }
+    constexpr TMoney operator-() const { return TMoney() - *this; }
+    constexpr TMoney operator*(qint64 n) const
+    {
+        qint64 product = 0;
+        if (__builtin_mul_overflow(m_units, n, &product))
+            Overflow();
+        return FromUnits(product);
+    }
+    TMoney& operator+=(TMoney o) { return *this = *this + o; }
+    TMoney& operator-=(TMoney o) { return *this = *this - o; }
     // The amount times a percentage given in hundredths of a per cent
     // (1250 = 12.5 %), rounded half away from zero.
     TMoney PercentOf(qint64 hundredthsOfPercent) const;
@@ -49,6 +69,9 @@ public:
     constexpr auto operator<=>(const TMoney&) const = default;
 
 private:
+    // Raises EQuorvisError: the amount does not fit.
+    [[noreturn]] static void Overflow();
+
     qint64 m_units = 0;
 };
 

@@ -423,6 +423,15 @@ void tst_OrderDownload::orderThatCannotBeStoredStopsCleanly_data()
     QTest::newRow("no product name") << "ProductName" << LangStr(5808).arg(9202).arg(QStringLiteral("ProductName"));
     QTest::newRow("no custom fields") << "CustomFields" << LangStr(5808).arg(9202).arg(QStringLiteral("CustomFields"));
     QTest::newRow("no order number") << "no number" << LangStr(5800).arg(QString());
+    // Values no order can hold, which would overflow the line and total arithmetic.
+    QTest::newRow("a quantity of four billion") << "quantity=4294967295"
+                                                << LangStr(5809).arg(9202).arg(QStringLiteral("Quantity"), QStringLiteral("4294967295"));
+    QTest::newRow("a tax rate of 1e300") << "rate=1e300" << LangStr(5809).arg(9202).arg(QStringLiteral("TaxRate"), QStringLiteral("1e300"));
+    QTest::newRow("a negative tax rate") << "rate=-0.5" << LangStr(5809).arg(9202).arg(QStringLiteral("TaxRate"), QStringLiteral("-0.5"));
+    QTest::newRow("a unit price of a trillion trillions")
+        << "price=900000000000000000000000" << LangStr(5809).arg(9202).arg(QStringLiteral("UnitPrice"), QStringLiteral("900000000000000000000000"));
+    QTest::newRow("a total beyond any order") << "total=5000000000.00"
+                                              << LangStr(5809).arg(9202).arg(QStringLiteral("Total"), QStringLiteral("5000000000.00"));
 }
 
 void tst_OrderDownload::orderThatCannotBeStoredStopsCleanly()
@@ -430,7 +439,16 @@ void tst_OrderDownload::orderThatCannotBeStoredStopsCleanly()
     QFETCH(QString, fault);
     QFETCH(QString, message);
     TTestOrder bad = TTestOrder::Sample(9202);
-    if (fault == QLatin1StringView("rate"))
+    const QString value = fault.section(u'=', 1);
+    if (fault.startsWith(QLatin1StringView("quantity=")))
+        bad.products[0].quantity = value;
+    else if (fault.startsWith(QLatin1StringView("rate=")))
+        bad.products[0].taxRate = value;
+    else if (fault.startsWith(QLatin1StringView("price=")))
+        bad.products[0].unitPrice = value;
+    else if (fault.startsWith(QLatin1StringView("total=")))
+        bad.total = value;
+    else if (fault == QLatin1StringView("rate"))
         bad.products[0].taxRate = QStringLiteral("GST");
     else if (fault == QLatin1StringView("no rate"))
         bad.omitted = QStringList{QStringLiteral("TaxRate")};

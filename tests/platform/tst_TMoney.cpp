@@ -1,7 +1,10 @@
+#include "EQuorvisError.h"
 #include "TMoney.h"
 
 #include <QLocale>
 #include <QtTest>
+
+#include <limits>
 
 class tst_TMoney : public QObject
 {
@@ -16,6 +19,7 @@ private slots:
     void manySmallAmountsSumExactly();
     void commaLocaleReadsTheSameValue();
     void percentOfRoundsHalfAwayFromZero();
+    void arithmeticThatWouldNotFitIsRefused();
 };
 
 void tst_TMoney::parse_data()
@@ -111,6 +115,22 @@ void tst_TMoney::percentOfRoundsHalfAwayFromZero()
     QCOMPARE(TMoney::FromWhole(10).PercentOf(1250).Format(4), QStringLiteral("1.2500"));
     QCOMPARE(TMoney::FromUnits(1).PercentOf(5000).Units(), qint64(1));
     QCOMPARE(TMoney::FromUnits(-1).PercentOf(5000).Units(), qint64(-1));
+}
+
+void tst_TMoney::arithmeticThatWouldNotFitIsRefused()
+{
+    const TMoney large = TMoney::FromUnits(std::numeric_limits<qint64>::max() / 2 + 1);
+    const TMoney price = *TMoney::Parse(QStringLiteral("10.00"));
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, large + large);
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, -large - large - large);
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, price * qint64(4294967295) * qint64(4294967295));
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, large.PercentOf(10000));
+    TMoney sum = large;
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, sum += large);
+    QCOMPARE(sum, large); // left as it was
+    // Right up to the edge, still exact.
+    QCOMPARE((price * qint64(4294967295)).Format(2), QStringLiteral("42949672950.00"));
+    QCOMPARE(-TMoney::FromUnits(std::numeric_limits<qint64>::max()), TMoney::FromUnits(-std::numeric_limits<qint64>::max()));
 }
 
 QTEST_GUILESS_MAIN(tst_TMoney)
