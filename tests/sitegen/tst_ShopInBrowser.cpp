@@ -304,6 +304,10 @@ void tst_ShopInBrowser::searchFindsWordsOfAnyCase_data()
     QTest::newRow("letters of another script") << QString::fromUtf8("ärger") << 1;
     QTest::newRow("two words, both present") << "rose bold" << 1;
     QTest::newRow("a word nowhere") << "tulip" << 0;
+    // The index keeps "Tom's" as "Toms": the shopper's words are cleaned alike.
+    QTest::newRow("an apostrophe, as the index drops it") << "tom's" << 1;
+    QTest::newRow("quotes and an ampersand around a word") << "\"noir\" &" << 1;
+    QTest::newRow("punctuation alone") << "' \"" << 0;
 }
 
 void tst_ShopInBrowser::searchFindsWordsOfAnyCase()
