@@ -70,6 +70,7 @@ private slots:
     void sixtyProductsAllStayInTheCart();
     void cartWithoutRoomTellsTheShopper();
     void cartWithoutStorageKeepsToTheCookie();
+    void aspCartNamesTheCountryInItsPopUps();
     void searchFindsWordsOfAnyCase_data();
     void searchFindsWordsOfAnyCase();
 
@@ -97,6 +98,7 @@ private:
     qint64 m_twin = 0;
     qint64 m_gift = 0;
     QList<qint64> m_many;
+    QString m_site;
     QStringList m_manyNames;
 };
 
@@ -210,6 +212,7 @@ void tst_ShopInBrowser::initTestCase()
     m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
     TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
     const QString out = m_env.NewFolder(QStringLiteral("site"));
+    m_site = out;
     TSiteBuild pages(producer, out);
     pages.WriteCommonFiles();
     QVERIFY(pages.WritePages());
@@ -525,6 +528,38 @@ void tst_ShopInBrowser::cartWithoutStorageKeepsToTheCookie()
     QCOMPARE(Checkout().value(QStringLiteral("names")).toArray(), QJsonArray({QStringLiteral("|%1|").arg(m_product), GiftName}));
     QCOMPARE(Eval(QStringLiteral("getCookie('Products')")), QJsonValue(QJsonValue::Null));
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_ShopInBrowser::aspCartNamesTheCountryInItsPopUps()
+{
+    TRef<TMerchant> merchant = m_app->Merchant();
+    const quint32 country = merchant->CountryID();
+    merchant->SetCountryID(384);
+    merchant->SetAcceptInternationalOrders(true);
+    merchant->Save();
+    QCOMPARE(merchant->CountryName(), QString::fromUtf8("Côte d'Ivoire"));
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.cartKind = TCartKind::Asp;
+    TSiteBuild pages(producer, m_site + QStringLiteral("/asp"));
+    pages.WriteCommonFiles();
+    pages.WriteCartPage();
+    merchant->SetCountryID(country);
+    merchant->SetAcceptInternationalOrders(false);
+    merchant->Save();
+
+    QString page = QString::fromUtf8(ReadTestFile(m_site + QStringLiteral("/asp/viewcart.asp")));
+    // Each line goes to the checkout with its product identifier.
+    QVERIFY(page.contains(QStringLiteral("<input type=\"hidden\" name=\"productid<%= r %>\" value=\"<%= H(Line(n, \"pid\")) %>\">")));
+    // The page as a browser gets it, the server's script taken out: the
+    // international amounts explain themselves with the country as it is named.
+    static const QRegularExpression serverScript(QStringLiteral("<%.*?%>"), QRegularExpression::DotMatchesEverythingOption);
+    WriteTestFile(m_site + QStringLiteral("/asp/cart.htm"), page.remove(serverScript).toUtf8());
+    QVERIFY(!page.contains(QStringLiteral("d\\'Ivoire\">")));
+    Open(QStringLiteral("asp/cart.htm"));
+    const QJsonArray titles = Eval(QStringLiteral("Array.from(document.querySelectorAll('span.international')).map(s => s.title)")).toArray();
+    QCOMPARE(titles.size(), 3);
+    for (const QJsonValue& title : titles)
+        QCOMPARE(title.toString(), QString::fromUtf8("For orders from outside Côte d'Ivoire"));
 }
 
 void tst_ShopInBrowser::searchFindsWordsOfAnyCase_data()
