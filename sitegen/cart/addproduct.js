@@ -224,8 +224,15 @@ function setCartQuantity(pid, quantity, names, values) {
 }
 
 function addProductToCart(form) {
-  // A form without a quantity field orders one.
-  var quantity = cartQuantity(formValue(form, "qty", "1"));
+  // A form without a quantity field orders one. A quantity that is no whole
+  // number would become a line of none, which the cart never shows: the
+  // shopper is asked again instead.
+  var typed = formValue(form, "qty", "1");
+  if (!/^\s*\d+\s*$/.test(typed)) {
+    cartMessage(form, "Please enter the quantity as a whole number, such as 1.");
+    return false;
+  }
+  var quantity = cartQuantity(typed);
   var pid = formValue(form, "pid", "");
   var names = getCustomFieldNames(form), values = getCustomFieldValues(form);
   // The same product with other choices is a line of its own.

@@ -71,6 +71,8 @@ private slots:
     void cartWithoutRoomTellsTheShopper();
     void cartWithoutStorageKeepsToTheCookie();
     void aspCartNamesTheCountryInItsPopUps();
+    void quantityThatIsNoNumberIsAskedAgain_data();
+    void quantityThatIsNoNumberIsAskedAgain();
     void searchFindsWordsOfAnyCase_data();
     void searchFindsWordsOfAnyCase();
 
@@ -560,6 +562,28 @@ void tst_ShopInBrowser::aspCartNamesTheCountryInItsPopUps()
     QCOMPARE(titles.size(), 3);
     for (const QJsonValue& title : titles)
         QCOMPARE(title.toString(), QString::fromUtf8("For orders from outside Côte d'Ivoire"));
+}
+
+void tst_ShopInBrowser::quantityThatIsNoNumberIsAskedAgain_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::newRow("a word") << "two";
+    QTest::newRow("negative") << "-3";
+    QTest::newRow("empty") << "";
+}
+
+void tst_ShopInBrowser::quantityThatIsNoNumberIsAskedAgain()
+{
+    QFETCH(QString, quantity);
+    Open(QStringLiteral("prod%1.htm").arg(m_twin));
+    Eval(QStringLiteral("(function () { var f = document.forms.form_1; f.elements.qty.value = %1;"
+                        "  f.querySelector('input.buy').click(); })()")
+             .arg(Js(quantity)));
+    QString error;
+    QVERIFY2(m_browser->WaitFor(QStringLiteral("!!document.querySelector('.cartmessage')"), 10000, &error), qPrintable(error));
+    QVERIFY(m_browser->CurrentUrl().endsWith(QStringLiteral("/prod%1.htm").arg(m_twin)));
+    QCOMPARE(Eval(QStringLiteral("getCart()")).toString(), QString());
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
 }
 
 void tst_ShopInBrowser::searchFindsWordsOfAnyCase_data()
