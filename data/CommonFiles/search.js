@@ -31,8 +31,37 @@
     return order;
   }
 
+  // Letters of any script and marks stay in the index; older browsers without
+  // Unicode classes keep every character past ASCII instead.
+  var letter;
+  try {
+    letter = new RegExp("[\\p{L}\\p{M}]", "u");
+  } catch (e) {
+    letter = /[^\u0000-\u007f]/;
+  }
+
+  // A word cleaned as the site build cleaned the index: ASCII letters, the
+  // hyphen, digits and "+,-./:;" stay, other ASCII goes, so that "baby's"
+  // asks for the indexed "babys".
+  function cleanWord(word) {
+    var out = "";
+    for (var i = 0; i < word.length; i++) {
+      var c = word.charAt(i), code = word.charCodeAt(i);
+      if ((c >= "A" && c <= "Z") || (c >= "a" && c <= "z") || c == "-" || (c >= "+" && c <= ";")) {
+        out += c;
+      } else if (code > 0x7f) {
+        // A character beyond the basic plane comes in two halves.
+        var whole = code >= 0xd800 && code <= 0xdbff && i + 1 < word.length ? word.substr(i, 2) : c;
+        if (letter.test(whole))
+          out += whole;
+        i += whole.length - 1;
+      }
+    }
+    return out;
+  }
+
   function words(query) {
-    return query.toLowerCase().split(/\s+/).filter(function (w) { return w.length > 0; });
+    return query.toLowerCase().split(/\s+/).map(cleanWord).filter(function (w) { return w.length > 0; });
   }
 
   function score(page, asked) {
@@ -88,7 +117,8 @@
     while (results.firstChild)
       results.removeChild(results.firstChild);
     var asked = words(query);
-    if (!asked.length)
+    // A query of punctuation alone still gets its answer: nothing matches.
+    if (!/\S/.test(query))
       return;
     var found = [];
     for (var i = 0; i < index.length; i++) {

@@ -155,9 +155,9 @@ For n = 1 To CartCount()
 <td data-label="Quantity"><input type="text" name="quantity<%= n - 1 %>" size="4" maxlength="8" value="<%= qty %>"></td>
 <td data-label="Product Name"><%= H(Line(n, "pde")) %></td><td data-label="Product ID"><%= H(Line(n, "pid")) %></td>
 <% If showExTax Then %><td data-label="Price (ex. tax)"><%= Money(price) %></td><% End If %>
-<% If showTax Then %><td data-label="Tax Amount"><%= Money(price * dtax) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(price * itax) %></span><% End If %></td><% End If %>
-<% If showIncTax Then %><td data-label="Price (inc. tax)"><%= Money(homePrice) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(overseasPrice) %></span><% End If %></td><% End If %>
-<td data-label="Sub Total (inc. tax)"><%= Money(qty * homePrice) %><% If international Then %><br><span title="For orders from outside <#Country>"><%= Money(qty * overseasPrice) %></span><% End If %></td>
+<% If showTax Then %><td data-label="Tax Amount"><%= Money(price * dtax) %><% If international Then %><br><span class="international"><%= Money(price * itax) %></span><% End If %></td><% End If %>
+<% If showIncTax Then %><td data-label="Price (inc. tax)"><%= Money(homePrice) %><% If international Then %><br><span class="international"><%= Money(overseasPrice) %></span><% End If %></td><% End If %>
+<td data-label="Sub Total (inc. tax)"><%= Money(qty * homePrice) %><% If international Then %><br><span class="international"><%= Money(qty * overseasPrice) %></span><% End If %></td>
 </tr>
 <%
   fields = ""
@@ -188,6 +188,15 @@ If CartCount() = 0 Then
 <p class="cartactions"><a href="javascript:document.ordercart.submit()"><img src="images/recalculate.gif" alt="Recalculate" border="0"></a></p>
 </div>
 </form>
+<script type="text/javascript">
+// The country's name comes escaped for a script string, which an HTML
+// attribute would show with its backslashes: the pop-ups get it here.
+(function () {
+  var spans = document.querySelectorAll("span.international");
+  for (var i = 0; i < spans.length; i++)
+    spans[i].title = "For orders from outside <#Country>";
+})();
+</script>
 <% If CartCount() > 0 Then %>
 <form name="checkout" method="post" action="<#ActionURL>">
 <%
@@ -205,6 +214,7 @@ For n = 1 To CartCount()
 <input type="hidden" name="internationaldelivery<%= r %>" value="<%= H(Line(n, "fpi3")) %>">
 <input type="hidden" name="prodweight<%= r %>" value="<%= H(Line(n, "puw")) %>">
 <input type="hidden" name="MerchantID<%= r %>" value="<%= H(Line(n, "mid")) %>">
+<input type="hidden" name="productid<%= r %>" value="<%= H(Line(n, "pid")) %>">
 <%
   If IsNumeric(Line(n, "CF_FieldCount")) And Line(n, "CF_FieldCount") <> "" Then
     For k = 0 To CLng(Line(n, "CF_FieldCount")) - 1

@@ -1,9 +1,12 @@
 // The sample shop as a shopper meets it: built by quorvis-cli as a merchant
 // builds it, served over HTTP on loopback and driven in headless Chromium.
 // The shopper goes from the home page to a category, puts two products in the
-// cart (one with a colour chosen), changes a quantity and recalculates, and
-// every line and sub-total is checked against the store's prices and taxes;
-// then finds a product by a word of its description. Every page kind must
+// cart (one with a colour and a delivery date chosen, one with a card
+// message), changes a quantity and recalculates, and every line, choice and
+// sub-total is checked against the store's prices and taxes and against the
+// fields the checkout posts; in every shipped theme the shopper's choices reach
+// the cart and the checkout; then finds a product by a word of its
+// description, also written with an apostrophe the index drops. Every page kind must
 // read at a phone's width without scrolling sideways. Pictures of the home,
 // category, product, cart and search pages at desktop and phone widths are
 // written to the folder the test names in its output.
@@ -21,6 +24,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -39,6 +43,47 @@ struct TShelfProduct
     double international = 0;
     QString categoryPage;
 };
+
+// A cart line as the shopper filled it in: quantity and choices, in the order
+// of the product's fields.
+struct TCartLine
+{
+    TShelfProduct product;
+    int quantity = 1;
+    QList<QPair<QString, QString>> choices;
+
+    QString ChoicesText() const
+    {
+        QStringList parts;
+        for (const auto& [name, value] : choices)
+            parts.append(name + QStringLiteral(": ") + value);
+        return parts.join(QStringLiteral("; "));
+    }
+};
+
+// A JavaScript literal of the value.
+QString Js(const QJsonValue& value)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+// Fills in the custom fields of the form `form` (a script expression) by their
+// names and presses its buy button; false when a field is missing.
+QString ChooseAndBuy(const QString& form, const QList<QPair<QString, QString>>& choices, int quantity)
+{
+    QJsonObject chosen;
+    for (const auto& [name, value] : choices)
+        chosen.insert(name, value);
+    return QStringLiteral("(function (f, choices) { if (!f) return false; var left = Object.keys(choices).length;"
+                          "  if (f.elements.qty) f.elements.qty.value = '%1';"
+                          "  Array.from(f.elements).forEach(function (e) {"
+                          "    var m = /^CF_Field(\\d+)Name$/.exec(e.name); if (!m || !(e.value in choices)) return;"
+                          "    var c = f.elements['CF_Field' + m[1] + 'Value']; c.value = choices[e.value];"
+                          "    c.dispatchEvent(new Event('change')); if (c.value == choices[e.value]) left--; });"
+                          "  if (left) return false; f.querySelector('input.buy').click(); return true; })(%2, %3)")
+        .arg(quantity)
+        .arg(form, Js(chosen));
+}
 
 double Cents(double value)
 {
@@ -62,6 +107,8 @@ private slots:
     void homePageLeadsToACategory();
     void twoProductsGoIntoTheCart();
     void changedQuantityIsRecalculated();
+    void choicesReachTheCheckoutInEveryTheme_data();
+    void choicesReachTheCheckoutInEveryTheme();
     void searchFindsAProductByADescriptionWord();
     void everyPageKindReadsOnAPhone_data();
     void everyPageKindReadsOnAPhone();
@@ -73,7 +120,7 @@ private:
     void WaitFor(const QString& condition);
     void Click(const QString& selector);
     void Picture(const QString& name);
-    void CheckCart(const QList<QPair<TShelfProduct, int>>& lines);
+    void CheckCart(const QList<TCartLine>& lines);
 
     TTestEnvironment m_env;
     std::shared_ptr<TDatabase> m_store;
@@ -83,6 +130,9 @@ private:
     QString m_pictures;
     TShelfProduct m_posy;
     TShelfProduct m_orchid;
+    TShelfProduct m_roses;
+    TCartLine m_posyLine;
+    TCartLine m_orchidLine;
     QString m_cart; // the cart's cookie once the shopper has filled it
 };
 
@@ -108,6 +158,10 @@ void tst_SampleShopInBrowser::initTestCase()
     m_store = TDatabase::Open(website + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
     m_posy = Product(QStringLiteral("Bridesmaid Posy"));
     m_orchid = Product(QStringLiteral("Pink Moth Orchid"));
+    m_roses = Product(QStringLiteral("Dozen Red Roses"));
+    m_posyLine = {m_posy, 2, {{QStringLiteral("Colour"), QStringLiteral("Peach")}, {QStringLiteral("Size"), QStringLiteral("Medium")},
+                              {QStringLiteral("Delivery date"), QStringLiteral("Sat 14 March")}}};
+    m_orchidLine = {m_orchid, 1, {{QStringLiteral("Card message"), QString::fromUtf8("Happy birthday, Zoë & \"Sam\"; love: Ann")}}};
 
     m_pictures = qEnvironmentVariable("QUORVIS_SHOP_PICTURES", QCoreApplication::applicationDirPath() + QStringLiteral("/shop-pictures"));
     QDir(m_pictures).removeRecursively();
@@ -205,26 +259,35 @@ void tst_SampleShopInBrowser::homePageLeadsToACategory()
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
 }
 
-void tst_SampleShopInBrowser::CheckCart(const QList<QPair<TShelfProduct, int>>& lines)
+void tst_SampleShopInBrowser::CheckCart(const QList<TCartLine>& lines)
 {
     const QJsonObject cart = Eval(QStringLiteral(
         "(function () { var rows = Array.from(document.querySelectorAll('.carttable tr.cartline'));"
         "  function amounts(cell) { var i = cell.querySelector('.international');"
         "    return [cell.firstChild.textContent, i ? i.textContent : ''] };"
         "  return { rows: rows.map(r => ({ qty: r.cells[0].querySelector('input').value, name: r.cells[1].textContent,"
-        "      code: r.cells[2].textContent, tax: amounts(r.cells[3]), price: amounts(r.cells[4]), total: amounts(r.cells[5]) })),"
-        "    totals: Array.from(document.querySelectorAll('.carttotal')).map(p => p.textContent) }; })()"))
+        "      code: r.cells[2].textContent, tax: amounts(r.cells[3]), price: amounts(r.cells[4]), total: amounts(r.cells[5]),"
+        "      choices: r.nextElementSibling && r.nextElementSibling.className == 'cartfields' ? r.nextElementSibling.textContent : '' })),"
+        "    totals: Array.from(document.querySelectorAll('.carttotal')).map(p => p.textContent),"
+        "    post: Array.from(new FormData(document.forms.ordercart)).reduce((o, p) => (o[p[0]] = p[1], o), {}) }; })()"))
                                 .toObject();
     const QJsonArray rows = cart.value(QStringLiteral("rows")).toArray();
     QCOMPARE(rows.size(), lines.size());
     double domesticTotal = 0, internationalTotal = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const TShelfProduct& p = lines.at(i).first;
-        const int quantity = lines.at(i).second;
+        const TShelfProduct& p = lines.at(i).product;
+        const int quantity = lines.at(i).quantity;
         const QJsonObject row = rows.at(i).toObject();
         QCOMPARE(row.value(QStringLiteral("qty")).toString(), QString::number(quantity));
         QCOMPARE(row.value(QStringLiteral("name")).toString(), p.name);
         QCOMPARE(row.value(QStringLiteral("code")).toString(), p.code);
+        // The choices show under their line and go to the checkout with it.
+        QCOMPARE(row.value(QStringLiteral("choices")).toString(), lines.at(i).ChoicesText());
+        const QJsonObject post = cart.value(QStringLiteral("post")).toObject();
+        const QString r = QString::number(i);
+        QCOMPARE(post.value(QStringLiteral("customfields") + r).toString(), lines.at(i).ChoicesText());
+        QCOMPARE(post.value(QStringLiteral("productid") + r).toString(), QString::number(p.id));
+        QCOMPARE(post.value(QStringLiteral("quantity") + r).toString(), QString::number(quantity));
         auto pair = [&row](const char* key) {
             const QJsonArray a = row.value(QLatin1String(key)).toArray();
             return QStringList{a.at(0).toString(), a.at(1).toString()};
@@ -244,29 +307,24 @@ void tst_SampleShopInBrowser::CheckCart(const QList<QPair<TShelfProduct, int>>& 
 
 void tst_SampleShopInBrowser::twoProductsGoIntoTheCart()
 {
-    // From the category page to the posy's own page, where a colour is chosen.
+    // From the category page to the posy's own page, where a colour, a size and a delivery date are chosen.
     Open(m_posy.categoryPage);
     Click(QStringLiteral(".products a[href='prod%1.htm']").arg(m_posy.id));
     WaitFor(QStringLiteral("location.pathname.endsWith('/prod%1.htm')").arg(m_posy.id));
     QCOMPARE(Eval(QStringLiteral("document.querySelector('h1.product-name').textContent")).toString(), m_posy.name);
     Picture(QStringLiteral("product-desktop"));
-    QVERIFY(Eval(QStringLiteral(
-                     "(function () { var f = document.forms.form_1;"
-                     "  var colour = Array.from(f.querySelectorAll('select')).find(s => Array.from(s.options).some(o => o.text == 'Peach'));"
-                     "  if (!colour) return false; colour.value = 'Peach'; colour.dispatchEvent(new Event('change'));"
-                     "  f.elements.qty.value = '2'; f.querySelector('input.buy').click(); return true; })()"))
-                .toBool());
+    QVERIFY(Eval(ChooseAndBuy(QStringLiteral("document.forms.form_1"), m_posyLine.choices, m_posyLine.quantity)).toBool());
     WaitFor(QStringLiteral("location.pathname.endsWith('/viewcart.htm') && !!document.querySelector('.carttable')"));
-    CheckCart({{m_posy, 2}});
+    CheckCart({m_posyLine});
 
-    // The orchid straight from its category's list.
+    // The orchid straight from its category's list, with a card message.
     Open(m_orchid.categoryPage);
-    QVERIFY(Eval(QStringLiteral("(function () { var f = Array.from(document.forms).find(f => f.elements.pid && f.elements.pid.value == '%1');"
-                                "  if (!f) return false; f.querySelector('input.buy').click(); return true; })()")
-                     .arg(m_orchid.id))
+    QVERIFY(Eval(ChooseAndBuy(QStringLiteral("Array.from(document.forms).find(f => f.elements.pid && f.elements.pid.value == '%1')")
+                                  .arg(m_orchid.id),
+                              m_orchidLine.choices, m_orchidLine.quantity))
                 .toBool());
     WaitFor(QStringLiteral("location.pathname.endsWith('/viewcart.htm') && document.querySelectorAll('.carttable tr.cartline').length == 2"));
-    CheckCart({{m_posy, 2}, {m_orchid, 1}});
+    CheckCart({m_posyLine, m_orchidLine});
     Picture(QStringLiteral("cart-desktop"));
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
 }
@@ -282,8 +340,44 @@ void tst_SampleShopInBrowser::changedQuantityIsRecalculated()
     WaitFor(shown);
     Click(QStringLiteral(".cartactions a[href='viewcart.htm']"));
     WaitFor(shown);
-    CheckCart({{m_posy, 2}, {m_orchid, 3}});
-    m_cart = Eval(QStringLiteral("getCookie('Products')")).toString();
+    TCartLine orchids = m_orchidLine;
+    orchids.quantity = 3;
+    CheckCart({m_posyLine, orchids});
+    m_cart = Eval(QStringLiteral("getCart()")).toString();
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_SampleShopInBrowser::choicesReachTheCheckoutInEveryTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"shop", "Harbour", "Ledger"})
+        QTest::newRow(theme) << QString::fromLatin1(theme);
+}
+
+void tst_SampleShopInBrowser::choicesReachTheCheckoutInEveryTheme()
+{
+    QFETCH(QString, theme);
+    // Each theme's shop has its own cart; this one starts empty.
+    Open(theme + QStringLiteral("/index.htm"));
+    QVERIFY(Eval(QStringLiteral("setCart('')")).toBool());
+    const TCartLine roses{m_roses, 1, {{QStringLiteral("Card message"), QString::fromUtf8("For Mum: with love; \"always\" & 永远\nAnn")},
+                                       {QStringLiteral("Delivery date"), QStringLiteral("2026-05-10")}}};
+    const TCartLine posy{m_posy, 3, {{QStringLiteral("Colour"), QStringLiteral("Peach")}, {QStringLiteral("Size"), QStringLiteral("Large")},
+                                     {QStringLiteral("Delivery date"), QStringLiteral("2026-05-09")}}};
+    // The same posy in white for another bridesmaid is a line of its own.
+    TCartLine white = posy;
+    white.quantity = 1;
+    white.choices[0].second = QStringLiteral("White");
+    QList<TCartLine> lines;
+    for (const TCartLine& line : {roses, posy, white}) {
+        Open(theme + QStringLiteral("/prod%1.htm").arg(line.product.id));
+        QVERIFY2(Eval(ChooseAndBuy(QStringLiteral("document.forms.form_1"), line.choices, line.quantity)).toBool(),
+                 qPrintable(QStringLiteral("%1 has not every field of %2").arg(line.product.name, line.ChoicesText())));
+        lines.append(line);
+        WaitFor(QStringLiteral("location.pathname.endsWith('/viewcart.htm') && document.querySelectorAll('.carttable tr.cartline').length == %1")
+                    .arg(lines.size()));
+    }
+    CheckCart(lines);
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
 }
 
@@ -301,6 +395,13 @@ void tst_SampleShopInBrowser::searchFindsAProductByADescriptionWord()
     Click(QStringLiteral(".products a[href='prod%1.htm']").arg(chocolates.id));
     WaitFor(QStringLiteral("location.pathname.endsWith('/prod%1.htm')").arg(chocolates.id));
     QCOMPARE(Eval(QStringLiteral("document.querySelector('h1.product-name').textContent")).toString(), chocolates.name);
+
+    // The index keeps "baby's breath" as "babys breath"; the shopper's apostrophe goes the same way.
+    Open(QStringLiteral("search.htm?q=baby's"));
+    WaitFor(QStringLiteral("!!document.querySelector('.searchsummary')"));
+    QVERIFY(Eval(QStringLiteral("Array.from(document.querySelectorAll('.searchlist a')).map(a => a.getAttribute('href'))"))
+                .toArray()
+                .contains(m_roses.categoryPage));
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
 }
 
@@ -330,7 +431,7 @@ void tst_SampleShopInBrowser::everyPageKindReadsOnAPhone()
         // The cart holds the two lines the shopper put in it, in every theme's folder.
         QVERIFY(!m_cart.isEmpty());
         Open(theme + QStringLiteral("/index.htm"));
-        Eval(QStringLiteral("SetCookie('Products', %1)").arg(QString::fromUtf8(QJsonDocument(QJsonArray{m_cart}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+        Eval(QStringLiteral("setCart(%1)").arg(Js(m_cart)));
     }
     QVERIFY2(m_browser->SetViewport(390, 844, true, &error), qPrintable(error));
     Open(theme + u'/' + page);
