@@ -143,18 +143,6 @@ QString TPageText::TakeTitle(QString& head)
     return first;
 }
 
-QString TPageText::ReplaceTitle(const QString& html, const QString& title)
-{
-    static const QRegularExpression element(QStringLiteral("(<title(?:\\s[^>]*)?>)(.*?)(</title\\s*>)"),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = element.match(html);
-    if (!m.hasMatch())
-        return html;
-    QString out = html;
-    out.replace(m.capturedStart(2), m.capturedLength(2), title);
-    return out;
-}
-
 QString TPageText::WithoutEmptyHeadings(const QString& html)
 {
     static const QRegularExpression empty(QStringLiteral("<h([1-6])(?:\\s[^>]*)?>(?:\\s|&nbsp;)*</h\\1\\s*>"),

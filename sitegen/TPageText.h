@@ -34,8 +34,6 @@ public:
     // Takes every <TITLE> element out of a page's head; the text of the
     // first one, as it stands there (markup escaped already).
     static QString TakeTitle(QString& head);
-    // The page with the text of its first <TITLE> element replaced.
-    static QString ReplaceTitle(const QString& html, const QString& title);
     // The page without headings (h1 to h6) that hold nothing: a heading whose
     // tag had nothing to say on this page.
     static QString WithoutEmptyHeadings(const QString& html);

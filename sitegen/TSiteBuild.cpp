@@ -305,11 +305,10 @@ bool TSiteBuild::WriteExtraPages()
         m_producer.pageHead.clear();
         m_producer.pageBodyAttributes.clear();
         QString text = m_producer.DecorateSiteHead(m_producer.Produce(m_producer.ContentTemplate()));
-        // One title to a page: the page's own when it has one, else the shop's.
+        // One title to a page: the shop's, which every page of the site
+        // carries; the page file's own (the editor's) would be a second.
         QString head = m_producer.pageHead;
-        const QString title = TPageText::TakeTitle(head);
-        if (!title.trimmed().isEmpty())
-            text = TPageText::ReplaceTitle(text, title.trimmed());
+        TPageText::TakeTitle(head);
         text = TdmSiteProducer::FinishPage(TPageText::InsertPageHead(text, head));
         if (i == 0) {
             for (const char* name : {"index.asp", "index.htm", "index.html", "default.htm"})

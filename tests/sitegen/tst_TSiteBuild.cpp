@@ -772,8 +772,8 @@ void tst_TSiteBuild::extraPageHasOneTitleAndNoEmptyHeading()
         QCOMPARE(page.count(title), 1);
         QVERIFY2(!emptyHeading.match(page).hasMatch(), qPrintable(name + QStringLiteral(": ") + emptyHeading.match(page).captured(0)));
     }
-    // The page's own title, where it has one, is the page's title.
-    QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("<TITLE>About us</TITLE>")));
+    // The shop's title, as on every page; the page file's own goes.
+    QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("<TITLE>Small</TITLE>")));
     QVERIFY(Page(QStringLiteral("webcontent2.htm")).contains(QStringLiteral("Since 1990.")));
     QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("<TITLE>Small</TITLE>")));
 }
