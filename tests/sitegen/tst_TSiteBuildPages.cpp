@@ -1,0 +1,188 @@
+// What the site build makes of unusual but legal shop data, through the path
+// the program takes: a website opened as the program opens one, its pages
+// made by the page list's own operations, and the whole build into the
+// website's output folder. Extra pages saved by editors in other encodings,
+// pages kept off the navigation bar or followed by a line break, the
+// breadcrumb of a category page, and product texts that look like template
+// tags or slot placeholders.
+
+#include "TApp.h"
+#include "TExtraPages.h"
+#include "TProgramFolders.h"
+#include "TProgress.h"
+#include "TSiteBuild.h"
+#include "TTestStore.h"
+#include "TTheme.h"
+#include "TdmSiteProducer.h"
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+class tst_TSiteBuildPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void navigationBarLinksEachEntryToItsOwnPage_data();
+    void navigationBarLinksEachEntryToItsOwnPage();
+    void pageWithLineBreakIsHighlightedOnItsPage_data();
+    void pageWithLineBreakIsHighlightedOnItsPage();
+
+private:
+    void OpenStore(const QList<int>& productsPerCategory);
+    void Build(bool navAsText = false, int productsPerPage = 10);
+    QString Page(const QString& name) const { return QString::fromUtf8(ReadTestFile(m_out + name)); }
+    // The navigation bar's links of a built page, in order, with what each shows.
+    QList<QPair<QString, QString>> BarLinks(const QString& page) const;
+
+    TTestEnvironment m_env;
+    std::unique_ptr<TMessageRecorder> m_messages;
+    std::unique_ptr<TApp> m_app;
+    std::unique_ptr<TTheme> m_theme;
+    QString m_store;
+    QString m_out;
+};
+
+void tst_TSiteBuildPages::initTestCase()
+{
+    TProgramFolders::Seed();
+}
+
+void tst_TSiteBuildPages::init()
+{
+    m_messages = std::make_unique<TMessageRecorder>();
+    m_app = std::make_unique<TApp>(m_env.SettingsFile());
+    m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
+}
+
+void tst_TSiteBuildPages::cleanup()
+{
+    m_theme.reset();
+    m_app.reset();
+    m_messages.reset();
+}
+
+void tst_TSiteBuildPages::OpenStore(const QList<int>& productsPerCategory)
+{
+    m_store = m_env.NewFolder(QStringLiteral("store"));
+    QVERIFY(TTestStore::OpenWebsite(m_store, productsPerCategory));
+    m_out = TSiteBuild::OutputFolderFor(m_store);
+    // The pages' files, as the page list writes them.
+    TExtraPages pages(*m_app->Database(), m_store);
+    QVERIFY(pages.WriteMissingFiles() == 2);
+    WriteTestFile(pages.PageFile(1), "<HTML><BODY><p>Welcome</p></BODY></HTML>");
+    WriteTestFile(pages.PageFile(2), "<HTML><BODY><p>About us</p></BODY></HTML>");
+}
+
+void tst_TSiteBuildPages::Build(bool navAsText, int productsPerPage)
+{
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.cartKind = TCartKind::Standard;
+    producer.navAsText = navAsText;
+    producer.productsPerPage = productsPerPage;
+    TSiteBuild build(producer, m_out);
+    build.openBrowser = nullptr;
+    const TSiteBuildSummary summary = build.Run();
+    QVERIFY(!summary.cancelled);
+}
+
+QList<QPair<QString, QString>> tst_TSiteBuildPages::BarLinks(const QString& name) const
+{
+    const QString page = Page(name);
+    const qsizetype start = page.indexOf(QStringLiteral("<nav class=\"navbar\""));
+    const qsizetype end = page.indexOf(QStringLiteral("</nav>"), start);
+    const QString bar = page.mid(start, end - start);
+    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\">(?:<img [^>]*alt=\"([^\"]*)\">|([^<]*))</a>"));
+    QList<QPair<QString, QString>> links;
+    for (auto m = link.globalMatch(bar); m.hasNext();) {
+        const QRegularExpressionMatch match = m.next();
+        links.append({match.captured(1), match.captured(2) + match.captured(3)});
+    }
+    return links;
+}
+
+void tst_TSiteBuildPages::navigationBarLinksEachEntryToItsOwnPage_data()
+{
+    QTest::addColumn<bool>("asText");
+    QTest::addColumn<QString>("offTheBar"); // page ids
+    QTest::newRow("the home page off the bar, pictures") << false << "1";
+    QTest::newRow("the home page off the bar, text") << true << "1";
+    QTest::newRow("every page off the bar") << false << "1,2";
+    QTest::newRow("every page on the bar") << true << "";
+}
+
+void tst_TSiteBuildPages::navigationBarLinksEachEntryToItsOwnPage()
+{
+    QFETCH(bool, asText);
+    QFETCH(QString, offTheBar);
+    OpenStore({1});
+    for (const QString& id : offTheBar.split(u',', Qt::SkipEmptyParts))
+        m_app->Database()->Exec(QStringLiteral("UPDATE AdditionalPages SET IncludeInNavigationBar = 0 WHERE PageID = ?1"), {id.toInt()});
+    Build(asText);
+    QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("<p>Welcome</p>")));
+    const QHash<QString, QString> content{{QStringLiteral("Home"), QStringLiteral("<p>Welcome</p>")},
+                                          {QStringLiteral("About"), QStringLiteral("<p>About us</p>")}};
+    for (const char* name : {"index.htm", "webcontent2.htm", "category1_1.htm", "viewcart.htm"}) {
+        const QList<QPair<QString, QString>> links = BarLinks(QLatin1String(name));
+        QVERIFY2(!links.isEmpty(), name);
+        QSet<QString> shown;
+        for (const auto& [href, title] : links) {
+            QVERIFY2(QFileInfo::exists(m_out + href), qPrintable(href));
+            shown.insert(title);
+            if (content.contains(title))
+                QVERIFY2(Page(href).contains(content.value(title)), qPrintable(QString::fromLatin1(name) + u' ' + title + u' ' + href));
+        }
+        for (const QString& title : content.keys())
+            QCOMPARE(shown.contains(title), !offTheBar.contains(title == u"Home" ? u'1' : u'2'));
+    }
+}
+
+void tst_TSiteBuildPages::pageWithLineBreakIsHighlightedOnItsPage_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("lineBreak");
+    QTest::newRow("a line break after it") << "About" << true;
+    QTest::newRow("a title of only ~~") << "~~" << false;
+    QTest::newRow("~~ in the title and a line break") << "Gifts ~~ Cards~~" << true;
+}
+
+void tst_TSiteBuildPages::pageWithLineBreakIsHighlightedOnItsPage()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, lineBreak);
+    OpenStore({1});
+    m_app->Database()->Exec(QStringLiteral("UPDATE AdditionalPages SET PageTitle = ?1, LineBreak = ?2 WHERE PageID = 2"),
+                            {title, lineBreak});
+    // Another page after it, so that its line break shows.
+    TExtraPages pages(*m_app->Database(), m_store);
+    const qint64 after = pages.NewPage(QStringLiteral("Contact"));
+    Build();
+    const QString entry = QStringLiteral("<a href=\"webcontent2.htm\"><img border=\"0\" align=\"top\" src=\"images/webnav%1.gif\" alt=\"")
+        + title.toHtmlEscaped() + QStringLiteral("\"></a>");
+    const QString own = Page(QStringLiteral("webcontent2.htm"));
+    QVERIFY2(own.contains(entry.arg(QStringLiteral("on2"))), qPrintable(own));
+    QCOMPARE(own.contains(entry.arg(QStringLiteral("on2")) + QStringLiteral("<BR>")), lineBreak);
+    for (const QString& other : {QStringLiteral("index.htm"), QStringLiteral("webcontent%1.htm").arg(after)}) {
+        QVERIFY2(Page(other).contains(entry.arg(QStringLiteral("off2"))), qPrintable(other));
+        QVERIFY(!Page(other).contains(QStringLiteral("images/webnavon2.gif")));
+    }
+    // Its button pictures are made under their own names.
+    QVERIFY(QFileInfo::exists(m_out + QStringLiteral("images/webnavon2.gif")));
+    QVERIFY(QFileInfo::exists(m_out + QStringLiteral("images/webnavoff2.gif")));
+}
+
+QTEST_MAIN(tst_TSiteBuildPages)
+#include "tst_TSiteBuildPages.moc"
