@@ -68,6 +68,9 @@ TCatalogueTags::~TCatalogueTags() = default;
 void TCatalogueTags::SetCategory(const QString& categoryId)
 {
     m_category.Reset();
+    // No product of the previous category may speak for this one (its
+    // breadcrumb, its name) before the list reaches this category's own.
+    SetProduct(TRef<TProduct>());
     auto categories = std::make_shared<TQuery>(m_producer.StorePtr(),
                                                QStringLiteral("SELECT * FROM Categories WHERE CAST(CategoryID AS INTEGER) = ?1"),
                                                QVariantList{categoryId.trimmed().toLongLong()});
@@ -654,7 +657,12 @@ void TCatalogueTags::Register()
         return QStringLiteral("<a href=\"category%1_%2.htm\">").arg(TPageText::SafeFileName(QString::number(m_category->ID()))).arg(m_producer.pageNumber);
     });
     add({"HorizontalCategory"}, [this] {
-        QString trail = Breadcrumb(m_product ? QString::number(m_product->CategoryID()) : QString());
+        // The product's category on a product, else the category being built,
+        // so that every page of a category shows the same trail.
+        const QString id = m_product ? QString::number(m_product->CategoryID())
+                         : m_category ? QString::number(m_category->ID())
+                                      : QString();
+        QString trail = Breadcrumb(id);
         if (trail.endsWith(QStringLiteral(" &gt; ")))
             trail.chop(6);
         if (trail.trimmed().isEmpty() && m_category)

@@ -40,6 +40,7 @@ private slots:
     void navigationBarLinksEachEntryToItsOwnPage();
     void pageWithLineBreakIsHighlightedOnItsPage_data();
     void pageWithLineBreakIsHighlightedOnItsPage();
+    void categoryBreadcrumbIsItsOwn();
 
 private:
     void OpenStore(const QList<int>& productsPerCategory);
@@ -182,6 +183,50 @@ void tst_TSiteBuildPages::pageWithLineBreakIsHighlightedOnItsPage()
     // Its button pictures are made under their own names.
     QVERIFY(QFileInfo::exists(m_out + QStringLiteral("images/webnavon2.gif")));
     QVERIFY(QFileInfo::exists(m_out + QStringLiteral("images/webnavoff2.gif")));
+}
+
+void tst_TSiteBuildPages::categoryBreadcrumbIsItsOwn()
+{
+    OpenStore({});
+    TDatabase& db = *m_app->Database();
+    // Gifts > Vases, then Seasonal Bouquets at the top: each with products.
+    db.Exec(QStringLiteral("INSERT INTO Categories (CategoryID, CategoryName, ParentCategory, CategoryOrder, Status) VALUES "
+                           "(1, 'Gifts', '0', 1, 0), (2, 'Vases', '1', 2, 0), (3, 'Seasonal Bouquets', '0', 3, 0)"));
+    for (int p = 1; p <= 12; ++p)
+        db.Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, CostExTax, Enabled, DetPage, "
+                               "\"Order\") VALUES (?1, ?2, 'Item ' || ?1, 'I-' || ?1, 100000, 1, 1, 1, ?1)"),
+                {p, (p - 1) / 4 + 1});
+    // The merchant put a breadcrumb above the list on the category page of a theme of their own.
+    const QString theme = m_env.NewFolder(QStringLiteral("Themes/Mine"));
+    const QString shipped = TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane");
+    for (QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString to = theme + u'/' + QDir(shipped).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(to).path());
+        QVERIFY(QFile::copy(file, to));
+    }
+    const QString categoryPage = theme + QStringLiteral("/singlepage/Modcategorypage.htm");
+    QFile::remove(categoryPage);
+    QString edited = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("/singlepage/categorypage.htm")));
+    edited.replace(QStringLiteral("<div class=\"products\">"),
+                   QStringLiteral("<p class=\"trail\"><#HorizontalCategory></p><div class=\"products\">"));
+    WriteTestFile(categoryPage, edited.toUtf8());
+    m_theme = std::make_unique<TTheme>(theme);
+    Build(false, 2); // rows of three: a category's four products on two pages
+
+    static const QRegularExpression trail(QStringLiteral("<p class=\"trail\">(.*)</p>"));
+    auto trailOf = [](const QString& page) {
+        static const QRegularExpression link(QStringLiteral("<[^>]*>"));
+        return trail.match(page).captured(1).remove(link);
+    };
+    const QList<QPair<QString, QString>> expected{{QStringLiteral("category1_1.htm"), QStringLiteral("Gifts")},
+                                                  {QStringLiteral("category1_2.htm"), QStringLiteral("Gifts")},
+                                                  {QStringLiteral("category2_1.htm"), QStringLiteral("Gifts &gt; Vases")},
+                                                  {QStringLiteral("category2_2.htm"), QStringLiteral("Gifts &gt; Vases")},
+                                                  {QStringLiteral("category3_1.htm"), QStringLiteral("Seasonal Bouquets")},
+                                                  {QStringLiteral("category3_2.htm"), QStringLiteral("Seasonal Bouquets")}};
+    for (const auto& [name, shown] : expected)
+        QVERIFY2(trailOf(Page(name)) == shown, qPrintable(name + QStringLiteral(": ") + trailOf(Page(name))));
 }
 
 QTEST_MAIN(tst_TSiteBuildPages)
