@@ -41,6 +41,8 @@ private slots:
     void pageWithLineBreakIsHighlightedOnItsPage_data();
     void pageWithLineBreakIsHighlightedOnItsPage();
     void categoryBreadcrumbIsItsOwn();
+    void productTextIsNeverReadAsTemplate_data();
+    void productTextIsNeverReadAsTemplate();
 
 private:
     void OpenStore(const QList<int>& productsPerCategory);
@@ -227,6 +229,41 @@ void tst_TSiteBuildPages::categoryBreadcrumbIsItsOwn()
                                                   {QStringLiteral("category3_2.htm"), QStringLiteral("Seasonal Bouquets")}};
     for (const auto& [name, shown] : expected)
         QVERIFY2(trailOf(Page(name)) == shown, qPrintable(name + QStringLiteral(": ") + trailOf(Page(name))));
+}
+
+void tst_TSiteBuildPages::productTextIsNeverReadAsTemplate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("a later slot's placeholder in a name") << "Pastel #productname3# Roses" << "Soft colours";
+    QTest::newRow("slot markers and a buy button placeholder in a name") << "Offer ~#/2 #BuyBtn2# ~#3 end" << "Plain";
+    QTest::newRow("a tag in a description") << "Lilies" << "Ask <#MerchantEmail> about <#ProductName>, #DomPrice2#";
+    QTest::newRow("a name full of # and <#") << "#<#ProductList>##productname2#<#" << "<#";
+}
+
+void tst_TSiteBuildPages::productTextIsNeverReadAsTemplate()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    OpenStore({3});
+    TDatabase& db = *m_app->Database();
+    db.Exec(QStringLiteral("UPDATE MerchantSettings SET EmailAddress = 'shop@example.net'"));
+    db.Exec(QStringLiteral("UPDATE Products SET ProductName = ?1, ShortDescription = ?2 WHERE ProductID = 1"), {name, description});
+    Build();
+    const QString page = Page(QStringLiteral("category1_1.htm"));
+    const QString escaped = TdmSiteProducer::HtmlText(name);
+    // Rows of three: the first product's card, then the other two, each with its own name.
+    QVERIFY2(page.contains(QStringLiteral("<h3 class=\"card-name\">") + escaped + QStringLiteral("</h3>")), qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("name=\"pde\" value=\"") + escaped + u'"'));
+    QVERIFY(page.contains(QStringLiteral("<div class=\"card-text\">") + description + QStringLiteral("</div>")));
+    for (int p = 2; p <= 3; ++p) {
+        QVERIFY(page.contains(QStringLiteral("<h3 class=\"card-name\">Flower %1</h3>").arg(p)));
+        QVERIFY(page.contains(QStringLiteral("name=\"pde\" value=\"Flower %1\"").arg(p)));
+    }
+    QCOMPARE(page.count(QStringLiteral("<article class=\"card\">")), 3);
+    QVERIFY(!page.contains(QStringLiteral("shop@example.net\" about")) && !page.contains(QStringLiteral("Ask shop@")));
+    // The product's own page shows the same.
+    QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("name=\"pde\" value=\"") + escaped + u'"'));
 }
 
 QTEST_MAIN(tst_TSiteBuildPages)
