@@ -1,6 +1,7 @@
 #include "TdmSiteProducer.h"
 
 #include "TCatalogueTags.h"
+#include "TCodePage.h"
 #include "TCategory.h"
 #include "TColourText.h"
 #include "EQuorvisError.h"
@@ -9,6 +10,7 @@
 #include "TGifWriter.h"
 #include "TGlobalResourceManager.h"
 #include "TMerchant.h"
+#include "TPageFile.h"
 #include "TPageText.h"
 #include "TPaths.h"
 #include "TProgramFolders.h"
@@ -380,19 +382,14 @@ QString TdmSiteProducer::PageContent()
     if (!found.isValid() || found.isNull())
         return HtmlText(LangStr(1444));
     const QString file = StoreFolder() + QStringLiteral("HTML/Page%1.htm").arg(currentPageID);
-    QString text;
-    {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(f.readAll());
-    }
+    const TPageFile page = TPageFile::Read(file, TCodePage::ForLanguage(m_merchant->LanguageID()));
     const QString localised = TPageText::LocaliseImageReferences(
-        text, QStringLiteral("images/"), StoreFolder() + QStringLiteral("HTML/"),
+        page.text, QStringLiteral("images/"), StoreFolder() + QStringLiteral("HTML/"),
         outputFolder.isEmpty() ? QString() : TPaths::WithTrailingSlash(outputFolder) + QStringLiteral("images/"),
         [this](const QString& source, const QString& name) { CopyToOutput(source, QStringLiteral("images/") + name); });
-    if (localised != text && QFileInfo::exists(file))
-        TFileWriter::WriteAtomically(file, localised.toUtf8());
-    pageHead = TPageText::ExtractHeadContent(localised);
+    page.WriteBack(file, localised);
+    // The page is published in UTF-8, whatever its file was written in.
+    pageHead = TPageFile::WithoutCharsetDeclarations(TPageText::ExtractHeadContent(localised));
     pageBodyAttributes = TPageText::extractBODYTag(localised);
     return TPageText::extractHTMLContentOnly(localised);
 }

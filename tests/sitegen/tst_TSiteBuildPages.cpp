@@ -36,6 +36,9 @@ private slots:
     void init();
     void cleanup();
 
+    void pageFileIsReadInItsOwnEncoding_data();
+    void pageFileIsReadInItsOwnEncoding();
+    void pageEditedOutsideKeepsItsEncoding();
     void navigationBarLinksEachEntryToItsOwnPage_data();
     void navigationBarLinksEachEntryToItsOwnPage();
     void pageWithLineBreakIsHighlightedOnItsPage_data();
@@ -115,6 +118,111 @@ QList<QPair<QString, QString>> tst_TSiteBuildPages::BarLinks(const QString& name
         links.append({match.captured(1), match.captured(2) + match.captured(3)});
     }
     return links;
+}
+
+void tst_TSiteBuildPages::pageFileIsReadInItsOwnEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("shown");
+    // What the page's file holds after the build; empty: the bytes as they were.
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("Windows-1252 without a declaration")
+        << QByteArray("<html><body><p>Caf\xe9 cr\xe8me</p></body></html>") << 3081 << QStringLiteral("Café crème") << QByteArray();
+    QTest::newRow("UTF-8 without a declaration")
+        << QByteArray("<html><body><p>Caf\xc3\xa9 cr\xc3\xa8me</p></body></html>") << 3081 << QStringLiteral("Café crème")
+        << QByteArray();
+    QTest::newRow("a declared Cyrillic code page")
+        << QByteArray("<html><head><meta charset=\"windows-1251\"></head><body><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>") << 3081
+        << QStringLiteral("Привет") << QByteArray();
+    QTest::newRow("Latin-1 declared the old way")
+        << QByteArray("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head>"
+                      "<body><p>Caf\xe9</p></body></html>")
+        << 3081 << QStringLiteral("Café") << QByteArray();
+    QTest::newRow("UTF-8 declared but saved in the code page")
+        << QByteArray("<html><head><meta charset=\"utf-8\"></head><body><p>Caf\xe9 cr\xe8me</p></body></html>") << 3081
+        << QStringLiteral("Café crème") << QByteArray();
+    QTest::newRow("Big5 in a Traditional Chinese shop")
+        << QByteArray("<html><body><p>\xaa\xb4\xba\xc0\xaa\xe1\xa7\xf4</p></body></html>") << 1028 << QStringLiteral("玫瑰花束")
+        << QByteArray();
+    QTest::newRow("Windows-1252 with a picture to bring into the site")
+        << QByteArray("<html><body><p>Caf\xe9 cr\xe8me</p><img src=\"PICTURE\"></body></html>") << 3081 << QStringLiteral("Café crème")
+        << QByteArray("<html><body><p>Caf\xe9 cr\xe8me</p><img src=\"images/cup.png\"></body></html>");
+}
+
+void tst_TSiteBuildPages::pageFileIsReadInItsOwnEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, language);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, stored);
+    OpenStore({1});
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET LanguageID = ?1"), {language});
+    // A picture the merchant's editor linked from outside the website.
+    const QString picture = m_env.NewFolder(QStringLiteral("pictures")) + QStringLiteral("/cup.png");
+    QImage cup(4, 4, QImage::Format_RGB32);
+    cup.fill(Qt::darkRed);
+    QVERIFY(cup.save(picture));
+    bytes.replace("PICTURE", picture.toUtf8());
+    // A new page, then saved by the merchant's editor.
+    TExtraPages pages(*m_app->Database(), m_store);
+    const qint64 id = pages.NewPage(QStringLiteral("Menu"));
+    const QString file = pages.PageFile(id);
+    WriteTestFile(file, bytes);
+    const QDateTime saved = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(saved, QFileDevice::FileModificationTime));
+    }
+
+    Build();
+    const QString page = Page(QStringLiteral("webcontent%1.htm").arg(id));
+    QVERIFY2(page.contains(QStringLiteral("<p>") + shown), qPrintable(page));
+    QVERIFY(!page.contains(QChar(QChar::ReplacementCharacter)));
+    // Published in UTF-8, and saying so once.
+    static const QRegularExpression charset(QStringLiteral("charset\\s*="), QRegularExpression::CaseInsensitiveOption);
+    QCOMPARE(page.count(charset), 1);
+    QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    if (stored.isEmpty()) {
+        QCOMPARE(ReadTestFile(file), bytes);
+        QCOMPARE(QFileInfo(file).lastModified(), saved);
+    } else {
+        QCOMPARE(ReadTestFile(file), stored);
+        QCOMPARE(ReadTestFile(m_out + QStringLiteral("images/cup.png")), ReadTestFile(picture));
+    }
+    // The next build finds the file as it left it.
+    const QByteArray after = ReadTestFile(file);
+    Build();
+    QCOMPARE(ReadTestFile(file), after);
+    QCOMPARE(Page(QStringLiteral("webcontent%1.htm").arg(id)), page);
+}
+
+void tst_TSiteBuildPages::pageEditedOutsideKeepsItsEncoding()
+{
+    OpenStore({1});
+    TExtraPages pages(*m_app->Database(), m_store);
+    const qint64 id = pages.NewPage(QStringLiteral("Menu"));
+    const QString picture = m_env.NewFolder(QStringLiteral("pictures")) + QStringLiteral("/cup.png");
+    QImage cup(4, 4, QImage::Format_RGB32);
+    cup.fill(Qt::darkRed);
+    QVERIFY(cup.save(picture));
+    // The merchant's editor saved the page in Windows-1252, and with a picture from elsewhere.
+    WriteTestFile(pages.PageFile(id), "<html><body><p>Caf\xe9 cr\xe8me</p><img src=\"" + picture.toUtf8() + "\"></body></html>");
+    // What the page list does once the editor is closed.
+    pages.LocalisePictures(id);
+    QCOMPARE(ReadTestFile(pages.PageFile(id)), QByteArray("<html><body><p>Caf\xe9 cr\xe8me</p><img src=\"images/cup.png\"></body></html>"));
+    QVERIFY(QFileInfo::exists(pages.PagesFolder() + QStringLiteral("images/cup.png")));
+    // Nothing to do: the file is not written again.
+    const QDateTime saved = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(pages.PageFile(id));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(saved, QFileDevice::FileModificationTime));
+    }
+    pages.LocalisePictures(id);
+    QCOMPARE(QFileInfo(pages.PageFile(id)).lastModified(), saved);
 }
 
 void tst_TSiteBuildPages::navigationBarLinksEachEntryToItsOwnPage_data()
