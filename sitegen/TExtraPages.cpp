@@ -2,7 +2,6 @@
 
 #include "EQuorvisError.h"
 #include "TApp.h"
-#include "TCodePage.h"
 #include "TDatabase.h"
 #include "TFileWriter.h"
 #include "TIdentifiers.h"
@@ -154,7 +153,7 @@ void TExtraPages::LocalisePictures(qint64 pageId) const
 {
     const QString file = PageFile(pageId);
     const quint32 language = m_store.Scalar(QStringLiteral("SELECT LanguageID FROM MerchantSettings")).toUInt();
-    const TPageFile page = TPageFile::Read(file, TCodePage::ForLanguage(language));
+    const TPageFile page = TPageFile::Read(file, language);
     if (!page.found)
         return;
     page.WriteBack(file, TPageText::LocaliseImageReferences(page.text, QStringLiteral("images/"), m_pagesFolder, QString()));

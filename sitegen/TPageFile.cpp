@@ -1,6 +1,8 @@
 #include "TPageFile.h"
 
+#include "TCodePage.h"
 #include "TFileWriter.h"
+#include "TdmSiteProducer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -93,7 +95,7 @@ const QRegularExpression& CharsetMeta()
 
 } // namespace
 
-TPageFile TPageFile::Read(const QString& file, int codePage)
+TPageFile TPageFile::Read(const QString& file, quint32 languageId)
 {
     TPageFile page;
     QFile f(file);
@@ -117,7 +119,7 @@ TPageFile TPageFile::Read(const QString& file, int codePage)
             candidates.push_back(IconvName(declared.captured(1).toLatin1()));
         candidates.push_back("UTF-8");
     }
-    candidates.push_back("CP" + QByteArray::number(codePage));
+    candidates.push_back("CP" + QByteArray::number(TCodePage::ForLanguage(languageId)));
     candidates.push_back("WINDOWS-1252");
     for (const QByteArray& encoding : candidates) {
         if (std::optional<QString> text = Decode(bytes, encoding)) {
@@ -138,10 +140,14 @@ bool TPageFile::WriteBack(const QString& file, const QString& changed) const
 {
     if (!found || !exact || changed == text)
         return false;
+    std::optional<QByteArray> bytes = InItsEncoding(changed);
+    return bytes && TFileWriter::WriteAtomically(file, *bytes);
+}
+
+std::optional<QByteArray> TPageFile::InItsEncoding(const QString& changed) const
+{
     std::optional<QByteArray> bytes = Encode(changed, encoding);
-    if (!bytes)
-        return false;
-    if (m_byteOrderMark) {
+    if (bytes && m_byteOrderMark) {
         if (encoding == "UTF-8")
             bytes->prepend("\xef\xbb\xbf");
         else if (encoding == "UTF-16LE")
@@ -149,7 +155,14 @@ bool TPageFile::WriteBack(const QString& file, const QString& changed) const
         else if (encoding == "UTF-16BE")
             bytes->prepend("\xfe\xff");
     }
-    return TFileWriter::WriteAtomically(file, *bytes);
+    return bytes;
+}
+
+QByteArray TPageFile::Bytes(const QString& changed) const
+{
+    if (std::optional<QByteArray> bytes = InItsEncoding(changed))
+        return *bytes;
+    return TdmSiteProducer::DeclareUtf8(changed).toUtf8();
 }
 
 QString TPageFile::WithoutCharsetDeclarations(const QString& head)

@@ -1,7 +1,6 @@
 #include "TdmSiteProducer.h"
 
 #include "TCatalogueTags.h"
-#include "TCodePage.h"
 #include "TCategory.h"
 #include "TColourText.h"
 #include "EQuorvisError.h"
@@ -382,7 +381,7 @@ QString TdmSiteProducer::PageContent()
     if (!found.isValid() || found.isNull())
         return HtmlText(LangStr(1444));
     const QString file = StoreFolder() + QStringLiteral("HTML/Page%1.htm").arg(currentPageID);
-    const TPageFile page = TPageFile::Read(file, TCodePage::ForLanguage(m_merchant->LanguageID()));
+    const TPageFile page = TPageFile::Read(file, m_merchant->LanguageID());
     const QString localised = TPageText::LocaliseImageReferences(
         page.text, QStringLiteral("images/"), StoreFolder() + QStringLiteral("HTML/"),
         outputFolder.isEmpty() ? QString() : TPaths::WithTrailingSlash(outputFolder) + QStringLiteral("images/"),
