@@ -3,6 +3,7 @@
 #include "TApp.h"
 #include "TProgramFolders.h"
 #include "TStoreRecordClasses.h"
+#include "TWebsites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ bool OpenWebsite(const QString& folder, const std::function<bool()>& allowed)
     }
     if (allowed && !allowed())
         return false;
-    return OpenStoreDatabase(folder); // the reason is on standard error when it fails
+    return TWebsites::OpenFolder(folder); // the reason is on standard error when it fails
 }
 
 QString TServerCommandLine::Parse(const QStringList& arguments, const QString& command)

@@ -53,6 +53,52 @@ QStringList Lines(const QString& text)
     return lines;
 }
 
+// A row of a category list as its slots are filled: the brief style's own
+// text, which the later slots still fill, and what tags gave, which is never
+// read as a template again (a product named "#productname3#" stays so).
+struct TRowPiece
+{
+    QString text;
+    bool produced = false;
+};
+using TRow = QList<TRowPiece>;
+
+bool RowTemplateContains(const TRow& row, const QString& what)
+{
+    return std::any_of(row.cbegin(), row.cend(),
+                       [&what](const TRowPiece& p) { return !p.produced && p.text.contains(what, Qt::CaseInsensitive); });
+}
+
+// Every slot from `from` on removed from the row's own text, markers and
+// all: a marker inside a product's text marks nothing.
+void RemoveRowSlots(TRow& row, int from)
+{
+    for (int n = from; n <= 9; ++n) {
+        const QString startMarker = QStringLiteral("~#%1").arg(n);
+        const QString endMarker = QStringLiteral("~#/%1").arg(n);
+        qsizetype si = -1, sp = -1;
+        for (qsizetype i = 0; i < row.size() && si < 0; ++i)
+            if (!row[i].produced && (sp = row[i].text.indexOf(startMarker)) >= 0)
+                si = i;
+        if (si < 0)
+            break;
+        qsizetype ei = -1, ep = -1;
+        for (qsizetype i = si; i < row.size() && ei < 0; ++i)
+            if (!row[i].produced && (ep = row[i].text.indexOf(endMarker, i == si ? sp : 0)) >= 0)
+                ei = i;
+        if (ei < 0) {
+            // A slot without its end marker loses only its start marker.
+            row[si].text.remove(sp, startMarker.size());
+        } else if (ei == si) {
+            row[si].text.remove(sp, ep + endMarker.size() - sp);
+        } else {
+            row[si].text.truncate(sp);
+            row[ei].text.remove(0, ep + endMarker.size());
+            row.erase(row.begin() + si + 1, row.begin() + ei);
+        }
+    }
+}
+
 const char* const SlotTags[] = {"LargeImage", "BuyBtn", "InfoBtn", "DetailedDescription", "DomPrice", "IntPrice",
                                 "TaxInfo", "IntTaxInfo", "Form", "hiddenfields", "productname", "customfields"};
 
@@ -69,6 +115,9 @@ TCatalogueTags::~TCatalogueTags() = default;
 void TCatalogueTags::SetCategory(const QString& categoryId)
 {
     m_category.Reset();
+    // No product of the previous category may speak for this one (its
+    // breadcrumb, its name) before the list reaches this category's own.
+    SetProduct(TRef<TProduct>());
     auto categories = std::make_shared<TQuery>(m_producer.StorePtr(),
                                                QStringLiteral("SELECT * FROM Categories WHERE CAST(CategoryID AS INTEGER) = ?1"),
                                                QVariantList{categoryId.trimmed().toLongLong()});
@@ -156,21 +205,6 @@ QString TCatalogueTags::ExpandAllSlots(const QString& text)
     QString t = text;
     for (int slot = 1; slot <= 9 && t.contains(QStringLiteral("#BuyBtn%1#").arg(slot), Qt::CaseInsensitive); ++slot)
         t = ExpandSlot(t, slot);
-    return t;
-}
-
-QString TCatalogueTags::RemoveSlots(const QString& text, int from)
-{
-    QString t = text;
-    for (int n = from; n <= 9; ++n) {
-        const qsizetype start = t.indexOf(QStringLiteral("~#%1").arg(n));
-        if (start < 0)
-            break;
-        const QString endMarker = QStringLiteral("~#/%1").arg(n);
-        const qsizetype end = t.indexOf(endMarker, start);
-        // A slot without its end marker loses only its start marker.
-        t.remove(start, end < 0 ? 2 + QString::number(n).size() : end + endMarker.size() - start);
-    }
     return t;
 }
 
@@ -506,15 +540,49 @@ QString TCatalogueTags::ProductList()
     int count = 1;
     TMerchant& merchant = m_producer.Merchant();
     const bool search = merchant.Field(QStringLiteral("CreateSearch")).AsBoolean();
+    const TTagRegistry& tags = m_producer.SiteTags();
     while (count <= m_producer.productsPerPage && ProductsRemain()) {
-        QString row = brief;
+        TRow row{{brief, false}};
         int n = 1;
         do {
             m_products->First();
             m_products->MoveBy(m_nextProduct);
             SetProduct(TRef<TProduct>(new TProduct(m_products)));
-            row = m_producer.Produce(ExpandSlot(row, n));
-            CloseLinkIn(row);
+            TRow filled;
+            filled.reserve(row.size() * 2);
+            for (const TRowPiece& piece : std::as_const(row)) {
+                if (piece.produced) {
+                    filled.append(piece);
+                    continue;
+                }
+                tags.Fill(
+                    ExpandSlot(piece.text, n),
+                    [&filled](QStringView text) {
+                        if (text.isEmpty())
+                            return;
+                        if (!filled.isEmpty() && !filled.last().produced)
+                            filled.last().text.append(text);
+                        else
+                            filled.append({text.toString(), false});
+                    },
+                    [&filled](const QString& answer) {
+                        if (!answer.isEmpty())
+                            filled.append({answer, true});
+                    });
+            }
+            row = std::move(filled);
+            // A link the slot's <#ProductLinkOnly> opened and nothing closed
+            // is closed right after it, in the piece that opened it.
+            if (m_linkOpen) {
+                for (qsizetype i = row.size() - 1; i >= 0; --i) {
+                    if (row[i].produced && row[i].text.contains(m_openedLink)) {
+                        CloseLinkIn(row[i].text);
+                        break;
+                    }
+                }
+                m_linkOpen = false;
+                m_openedLink.clear();
+            }
             WriteDetailPage();
             if (search) {
                 QString text = m_product->Name();
@@ -525,10 +593,12 @@ QString TCatalogueTags::ProductList()
             ++count;
             ++n;
             ++m_nextProduct;
-        } while (n <= 9 && row.contains(QStringLiteral("#BuyBtn%1#").arg(n), Qt::CaseInsensitive) && ProductsRemain());
+        } while (n <= 9 && RowTemplateContains(row, QStringLiteral("#BuyBtn%1#").arg(n)) && ProductsRemain());
         if (!ProductsRemain())
-            row = RemoveSlots(row, n);
-        result += row + QStringLiteral("<p>");
+            RemoveRowSlots(row, n);
+        for (const TRowPiece& piece : std::as_const(row))
+            result += piece.text;
+        result += QStringLiteral("<p>");
     }
     return result;
 }
@@ -688,7 +758,12 @@ void TCatalogueTags::Register()
         return QStringLiteral("<a href=\"category%1_%2.htm\">").arg(TPageText::SafeFileName(QString::number(m_category->ID()))).arg(m_producer.pageNumber);
     });
     add({"HorizontalCategory"}, [this] {
-        QString trail = Breadcrumb(m_product ? QString::number(m_product->CategoryID()) : QString());
+        // The product's category on a product, else the category being built,
+        // so that every page of a category shows the same trail.
+        const QString id = m_product ? QString::number(m_product->CategoryID())
+                         : m_category ? QString::number(m_category->ID())
+                                      : QString();
+        QString trail = Breadcrumb(id);
         if (trail.endsWith(QStringLiteral(" &gt; ")))
             trail.chop(6);
         if (trail.trimmed().isEmpty() && m_category)

@@ -47,8 +47,6 @@ public:
     static QString ExpandSlot(const QString& text, int slot);
     // Every slot of a page template, 1 on, as long as its buy button marks it.
     static QString ExpandAllSlots(const QString& text);
-    // Text with every slot from `from` on removed, markers and all.
-    static QString RemoveSlots(const QString& text, int from);
 
     // <#ProductList>: up to ProductsPerPage products from where the walk
     // stands, rows laid out by the brief style table; detail pages written.

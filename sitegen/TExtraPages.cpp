@@ -5,6 +5,7 @@
 #include "TDatabase.h"
 #include "TFileWriter.h"
 #include "TIdentifiers.h"
+#include "TPageFile.h"
 #include "TPageText.h"
 #include "TPaths.h"
 #include "TWebPageText.h"
@@ -151,12 +152,9 @@ int TExtraPages::Move(int index, bool down)
 void TExtraPages::LocalisePictures(qint64 pageId) const
 {
     const QString file = PageFile(pageId);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const quint32 language = m_store.Scalar(QStringLiteral("SELECT LanguageID FROM MerchantSettings")).toUInt();
+    const TPageFile page = TPageFile::Read(file, language);
+    if (!page.found)
         return;
-    const QString text = QString::fromUtf8(f.readAll());
-    f.close();
-    const QString localised = TPageText::LocaliseImageReferences(text, QStringLiteral("images/"), m_pagesFolder, QString());
-    if (localised != text)
-        TFileWriter::WriteAtomically(file, localised.toUtf8());
+    page.WriteBack(file, TPageText::LocaliseImageReferences(page.text, QStringLiteral("images/"), m_pagesFolder, QString()));
 }

@@ -217,9 +217,7 @@ void TSiteBuild::WriteNavigationPictures()
          {std::tuple{QStringLiteral("off"), &offPicture, &layout->OffButtonFont(), &layout->offButton},
           std::tuple{QStringLiteral("on"), &onPicture, &layout->OnButtonFont(), &layout->onButton}}) {
         for (const TSitePage& page : pages) {
-            QString title = page.title;
-            if (title.endsWith(QStringLiteral("~~")))
-                title.chop(2);
+            const QString& title = page.title;
             QString name = QStringLiteral("images/webnav") + state;
             if (page.pageId == TSitePage::CartEntry)
                 name += QStringLiteral("cart.gif");

@@ -10,6 +10,7 @@
 #include "TGifWriter.h"
 #include "TGlobalResourceManager.h"
 #include "TMerchant.h"
+#include "TPageFile.h"
 #include "TPageText.h"
 #include "TPaths.h"
 #include "TProgramFolders.h"
@@ -218,9 +219,7 @@ QList<TSitePage> TdmSiteProducer::ListPages(bool all) const
         const bool shown = ValueOfBoolean(s.Value(4));
         if (!all && !shown)
             continue;
-        TSitePage page{s.Value(1).toString(), s.Int64(0)};
-        if (ValueOfBoolean(s.Value(3)))
-            page.title += QStringLiteral("~~");
+        TSitePage page{s.Value(1).toString(), s.Int64(0), ValueOfBoolean(s.Value(3))};
         if (ValueOfBoolean(s.Value(2)))
             pages.prepend(page);
         else
@@ -235,21 +234,23 @@ QList<TSitePage> TdmSiteProducer::ListPages(bool all) const
 
 QString TdmSiteProducer::BuildNavigationBar(bool vertical) const
 {
-    const QString key = QStringLiteral("%1|%2|%3|%4|").arg(vertical).arg(navAsText).arg(int(navHighlight)).arg(int(cartKind))
-        + currentPageTitle;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(vertical).arg(navAsText).arg(int(navHighlight)).arg(int(cartKind))
+                            .arg(currentPageID);
     const auto known = m_navigationBars.constFind(key);
     if (known != m_navigationBars.constEnd())
         return known.value();
     const QList<TSitePage> pages = ListPages(false);
+    // The page the build writes as the home page ("index."), which is not the
+    // bar's first entry when the home page is kept off the bar.
+    const QList<TSitePage> all = ListPages(true);
+    const qint64 home = all.isEmpty() ? TSitePage::CartEntry : all.first().pageId;
     const QString ext = CartExtension();
     QString bar;
     for (int i = 0; i < pages.size(); ++i) {
-        QString title = pages[i].title;
-        const bool lineBreak = title.contains(QStringLiteral("~~"));
-        if (lineBreak)
-            title.chop(2);
+        const QString& title = pages[i].title;
+        const bool lineBreak = pages[i].lineBreak;
         const qint64 id = pages[i].pageId;
-        QString link = i == 0 ? QStringLiteral("index.") + ext : QStringLiteral("webcontent%1.%2").arg(id).arg(ext);
+        QString link = id == home ? QStringLiteral("index.") + ext : QStringLiteral("webcontent%1.%2").arg(id).arg(ext);
         QString picture;
         if (id == TSitePage::CartEntry) {
             link = QStringLiteral("viewcart.") + ext;
@@ -260,7 +261,8 @@ QString TdmSiteProducer::BuildNavigationBar(bool vertical) const
             picture = navHighlight == TNavHighlight::Search ? QStringLiteral("images/webnavonsearch.gif")
                                                             : QStringLiteral("images/webnavoffsearch.gif");
         } else {
-            const bool on = navHighlight == TNavHighlight::Page && title == currentPageTitle;
+            // By the page, not its title: two pages may share a title.
+            const bool on = navHighlight == TNavHighlight::Page && id == currentPageID;
             picture = QStringLiteral("images/webnav%1%2.gif").arg(on ? QStringLiteral("on") : QStringLiteral("off")).arg(id);
         }
         const QString text = HtmlText(title);
@@ -391,19 +393,14 @@ QString TdmSiteProducer::PageContent()
     if (!found.isValid() || found.isNull())
         return HtmlText(LangStr(1444));
     const QString file = StoreFolder() + QStringLiteral("HTML/Page%1.htm").arg(currentPageID);
-    QString text;
-    {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(f.readAll());
-    }
+    const TPageFile page = TPageFile::Read(file, m_merchant->LanguageID());
     const QString localised = TPageText::LocaliseImageReferences(
-        text, QStringLiteral("images/"), StoreFolder() + QStringLiteral("HTML/"),
+        page.text, QStringLiteral("images/"), StoreFolder() + QStringLiteral("HTML/"),
         outputFolder.isEmpty() ? QString() : TPaths::WithTrailingSlash(outputFolder) + QStringLiteral("images/"),
         [this](const QString& source, const QString& name) { CopyToOutput(source, QStringLiteral("images/") + name); });
-    if (localised != text && QFileInfo::exists(file))
-        TFileWriter::WriteAtomically(file, localised.toUtf8());
-    pageHead = TPageText::ExtractHeadContent(localised);
+    page.WriteBack(file, localised);
+    // The page is published in UTF-8, whatever its file was written in.
+    pageHead = TPageFile::WithoutCharsetDeclarations(TPageText::ExtractHeadContent(localised));
     pageBodyAttributes = TPageText::extractBODYTag(localised);
     return TPageText::extractHTMLContentOnly(localised);
 }

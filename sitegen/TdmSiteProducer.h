@@ -27,8 +27,11 @@ struct TSitePage
     static constexpr qint64 CartEntry = -1;
     static constexpr qint64 SearchEntry = -2;
 
-    QString title;   // "~~" at the end: a line break after it in the navigation bar
+    QString title;
     qint64 pageId = 0;
+    // A line break follows it in the navigation bar. Kept apart from the
+    // title, so that a title the merchant wrote with "~~" in it stays as written.
+    bool lineBreak = false;
 };
 
 enum class TNavHighlight { None, Search, Cart, Page };
@@ -57,6 +60,7 @@ public:
     int pageNumber = 1;
     QString currentCategoryID;
     qint64 currentPageID = 0;
+    // With TNavHighlight::Page, the bar highlights the entry of currentPageID.
     TNavHighlight navHighlight = TNavHighlight::None;
     QString currentPageTitle;
     QString searchList;

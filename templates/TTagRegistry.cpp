@@ -37,3 +37,9 @@ QString TTagRegistry::Fill(const QString& templateText) const
 {
     return TTagScanner::Fill(templateText, [this](const TTag& tag) { return Answer(tag); });
 }
+
+void TTagRegistry::Fill(const QString& templateText, const std::function<void(QStringView)>& text,
+                        const std::function<void(const QString&)>& answered) const
+{
+    TTagScanner::Fill(templateText, [this](const TTag& tag) { return Answer(tag); }, text, answered);
+}

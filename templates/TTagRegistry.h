@@ -25,6 +25,9 @@ public:
     QString Answer(const TTag& tag) const;
     // The template with every tag answered.
     QString Fill(const QString& templateText) const;
+    // The template's own text and the answers apart (TTagScanner::Fill).
+    void Fill(const QString& templateText, const std::function<void(QStringView)>& text,
+              const std::function<void(const QString&)>& answered) const;
 
 private:
     const Handler* Lookup(const QString& name) const;

@@ -96,6 +96,12 @@ QString TTagScanner::Fill(const QString& templateText, const Answer& answer)
     return out;
 }
 
+void TTagScanner::Fill(const QString& templateText, const Answer& answer, const std::function<void(QStringView)>& text,
+                       const std::function<void(const QString&)>& answered)
+{
+    Scan(templateText, [&text](QStringView run) { text(run); }, [&answered, &answer](const TTag& tag) { answered(answer(tag)); });
+}
+
 QList<TTag> TTagScanner::Tags(const QString& templateText)
 {
     QList<TTag> tags;

@@ -26,6 +26,11 @@ public:
     using Answer = std::function<QString(const TTag&)>;
 
     static QString Fill(const QString& templateText, const Answer& answer);
+    // The same walk, with the template's own text and the answers handed out
+    // apart, in order, for a caller that fills a template in several passes
+    // and must never read an answer as a template.
+    static void Fill(const QString& templateText, const Answer& answer, const std::function<void(QStringView)>& text,
+                     const std::function<void(const QString&)>& answered);
     // The tags of a template in order (for checks that no tag is left unanswered).
     static QList<TTag> Tags(const QString& templateText);
 };

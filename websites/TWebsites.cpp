@@ -8,6 +8,7 @@
 #include "TMerchant.h"
 #include "TMessenger.h"
 #include "TPaths.h"
+#include "TPluginColours.h"
 #include "TProgramFolders.h"
 #include "TScrooge.h"
 #include "TShellState.h"
@@ -382,13 +383,32 @@ bool TWebsites::Open(qint64 id)
         return false;
     TShellState::SetSampleStore(false);
     SetLastWebID(id);
-    return OpenStoreDatabase(website->path);
+    return OpenFolder(website->path);
+}
+
+bool TWebsites::OpenFolder(const QString& folder)
+{
+    if (!OpenStoreDatabase(folder))
+        return false;
+    TApp& app = TApp::Instance();
+    try {
+        TRef<TMerchant> merchant = app.Merchant();
+        try {
+            MigratePluginColours(*merchant, app.Settings());
+        } catch (const EQuorvisError&) {
+            merchant->Cancel();
+            throw;
+        }
+    } catch (const EQuorvisError& e) {
+        TMessenger::Current().Show(TMessenger::Kind::Error, e.Message());
+    }
+    return true;
 }
 
 bool TWebsites::OpenSampleStore()
 {
     const QString folder = SampleStoreFolder();
-    if (!OpenStoreDatabase(folder))
+    if (!OpenFolder(folder))
         return false;
     TShellState::SetSampleStore(true);
     // The logo is wherever this installation keeps the sample. The sample is

@@ -136,6 +136,11 @@ public:
     // Opens the sample store, sets the sample-store flag and points its
     // merchant's logo at the sample's Images/logo.gif.
     static bool OpenSampleStore();
+    // OpenStoreDatabase, then what every program does on a website it has
+    // opened: the cart colours an earlier release kept in the user's settings
+    // are taken into the merchant record (once). A failure there is shown
+    // and leaves the website open.
+    static bool OpenFolder(const QString& folder);
     static qint64 LastWebID();
     static void SetLastWebID(qint64 id);
 

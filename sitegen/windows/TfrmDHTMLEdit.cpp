@@ -1,8 +1,10 @@
 #include "TfrmDHTMLEdit.h"
 
+#include "TApp.h"
 #include "TFileWriter.h"
 #include "TFormResourceManager.h"
 #include "TGlobalResourceManager.h"
+#include "TMerchant.h"
 #include "TMessenger.h"
 #include "TWebPageText.h"
 #include "TfraWebPageEdit.h"
@@ -53,8 +55,13 @@ bool TfrmDHTMLEdit::Open(const QString& file, QString* error)
             *error = LangStr(5406).arg(file, f.errorString());
         return false;
     }
+    f.close();
+    // A page is read in the encoding its editor saved it in; without a store
+    // open, the code page of a shop whose language names none of its own.
+    TApp& app = TApp::Instance();
+    m_page = TPageFile::Read(file, app.IsOpen() ? app.Merchant()->LanguageID() : 0);
     m_file = QFileInfo(file).absoluteFilePath();
-    m_document = QString::fromUtf8(f.readAll());
+    m_document = m_page.text;
     m_savedBody = TWebPageText::ExtractBody(m_document);
     fraWebPageEdit->BaseFolder = QFileInfo(m_file).absolutePath();
     fraWebPageEdit->SetFirstText(m_savedBody);
@@ -72,7 +79,7 @@ bool TfrmDHTMLEdit::Save(QString* error)
     const QString body = fraWebPageEdit->GetFirstText();
     const QString document = TWebPageText::ReplaceBody(m_document, body);
     QString reason;
-    if (!TFileWriter::WriteAtomically(m_file, document.toUtf8(), &reason)) {
+    if (!TFileWriter::WriteAtomically(m_file, m_page.Bytes(document), &reason)) {
         if (error)
             *error = LangStr(5407).arg(m_file, reason);
         return false;

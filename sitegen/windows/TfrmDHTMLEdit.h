@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TPageFile.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -36,6 +38,8 @@ private:
     void mnuSaveClick();
 
     QString m_file;
+    // As the file was read: saved back in its own encoding.
+    TPageFile m_page;
     QString m_document;
     QString m_savedBody;
     QMenu* mnuFile = nullptr;

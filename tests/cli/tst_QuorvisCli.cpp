@@ -31,6 +31,7 @@ private slots:
     void remembersTheThemeOfTheWebsite();
     void brokenShopIsNotReportedAsBuilt_data();
     void brokenShopIsNotReportedAsBuilt();
+    void cartTakesTheColoursAnEarlierReleaseKept();
 
 private:
     using TRun = TCliRun;
@@ -170,6 +171,25 @@ void tst_QuorvisCli::brokenShopIsNotReportedAsBuilt()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     if (fault == u"template")
         QVERIFY(!QFileInfo::exists(site + QStringLiteral("/Site/index.htm")));
+}
+
+void tst_QuorvisCli::cartTakesTheColoursAnEarlierReleaseKept()
+{
+    const QString site = m_env.NewFolder(QStringLiteral("WebSites/Earlier"));
+    TTestStore::MakeWebsite(site, QStringLiteral("Earlier"));
+    {
+        auto db = TDatabase::Open(site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+        db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 88, TitleColor = NULL"));
+    }
+    TUserSettings settings(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"));
+    settings.Write(QStringLiteral("PlugIns\\Standard\\88\\Colors"), QStringLiteral("TitleColor"), QStringLiteral("clMaroon"));
+    const QString out = m_env.NewFolder(QStringLiteral("earlier-site"));
+    const TRun run = Cli({QStringLiteral("build"), site, QStringLiteral("--out"), out});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QString cart = QString::fromUtf8(ReadTestFile(out + QStringLiteral("/viewcart.htm")));
+    QVERIFY2(cart.contains(QStringLiteral("titleColor: \"#800000\"")), qPrintable(cart.left(2000)));
+    auto db = TDatabase::Open(site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT TitleColor FROM MerchantSettings")).toString(), QStringLiteral("#800000"));
 }
 
 QTEST_MAIN(tst_QuorvisCli)

@@ -185,6 +185,7 @@ void tst_TdmSiteProducer::navigationBar()
     AddPage(4, QStringLiteral("Hidden"), 3, false, false, false);
     m_producer->navAsText = asText;
     m_producer->navHighlight = TNavHighlight::Page;
+    m_producer->currentPageID = 2;
     m_producer->currentPageTitle = QStringLiteral("Home");
     QCOMPARE(m_producer->BuildNavigationBar(vertical), expected);
     QCOMPARE(m_producer->ListPages(true).size(), 4); // with the hidden page and the cart

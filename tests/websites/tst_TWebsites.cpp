@@ -41,6 +41,7 @@ private slots:
     void addExisting_data();
     void addExisting();
     void openingRemembersTheWebsiteAndReportsFailure();
+    void openingTakesTheEarlierCartColoursOnce();
     void sampleStoreSetsItsFlagAndItsLogo();
     void previewEscapesEveryText_data();
     void previewEscapesEveryText();
@@ -423,6 +424,34 @@ void tst_TWebsites::openingRemembersTheWebsiteAndReportsFailure()
     QCOMPARE(m_messages->shown.size(), 1);
     QVERIFY(m_messages->shown.first().second.startsWith(LangStr(1338)));
     QVERIFY(websites.Find(broken));
+}
+
+void tst_TWebsites::openingTakesTheEarlierCartColoursOnce()
+{
+    TWebsites websites;
+    websites.SetTemplateArchive(m_template);
+    const qint64 id = websites.Create(QStringLiteral("Shop"), QString());
+    const QString store = websites.Find(id)->path + QStringLiteral("store.db");
+    {
+        auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+        db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 77, TitleColor = NULL"));
+    }
+    // Where an earlier release kept the cart's colours.
+    const QString key = QStringLiteral("PlugIns\\Standard\\77\\Colors");
+    m_app->Settings().Write(key, QStringLiteral("TitleColor"), QStringLiteral("clMaroon"));
+    m_app->Settings().Write(key, QStringLiteral("CellColor"), QStringLiteral("$00E1FFFF"));
+    QVERIFY(websites.Open(id));
+    QVERIFY(m_messages->shown.isEmpty());
+    auto colours = [&store] {
+        auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+        return TTestStore::Column(*db, QStringLiteral("SELECT TitleColor || ' ' || TitleFontColor || ' ' || CellColor || ' ' || "
+                                                      "CellFontColor FROM MerchantSettings"));
+    };
+    QCOMPARE(colours(), QStringList({QStringLiteral("#800000 #ffffff #ffffe1 #000000")}));
+    // Taken once: the merchant's own choice afterwards stays.
+    m_app->Settings().Write(key, QStringLiteral("TitleColor"), QStringLiteral("clLime"));
+    QVERIFY(websites.Open(id));
+    QCOMPARE(colours(), QStringList({QStringLiteral("#800000 #ffffff #ffffe1 #000000")}));
 }
 
 void tst_TWebsites::sampleStoreSetsItsFlagAndItsLogo()

@@ -72,6 +72,7 @@ private slots:
     void newEditorDialogNeedsNameAndLocation();
     void desktopEditorIsOffered();
     void pageEditorProgramSavesTheBodyBack();
+    void pageEditorProgramKeepsThePageEncoding();
 
 private:
     // An "editor" that runs `command` on the file it is given, in a folder with a blank in its name.
@@ -475,6 +476,29 @@ void tst_TfraWebPageEdit::pageEditorProgramSavesTheBodyBack()
                                              "<p>Red roses and white</p>\r\n</body>\r\n</html>\r\n"));
     QVERIFY(!editor.Modified());
     QVERIFY(editor.windowTitle().startsWith(QStringLiteral("Page1.htm - ")));
+}
+
+void tst_TfraWebPageEdit::pageEditorProgramKeepsThePageEncoding()
+{
+    // A page another editor saved in Windows-1252.
+    const QString page = m_base + QStringLiteral("/Page2.htm");
+    WriteTestFile(page, "<html><head><title>Caf\xe9</title></head><body><p>Caf\xe9 cr\xe8me</p></body></html>");
+    TfrmDHTMLEdit editor;
+    QString error;
+    QVERIFY(editor.Open(page, &error));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QCOMPARE(editor.fraWebPageEdit->GetFirstText(), QStringLiteral("<p>Café crème</p>"));
+    CaretAtEnd(*editor.fraWebPageEdit);
+    QVERIFY(editor.fraWebPageEdit->ExecCommand(QStringLiteral("insertText"), QStringLiteral(" brûlée")));
+    QVERIFY(editor.Save(&error));
+    QCOMPARE(ReadTestFile(page), QByteArray("<html><head><title>Caf\xe9</title></head><body>\r\n<p>Caf\xe9 cr\xe8me br\xfbl\xe9""e</p>\r\n</body></html>"));
+    // A character the code page has no place for: the page becomes UTF-8 and says so.
+    CaretAtEnd(*editor.fraWebPageEdit);
+    QVERIFY(editor.fraWebPageEdit->ExecCommand(QStringLiteral("insertText"), QStringLiteral(" 玫瑰")));
+    QVERIFY(editor.Save(&error));
+    QCOMPARE(ReadTestFile(page), QByteArray("<html><head><meta charset=\"utf-8\"><title>Caf\xc3\xa9</title></head><body>\r\n"
+                                             "<p>Caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9""e \xe7\x8e\xab\xe7\x91\xb0</p>\r\n</body></html>"));
 }
 
 QTEST_MAIN(tst_TfraWebPageEdit)
