@@ -202,7 +202,9 @@ private:
     {
         const auto& header = m_parser->get();
         const std::string target(header.target());
-        m_path = QByteArray::fromStdString(target.substr(0, target.find('?')));
+        const std::size_t question = target.find('?');
+        m_path = QByteArray::fromStdString(target.substr(0, question));
+        m_query = question == std::string::npos ? QByteArray() : QByteArray::fromStdString(target.substr(question + 1));
         const qint64 limit = TSecureServerHandler::BodyLimit(m_path);
         if (m_parser->content_length() && *m_parser->content_length() > quint64(limit))
             return Reply(TServerReply::Refused(QStringLiteral("The request is too large."), 413), false);
@@ -236,6 +238,7 @@ private:
         TServerRequest request;
         request.method = QByteArray::fromStdString(std::string(message.method_string()));
         request.path = m_path;
+        request.query = m_query;
         for (const auto& field : message)
             request.headers.append({QByteArray::fromStdString(std::string(field.name_string())), QByteArray::fromStdString(std::string(field.value()))});
         request.body = QByteArray::fromStdString(message.body());
@@ -278,6 +281,7 @@ private:
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     QByteArray m_path;
+    QByteArray m_query;
     std::string m_address;
 };
 

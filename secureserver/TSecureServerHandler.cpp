@@ -1,5 +1,6 @@
 #include "TSecureServerHandler.h"
 
+#include "TCheckoutPages.h"
 #include "TServerStore.h"
 
 #include <QSet>
@@ -16,7 +17,7 @@ const QString NotLoggedIn = QStringLiteral("The merchant ID, user name or passwo
 const QSet<QString> Unkept{QStringLiteral("MerchantID"), QStringLiteral("UserName"),   QStringLiteral("Password"),
                            QStringLiteral("Version"),    QStringLiteral("NewUserName"), QStringLiteral("NewPassword"),
                            QStringLiteral("NameOnCard"), QStringLiteral("CardNumber"),  QStringLiteral("CardType"),
-                           QStringLiteral("ExpiryMonth"), QStringLiteral("ExpiryYear"), QStringLiteral("Action")};
+                           QStringLiteral("ExpiryMonth"), QStringLiteral("ExpiryYear")};
 
 // The kind of settings each update page carries.
 QString SettingsKind(const QString& page)
@@ -31,6 +32,9 @@ QString SettingsKind(const QString& page)
         return QStringLiteral("ShoppingCart");
     if (page == QLatin1StringView("UpdateTax.asp"))
         return QStringLiteral("Tax");
+    // The catalogue last published, from which the checkout takes its prices.
+    if (page == QLatin1StringView("UpdateCatalogue.asp"))
+        return QStringLiteral("Catalogue");
     return QString();
 }
 
@@ -96,7 +100,10 @@ TServerReply TSecureServerHandler::Handle(const TServerRequest& request)
     try {
         if (request.body.size() > BodyLimit(request.path))
             return TServerReply::Refused(QStringLiteral("The request is too large."), 413);
-        return Answer(request, TFormFields::Parse(request.body, request.CodePage()));
+        // The desktop names its code page; a shopper's browser posts the
+        // shop's pages and the checkout page in UTF-8.
+        const bool shopper = request.path.startsWith("/Vadurizavozud/") && request.Header("CodePage").isEmpty();
+        return Answer(request, TFormFields::Parse(request.body, shopper ? 65001 : request.CodePage()));
     } catch (const std::exception& e) {
         return TServerReply::Refused(QStringLiteral("The secure server cannot answer now: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -104,9 +111,22 @@ TServerReply TSecureServerHandler::Handle(const TServerRequest& request)
 
 TServerReply TSecureServerHandler::Answer(const TServerRequest& request, const TFormFields& fields)
 {
+    const QString page = request.Page();
+    if (request.path.startsWith("/Vadurizavozud/")) {
+        TCheckoutPages checkout(m_store);
+        const bool post = request.method == "POST";
+        if (post && page == QLatin1StringView("GetOrderInfoFwd.asp"))
+            return checkout.Cart(fields);
+        if (!post && page == QLatin1StringView("Checkout.asp"))
+            return checkout.CheckoutPage(request.QueryValue(QStringLiteral("key")));
+        if (post && page == QLatin1StringView("PlaceOrder.asp"))
+            return checkout.PlaceOrder(fields);
+        if (!post && page == QLatin1StringView("Complete.asp"))
+            return checkout.CompletionPage(request.QueryValue(QStringLiteral("key")));
+        return NoSuchPage();
+    }
     if (request.method != "POST" || !request.path.startsWith("/Rav2Uvidaz/"))
         return NoSuchPage();
-    const QString page = request.Page();
     if (fields.Value(QStringLiteral("Version")) != Version)
         return TServerReply::Refused(QStringLiteral("This version of the program is not supported."));
     if (page == QLatin1StringView("GetSingleOrder.asp") || page == QLatin1StringView("ConfirmSingleOrder.asp"))

@@ -60,6 +60,11 @@ int TServerRequest::CodePage() const
     return ok && codePage > 0 ? codePage : 1252;
 }
 
+QString TServerRequest::QueryValue(const QString& name) const
+{
+    return TFormFields::Parse(query, 65001).Value(name);
+}
+
 TFormFields TFormFields::Parse(const QByteArray& body, int codePage)
 {
     TFormFields fields;

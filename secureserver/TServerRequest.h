@@ -12,6 +12,7 @@ struct TServerRequest
 {
     QByteArray method;
     QByteArray path; // without the query
+    QByteArray query; // after the "?", still encoded
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QString peer; // the client's address, for the caps and limits per address
@@ -21,6 +22,8 @@ struct TServerRequest
     QString Page() const;
     // The code page the desktop named in its "CodePage" header (1252 when none).
     int CodePage() const;
+    // A parameter of the query, decoded as UTF-8.
+    QString QueryValue(const QString& name) const;
 };
 
 // The fields of a URL-encoded form, in the order they came, decoded with the

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 // A failure of the server's store; the handler answers it with a refusal
@@ -66,6 +68,19 @@ public:
     // Takes every waiting order of the merchant away unconfirmed (tests, and a
     // merchant closing the account).
     virtual void DropWaitingOrders(quint32 merchantId) = 0;
+
+    // ---- checkouts: a shopper's cart between the cart page and the order
+    virtual void SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart) = 0;
+    // The merchant and the cart; nothing when the key is unknown.
+    virtual std::optional<std::pair<quint32, QByteArray>> Checkout(const QString& key) = 0;
+    // The order number placed from that checkout, if one was.
+    virtual std::optional<quint32> OrderOfCheckout(quint32 merchantId, const QString& key) = 0;
+    // Places the checkout's order once: the first call numbers it (one more
+    // than the merchant's highest), asks `document` for its document and
+    // stores it, all in one transaction; later calls with the same key return
+    // that number and store nothing. `total` in ten-thousandths.
+    virtual quint32 PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
+                               const std::function<QByteArray(quint32 orderNumber)>& document) = 0;
 
     // UTC microseconds now.
     static qint64 NowMicroseconds();

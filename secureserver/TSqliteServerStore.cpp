@@ -41,6 +41,12 @@ CREATE TABLE IF NOT EXISTS orders (
 ) STRICT;
 CREATE INDEX IF NOT EXISTS orders_waiting ON orders (merchant_id, confirmed_us, id);
 CREATE INDEX IF NOT EXISTS orders_by_number ON orders (merchant_id, order_number);
+CREATE TABLE IF NOT EXISTS checkouts (
+  checkout_key TEXT PRIMARY KEY,
+  merchant_id INTEGER NOT NULL,
+  cart TEXT NOT NULL,
+  created_us INTEGER NOT NULL
+) STRICT;
 )sql";
 
 } // namespace
@@ -305,4 +311,58 @@ void TSqliteServerStore::DropWaitingOrders(quint32 merchantId)
     std::lock_guard lock(m_mutex);
     Statement s(*this, "DELETE FROM orders WHERE merchant_id = ? AND confirmed_us IS NULL");
     s.Bind(1, merchantId).Step();
+}
+
+void TSqliteServerStore::SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart)
+{
+    std::lock_guard lock(m_mutex);
+    Statement s(*this, "INSERT INTO checkouts (checkout_key, merchant_id, cart, created_us) VALUES (?, ?, ?, ?)");
+    s.Bind(1, key).Bind(2, merchantId).BindText(3, cart).Bind(4, NowMicroseconds()).Step();
+}
+
+std::optional<std::pair<quint32, QByteArray>> TSqliteServerStore::Checkout(const QString& key)
+{
+    std::lock_guard lock(m_mutex);
+    Statement s(*this, "SELECT merchant_id, cart FROM checkouts WHERE checkout_key = ?");
+    s.Bind(1, key);
+    if (!s.Step())
+        return std::nullopt;
+    return std::make_pair(quint32(s.Int(0)), s.Bytes(1));
+}
+
+std::optional<quint32> TSqliteServerStore::OrderOfCheckout(quint32 merchantId, const QString& key)
+{
+    std::lock_guard lock(m_mutex);
+    Statement s(*this, "SELECT order_number FROM orders WHERE merchant_id = ? AND checkout_key = ?");
+    s.Bind(1, merchantId).Bind(2, key);
+    if (!s.Step())
+        return std::nullopt;
+    return quint32(s.Int(0));
+}
+
+quint32 TSqliteServerStore::PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
+                                       const std::function<QByteArray(quint32 orderNumber)>& document)
+{
+    std::lock_guard lock(m_mutex);
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Statement placed(*this, "SELECT order_number FROM orders WHERE merchant_id = ? AND checkout_key = ?");
+        placed.Bind(1, merchantId).Bind(2, key);
+        if (placed.Step()) {
+            const quint32 number = quint32(placed.Int(0));
+            Exec("COMMIT");
+            return number;
+        }
+        Statement highest(*this, "SELECT COALESCE(MAX(order_number), 0) FROM orders WHERE merchant_id = ?");
+        highest.Bind(1, merchantId).Step();
+        const quint32 number = quint32(highest.Int(0) + 1);
+        Statement insert(*this, "INSERT INTO orders (merchant_id, order_number, checkout_key, document, total, placed_us) "
+                                "VALUES (?, ?, ?, ?, ?, ?)");
+        insert.Bind(1, merchantId).Bind(2, number).Bind(3, key).BindBlob(4, document(number)).Bind(5, total).Bind(6, NowMicroseconds()).Step();
+        Exec("COMMIT");
+        return number;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }

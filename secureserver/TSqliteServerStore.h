@@ -34,6 +34,12 @@ public:
     QList<quint32> ConfirmedOrders(quint32 merchantId) override;
     void DropWaitingOrders(quint32 merchantId) override;
 
+    void SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart) override;
+    std::optional<std::pair<quint32, QByteArray>> Checkout(const QString& key) override;
+    std::optional<quint32> OrderOfCheckout(quint32 merchantId, const QString& key) override;
+    quint32 PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
+                       const std::function<QByteArray(quint32 orderNumber)>& document) override;
+
     const QString& FileName() const { return m_fileName; }
 
 private:

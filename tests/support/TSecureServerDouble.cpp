@@ -107,6 +107,9 @@ public:
         TServerRequest serverRequest;
         serverRequest.method = QByteArray::fromStdString(req.method);
         serverRequest.path = QByteArray::fromStdString(req.path);
+        const std::string::size_type question = req.target.find('?');
+        if (question != std::string::npos)
+            serverRequest.query = QByteArray::fromStdString(req.target.substr(question + 1));
         for (const auto& [name, value] : req.headers)
             serverRequest.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
         serverRequest.body = body;
