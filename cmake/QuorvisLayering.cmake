@@ -6,7 +6,7 @@
 # aside) or of a display-free program contains Qt Widgets or the browser engine.
 
 set(QUORVIS_WINDOW_LIBRARIES widgetkit shell)
-set(QUORVIS_DISPLAY_FREE_PROGRAMS quorvis-cli quorvis-mailer)
+set(QUORVIS_DISPLAY_FREE_PROGRAMS quorvis-cli quorvis-mailer quorvis-server)
 set(QUORVIS_FORBIDDEN_IN_ENGINES "^Qt6?::(Widgets|WebEngine.*|PrintSupport)$")
 
 function(_quorvis_targets_in dir out)

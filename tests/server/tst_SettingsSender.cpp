@@ -191,7 +191,7 @@ void tst_SettingsSender::registrationAsksForCredentialsFirst()
     QCOMPARE(outcome, sent ? TSendOutcome::Sent : TSendOutcome::Stopped);
     if (sent) {
         QCOMPARE(m_server->Requests().first().Field("NewUserName"), userName);
-        QCOMPARE(m_server->FindAccount(1001)->password, password);
+        QVERIFY(m_server->CheckPassword(1001, password));
     } else {
         QVERIFY(m_server->Requests().isEmpty());
         QVERIFY(!m_progress.started);

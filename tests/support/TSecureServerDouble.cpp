@@ -1,10 +1,13 @@
 #include "TSecureServerDouble.h"
 
+#include "TPasswordHash.h"
+#include "TSecureServerHandler.h"
+#include "TServerRequest.h"
+#include "TSqliteServerStore.h"
+
 #include <QFile>
-#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringDecoder>
 
 #include <httplib.h>
 
@@ -14,46 +17,6 @@
 #include <thread>
 
 namespace {
-
-const QString Version = QStringLiteral("aotAdz278");
-
-QByteArray PercentDecoded(const QByteArray& text)
-{
-    QByteArray plus = text;
-    plus.replace('+', ' ');
-    return QByteArray::fromPercentEncoding(plus);
-}
-
-QByteArray EncodingName(int codePage)
-{
-    switch (codePage) {
-    case 950:
-        return "Big5";
-    case 936:
-        return "GBK";
-    case 932:
-        return "Shift_JIS";
-    case 949:
-        return "windows-949";
-    default:
-        return "windows-" + QByteArray::number(codePage);
-    }
-}
-
-QString Decoded(const QByteArray& bytes, int codePage)
-{
-    QStringDecoder decoder(EncodingName(codePage).constData());
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
-}
-
-QByteArray HtmlPage(const QString& title, const QString& text)
-{
-    return QStringLiteral("<html><head><title>%1</title></head><body><h1>%1</h1><p>%2</p></body></html>")
-        .arg(title.toHtmlEscaped(), text.toHtmlEscaped())
-        .toUtf8();
-}
 
 struct TRule
 {
@@ -67,12 +30,15 @@ struct TRule
     int times = 1;
 };
 
-struct TAnswer
+TSecureServerHandler::Options DoubleOptions()
 {
-    int status = 200;
-    QByteArray body;
-    QByteArray contentType = "text/html";
-};
+    TSecureServerHandler::Options options;
+    options.openRegistration = true;
+    // The hash is real Argon2id, at the least cost, so that a test's many
+    // logins stay fast.
+    options.passwordCost = TPasswordHash::Cost::Minimal;
+    return options;
+}
 
 } // namespace
 
@@ -81,10 +47,32 @@ class TSecureServerDouble::Impl
 public:
     explicit Impl(const QString& folder)
         : certificates(TTestCertificates::Make(folder))
+        , store(folder + QStringLiteral("/secure-server.db"))
+        , handler(store, DoubleOptions())
         , server(QFile::encodeName(certificates.certificateFile).constData(), QFile::encodeName(certificates.keyFile).constData())
     {
-        server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-        server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+        // Each route reads its body itself, under the handler's limit for
+        // that route, instead of cpp-httplib's 8,192 bytes for every form.
+        server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            const qint64 limit = TSecureServerHandler::BodyLimit(QByteArray::fromStdString(req.path));
+            QByteArray body;
+            bool tooLarge = false;
+            reader([&](const char* data, size_t length) {
+                if (body.size() + qint64(length) > limit) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, qsizetype(length));
+                return true;
+            });
+            if (tooLarge) {
+                Write(res, TServerReply::Refused(QStringLiteral("The request is too large."), 413));
+                return;
+            }
+            Handle(req, body, res);
+        });
+        server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, QByteArray(), res); });
+        server.set_tcp_nodelay(true);
         if (!server.is_valid())
             return;
         const int bound = server.bind_to_any_port("127.0.0.1");
@@ -106,27 +94,34 @@ public:
             thread.join();
     }
 
-    void Handle(const httplib::Request& req, httplib::Response& res)
+    static void Write(httplib::Response& res, const TServerReply& reply)
     {
-        Request request;
-        request.method = QByteArray::fromStdString(req.method);
-        request.path = QByteArray::fromStdString(req.path);
-        request.page = QString::fromUtf8(request.path.mid(request.path.lastIndexOf('/') + 1));
+        res.status = reply.status;
+        if (!reply.location.isEmpty())
+            res.set_header("Location", reply.location.toStdString());
+        res.set_content(reply.body.toStdString(), reply.contentType.constData());
+    }
+
+    void Handle(const httplib::Request& req, const QByteArray& body, httplib::Response& res)
+    {
+        TServerRequest serverRequest;
+        serverRequest.method = QByteArray::fromStdString(req.method);
+        serverRequest.path = QByteArray::fromStdString(req.path);
+        const std::string::size_type question = req.target.find('?');
+        if (question != std::string::npos)
+            serverRequest.query = QByteArray::fromStdString(req.target.substr(question + 1));
         for (const auto& [name, value] : req.headers)
-            request.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
-        request.body = QByteArray::fromStdString(req.body);
-        bool codePageOk = false;
-        int codePage = request.Header("CodePage").trimmed().toInt(&codePageOk);
-        if (!codePageOk)
-            codePage = 1252;
-        if (!request.body.isEmpty()) {
-            for (const QByteArray& pair : request.body.split('&')) {
-                const qsizetype equals = pair.indexOf('=');
-                const QByteArray name = equals < 0 ? pair : pair.left(equals);
-                const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
-                request.fields.append({Decoded(PercentDecoded(name), codePage), Decoded(PercentDecoded(value), codePage)});
-            }
-        }
+            serverRequest.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+        serverRequest.body = body;
+        serverRequest.peer = QString::fromStdString(req.remote_addr);
+
+        Request request;
+        request.method = serverRequest.method;
+        request.path = serverRequest.path;
+        request.page = serverRequest.Page();
+        request.headers = serverRequest.headers;
+        request.body = body;
+        request.fields = TFormFields::Parse(body, serverRequest.CodePage()).All();
         {
             QMutexLocker lock(&mutex);
             requests.append(request);
@@ -144,15 +139,12 @@ public:
             });
             return;
         }
-        TAnswer answer;
         if (rule && rule->kind == TRule::Kind::Fail) {
-            answer.status = rule->status;
-            answer.body = rule->body;
-        } else {
-            answer = Answer(request);
+            res.status = rule->status;
+            res.set_content(rule->body.toStdString(), "text/html");
+            return;
         }
-        res.status = answer.status;
-        res.set_content(answer.body.toStdString(), answer.contentType.constData());
+        Write(res, handler.Handle(serverRequest));
     }
 
     std::optional<TRule> TakeRule(const Request& request)
@@ -172,130 +164,15 @@ public:
         return std::nullopt;
     }
 
-    // Whether the request's account exists with these credentials.
-    bool LoggedIn(const Request& request, const QString& idField, const QString& userField, const QString& passwordField)
+    quint32 OrderMerchant() const
     {
-        bool ok = false;
-        const quint32 id = request.Field(idField).toUInt(&ok);
         QMutexLocker lock(&mutex);
-        if (!ok || !accounts.contains(id))
-            return false;
-        const Account& account = accounts[id];
-        return account.userName == request.Field(userField) && account.password == request.Field(passwordField);
-    }
-
-    TAnswer Refused(const QString& why)
-    {
-        TAnswer answer;
-        answer.body = HtmlPage(QStringLiteral("Secure Server"), why);
-        return answer;
-    }
-
-    TAnswer Ok(const QString& extra = QString())
-    {
-        TAnswer answer;
-        answer.body = (QStringLiteral("Result=OK\r\n") + extra).toUtf8();
-        return answer;
-    }
-
-    TAnswer Answer(const Request& request)
-    {
-        if (request.method != "POST" || !request.path.startsWith("/Rav2Uvidaz/")) {
-            TAnswer answer = Refused(QStringLiteral("There is no such page."));
-            answer.status = 404;
-            return answer;
-        }
-        const QString page = request.page;
-        const bool orderPage = page == QLatin1StringView("GetSingleOrder.asp") || page == QLatin1StringView("ConfirmSingleOrder.asp");
-        if (request.Field(QStringLiteral("Version")) != Version)
-            return Refused(QStringLiteral("This version of the program is not supported."));
-        if (orderPage)
-            return OrderAnswer(request);
-
-        if (page == QLatin1StringView("UpdateRegistration.asp") && request.Action() == QLatin1StringView("RegisterClient")) {
-            QMutexLocker lock(&mutex);
-            Account account;
-            account.merchantId = nextMerchantId++;
-            account.userName = request.Field(QStringLiteral("NewUserName"));
-            account.password = request.Field(QStringLiteral("NewPassword"));
-            accounts.insert(account.merchantId, account);
-            return Ok(QStringLiteral("MerchantID=%1\r\n").arg(account.merchantId));
-        }
-        if (page == QLatin1StringView("RememberPassword.asp")) {
-            bool ok = false;
-            const quint32 id = request.Field(QStringLiteral("MerchantID")).toUInt(&ok);
-            QMutexLocker lock(&mutex);
-            if (!ok || !accounts.contains(id))
-                return Refused(QStringLiteral("There is no account with this merchant ID."));
-            return Ok();
-        }
-        static const QStringList updates{QStringLiteral("UpdateRegistration.asp"), QStringLiteral("UpdateFreight.asp"),
-                                         QStringLiteral("UpdatePromotions.asp"),   QStringLiteral("UpdateWorkflow.asp"),
-                                         QStringLiteral("UpdateShoppingCart.asp"), QStringLiteral("UpdateTax.asp"),
-                                         QStringLiteral("SubmitToSearchSites.asp")};
-        if (!updates.contains(page)) {
-            TAnswer answer = Refused(QStringLiteral("There is no such page."));
-            answer.status = 404;
-            return answer;
-        }
-        if (!LoggedIn(request, QStringLiteral("MerchantID"), QStringLiteral("UserName"), QStringLiteral("Password")))
-            return Refused(QStringLiteral("The merchant ID, user name or password is not correct."));
-        if (page == QLatin1StringView("UpdateRegistration.asp") && request.Action() == QLatin1StringView("UpdateSettings")) {
-            const quint32 id = request.Field(QStringLiteral("MerchantID")).toUInt();
-            QMutexLocker lock(&mutex);
-            Account& account = accounts[id];
-            if (!request.Field(QStringLiteral("NewUserName")).isEmpty())
-                account.userName = request.Field(QStringLiteral("NewUserName"));
-            if (!request.Field(QStringLiteral("NewPassword")).isEmpty())
-                account.password = request.Field(QStringLiteral("NewPassword"));
-            return Ok(QStringLiteral("MerchantID=%1\r\n").arg(id));
-        }
-        return Ok();
-    }
-
-    TAnswer OrderAnswer(const Request& request)
-    {
-        if (!LoggedIn(request, QStringLiteral("Merchantid"), QStringLiteral("username"), QStringLiteral("password")))
-            return Refused(QStringLiteral("The merchant ID, user name or password is not correct."));
-        QMutexLocker lock(&mutex);
-        if (request.page == QLatin1StringView("ConfirmSingleOrder.asp")) {
-            bool ok = false;
-            const quint32 number = request.Field(QStringLiteral("orderid")).toUInt(&ok);
-            for (qsizetype i = 0; ok && i < orders.size(); ++i) {
-                if (orders[i].first == number) {
-                    orders.removeAt(i);
-                    confirmed.append(number);
-                    return Ok();
-                }
-            }
-            return Refused(QStringLiteral("There is no such order waiting."));
-        }
-        TAnswer answer;
-        answer.contentType = "text/xml";
-        if (orders.isEmpty()) {
-            answer.body = "<?xml version=\"1.0\"?>\r\n<Order><ordersleft>0</ordersleft></Order>\r\n";
-            return answer;
-        }
-        QByteArray document = orders.first().second;
-        if (!document.contains("<ordersleft")) {
-            // After the root element's start tag: the first "<" that opens neither
-            // a declaration, a comment nor a processing instruction.
-            qsizetype at = 0;
-            while ((at = document.indexOf('<', at)) >= 0) {
-                const char next = at + 1 < document.size() ? document.at(at + 1) : '\0';
-                if (next != '?' && next != '!')
-                    break;
-                ++at;
-            }
-            const qsizetype end = at < 0 ? -1 : document.indexOf('>', at);
-            if (end >= 0)
-                document.insert(end + 1, "<ordersleft>" + QByteArray::number(orders.size()) + "</ordersleft>");
-        }
-        answer.body = document;
-        return answer;
+        return orderMerchant;
     }
 
     TTestCertificates certificates;
+    TSqliteServerStore store;
+    TSecureServerHandler handler;
     httplib::SSLServer server;
     std::thread thread;
     quint16 port = 0;
@@ -303,10 +180,7 @@ public:
     mutable QMutex mutex;
     QList<Request> requests;
     QList<TRule> rules;
-    QMap<quint32, Account> accounts;
-    quint32 nextMerchantId = 1001;
-    QList<QPair<quint32, QByteArray>> orders;
-    QList<quint32> confirmed;
+    quint32 orderMerchant = 0;
 
     std::mutex waitMutex;
     std::condition_variable waitCondition;
@@ -396,22 +270,35 @@ void TSecureServerDouble::ClearRequests()
 
 void TSecureServerDouble::AddAccount(quint32 merchantId, const QString& userName, const QString& password)
 {
+    const QByteArray hash = TPasswordHash::Make(password, TPasswordHash::Cost::Minimal);
+    if (d->store.FindAccount(merchantId))
+        d->store.UpdateAccount(merchantId, userName, hash);
+    else
+        d->store.AddAccount(merchantId, userName, hash);
     QMutexLocker lock(&d->mutex);
-    d->accounts.insert(merchantId, Account{merchantId, userName, password});
+    if (d->orderMerchant == 0)
+        d->orderMerchant = merchantId;
 }
 
 std::optional<TSecureServerDouble::Account> TSecureServerDouble::FindAccount(quint32 merchantId) const
 {
-    QMutexLocker lock(&d->mutex);
-    if (!d->accounts.contains(merchantId))
+    const std::optional<TServerAccount> account = d->store.FindAccount(merchantId);
+    if (!account)
         return std::nullopt;
-    return d->accounts.value(merchantId);
+    return Account{account->merchantId, account->userName};
+}
+
+bool TSecureServerDouble::CheckPassword(quint32 merchantId, const QString& password) const
+{
+    const std::optional<TServerAccount> account = d->store.FindAccount(merchantId);
+    return account && TPasswordHash::Verify(account->passwordHash, password);
 }
 
 void TSecureServerDouble::SetNextMerchantID(quint32 merchantId)
 {
-    QMutexLocker lock(&d->mutex);
-    d->nextMerchantId = merchantId;
+    // Exactly that number: an account a test registered under it before goes.
+    d->store.RemoveAccount(merchantId);
+    d->store.SetNextMerchantID(merchantId);
 }
 
 void TSecureServerDouble::FailRequest(const QString& page, const QByteArray& body, int status, const QString& action, int times)
@@ -452,8 +339,7 @@ void TSecureServerDouble::DelayRequest(const QString& page, int delayMs, const Q
 
 void TSecureServerDouble::QueueOrder(quint32 orderNumber, const QByteArray& document)
 {
-    QMutexLocker lock(&d->mutex);
-    d->orders.append({orderNumber, document});
+    d->store.QueueOrder(d->OrderMerchant(), orderNumber, document);
 }
 
 void TSecureServerDouble::QueueOrder(const TTestOrder& order)
@@ -463,18 +349,15 @@ void TSecureServerDouble::QueueOrder(const TTestOrder& order)
 
 int TSecureServerDouble::OrdersWaiting() const
 {
-    QMutexLocker lock(&d->mutex);
-    return int(d->orders.size());
+    return d->store.WaitingOrders(d->OrderMerchant());
 }
 
 void TSecureServerDouble::ClearOrders()
 {
-    QMutexLocker lock(&d->mutex);
-    d->orders.clear();
+    d->store.DropWaitingOrders(d->OrderMerchant());
 }
 
 QList<quint32> TSecureServerDouble::ConfirmedOrders() const
 {
-    QMutexLocker lock(&d->mutex);
-    return d->confirmed;
+    return d->store.ConfirmedOrders(d->OrderMerchant());
 }

@@ -18,14 +18,16 @@
 // threads of its own, so a test may block (a process, a modal dialog) while
 // the program talks to it.
 //
-// It answers the pages under "/Rav2Uvidaz/" the way the real server does:
-// registration hands out a new merchant ID; the updates, the password
-// reminder and the search-site submission check the account's credentials
-// and answer "Result=OK"; "GetSingleOrder.asp" hands out the waiting orders
-// one at a time and "ConfirmSingleOrder.asp" takes them off the queue. A
-// refused login is answered with an HTML page. Every request is recorded,
-// with its form fields in the order they came; a test can tell it to fail,
-// drop or delay a given request.
+// It is a thin cpp-httplib front over the secure server's own handlers
+// (secureserver/, the same that answer in quorvis-server) and an SQLite
+// store in the folder, with registration open to any desktop: registration
+// hands out a new merchant ID; the updates, the password reminder and the
+// search-site submission check the account's credentials and answer
+// "Result=OK"; "GetSingleOrder.asp" hands out the waiting orders one at a
+// time and "ConfirmSingleOrder.asp" takes them off the queue. A refused
+// login is answered with an HTML page. Every request is recorded, with its
+// form fields in the order they came; a test can tell it to fail, drop or
+// delay a given request.
 class TSecureServerDouble
 {
 public:
@@ -47,11 +49,12 @@ public:
         QString Action() const { return Field(QStringLiteral("Action")); }
     };
 
+    // The server keeps only a hash of the password: CheckPassword tells
+    // whether a password is the account's.
     struct Account
     {
         quint32 merchantId = 0;
         QString userName;
-        QString password;
     };
 
     // Makes its certificates in the folder (created when missing).
@@ -75,7 +78,9 @@ public:
     // ---- accounts
     void AddAccount(quint32 merchantId, const QString& userName, const QString& password);
     std::optional<Account> FindAccount(quint32 merchantId) const;
-    // The merchant ID the next registration gets (1001 at first, then one more each time).
+    bool CheckPassword(quint32 merchantId, const QString& password) const;
+    // The merchant ID the next registration gets (1001 at first, then one more
+    // each time); an account that holds it already is removed.
     void SetNextMerchantID(quint32 merchantId);
 
     // ---- failures: the next `times` requests to the page (with that Action,
@@ -87,7 +92,7 @@ public:
     // Answered as usual, after a wait.
     void DelayRequest(const QString& page, int delayMs, const QString& action = QString(), int times = 1);
 
-    // ---- orders waiting for the merchant
+    // ---- orders waiting for the merchant: the first account added
     // A document that has no "ordersleft" element gets one, right after its
     // root element's start tag, with the number of orders then waiting.
     void QueueOrder(quint32 orderNumber, const QByteArray& document);

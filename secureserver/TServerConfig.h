@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+class EServerConfigError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The merchant's configuration of quorvis-server: a text file of
+// "name = value" lines ("#" starts a comment), for example
+//
+//   listen = 0.0.0.0:443
+//   certificate = /etc/quorvis-server/fullchain.pem
+//   key = /etc/quorvis-server/privkey.pem
+//   store = /var/lib/quorvis-server/store.db
+//   mail-root = /var/spool/quorvis-server/mail
+//   sender = orders@example.com
+//
+// and optionally "registration = open" (closed by default),
+// "max-connections" and "max-per-address". Relative file names are taken
+// from the configuration file's folder.
+struct TServerConfig
+{
+    QString listenAddress = QStringLiteral("0.0.0.0");
+    quint16 listenPort = 443;
+    QString certificateFile;
+    QString keyFile;
+    QString store;
+    QString mailRoot;
+    QString sender;
+    bool openRegistration = false;
+    int maxConnections = 2048;
+    int maxPerAddress = 128;
+
+    // Raises EServerConfigError naming the file, the line and what is wrong.
+    static TServerConfig Read(const QString& fileName);
+};

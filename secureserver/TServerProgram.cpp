@@ -1,0 +1,193 @@
+#include "TServerProgram.h"
+
+#include "THttpsListener.h"
+#include "TLocalAuthority.h"
+#include "TPasswordHash.h"
+#include "TSecureServerHandler.h"
+#include "TServerConfig.h"
+#include "TSqliteServerStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const Usage =
+    "usage: quorvis-server --config FILE\n"
+    "       quorvis-server --try FOLDER [--port PORT]\n"
+    "       quorvis-server account add (--config FILE | --try FOLDER) [--merchant-id N] USER\n"
+    "           (the password from QUORVIS_SERVER_PASSWORD, else the first line of the input)\n";
+
+int WrongUse(const QString& why)
+{
+    std::fprintf(stderr, "quorvis-server: %s\n%s", qPrintable(why), Usage);
+    return 2;
+}
+
+int Failed(const QString& why)
+{
+    std::fprintf(stderr, "quorvis-server: %s\n", qPrintable(why));
+    return 1;
+}
+
+// The value after an option, given as "--name VALUE" or "--name=VALUE".
+bool TakeOption(QStringList& arguments, const QString& name, QString& value, bool& missing)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == name) {
+            if (i + 1 >= arguments.size()) {
+                missing = true;
+                return false;
+            }
+            value = arguments[i + 1];
+            arguments.remove(i, 2);
+            return true;
+        }
+        if (arguments[i].startsWith(name + u'=')) {
+            value = arguments[i].mid(name.size() + 1);
+            arguments.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<TServerStore> OpenStore(const QString& store)
+{
+    if (store.startsWith(QStringLiteral("postgresql://")) || store.startsWith(QStringLiteral("postgres://")))
+        throw EServerStoreError("this quorvis-server keeps its store in SQLite only; give the store as a file name");
+    return std::make_unique<TSqliteServerStore>(store);
+}
+
+// The trial server's authority and certificate, made once per folder and
+// kept, so that a desktop told to trust it goes on trusting it.
+TLocalAuthority TrialCertificates(const QString& folder)
+{
+    const QString certificates = folder + QStringLiteral("/certificates");
+    TLocalAuthority files;
+    files.caFile = certificates + QStringLiteral("/ca.pem");
+    files.certificateFile = certificates + QStringLiteral("/server.pem");
+    files.keyFile = certificates + QStringLiteral("/server.key");
+    if (QFileInfo::exists(files.caFile) && QFileInfo::exists(files.certificateFile) && QFileInfo::exists(files.keyFile))
+        return files;
+    return TLocalAuthority::Make(certificates, QStringLiteral("Quorvis Trial Authority"), 365);
+}
+
+int Serve(TServerStore& store, bool openRegistration, const QString& certificate, const QString& key, const QString& address,
+          quint16 port, THttpsListener::Limits limits, bool trial, const QString& authority)
+{
+    TSecureServerHandler::Options options;
+    options.openRegistration = openRegistration;
+    TSecureServerHandler handler(store, options);
+    THttpsListener listener(handler, certificate, key, limits);
+    const quint16 bound = listener.Listen(address, port);
+    if (trial) {
+        std::printf("address: https://127.0.0.1:%u\nauthority: %s\n", unsigned(bound), qPrintable(authority));
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(address), unsigned(bound));
+    }
+    listener.Run();
+    return 0;
+}
+
+int AccountAdd(QStringList arguments)
+{
+    QString config, trial, merchant;
+    bool missing = false;
+    const bool hasConfig = TakeOption(arguments, QStringLiteral("--config"), config, missing);
+    const bool hasTrial = TakeOption(arguments, QStringLiteral("--try"), trial, missing);
+    const bool hasMerchant = TakeOption(arguments, QStringLiteral("--merchant-id"), merchant, missing);
+    if (missing)
+        return WrongUse(QStringLiteral("an option lacks its value"));
+    if (hasConfig == hasTrial)
+        return WrongUse(QStringLiteral("account add needs --config FILE or --try FOLDER"));
+    if (arguments.size() != 1 || arguments.first().startsWith(QStringLiteral("--")))
+        return WrongUse(QStringLiteral("account add needs the user name"));
+    std::optional<quint32> merchantId;
+    if (hasMerchant) {
+        bool ok = false;
+        merchantId = merchant.toUInt(&ok);
+        if (!ok || *merchantId == 0)
+            return WrongUse(QStringLiteral("the merchant ID is a positive number"));
+    }
+    QString password = qEnvironmentVariable("QUORVIS_SERVER_PASSWORD");
+    if (password.isEmpty()) {
+        std::string line;
+        std::getline(std::cin, line);
+        password = QString::fromStdString(line).trimmed();
+    }
+    if (password.isEmpty())
+        return WrongUse(QStringLiteral("no password: set QUORVIS_SERVER_PASSWORD or give it on the input"));
+    const QString storeName = hasConfig ? TServerConfig::Read(config).store : trial + QStringLiteral("/store.db");
+    if (hasTrial)
+        QDir().mkpath(trial);
+    std::unique_ptr<TServerStore> store = OpenStore(storeName);
+    if (merchantId && store->FindAccount(*merchantId))
+        return Failed(QStringLiteral("merchant ID %1 has an account already").arg(*merchantId));
+    const quint32 id = store->AddAccount(merchantId, arguments.first(), TPasswordHash::Make(password));
+    std::printf("merchant id: %u\n", unsigned(id));
+    return 0;
+}
+
+} // namespace
+
+int TServerProgram::Run(const QStringList& given)
+{
+    QStringList arguments = given;
+    try {
+        if (arguments.isEmpty())
+            return WrongUse(QStringLiteral("nothing to do"));
+        if (arguments.first() == QLatin1StringView("--help")) {
+            std::printf("%s", Usage);
+            return 0;
+        }
+        if (arguments.first() == QLatin1StringView("account")) {
+            if (arguments.size() < 2 || arguments.at(1) != QLatin1StringView("add"))
+                return WrongUse(QStringLiteral("the account command is \"account add\""));
+            return AccountAdd(arguments.mid(2));
+        }
+        QString config, trial, port;
+        bool missing = false;
+        const bool hasConfig = TakeOption(arguments, QStringLiteral("--config"), config, missing);
+        const bool hasTrial = TakeOption(arguments, QStringLiteral("--try"), trial, missing);
+        const bool hasPort = TakeOption(arguments, QStringLiteral("--port"), port, missing);
+        if (missing)
+            return WrongUse(QStringLiteral("an option lacks its value"));
+        if (!arguments.isEmpty())
+            return WrongUse(QStringLiteral("unknown argument \"%1\"").arg(arguments.first()));
+        if (hasConfig == hasTrial)
+            return WrongUse(QStringLiteral("give either --config FILE or --try FOLDER"));
+        if (hasConfig) {
+            if (hasPort)
+                return WrongUse(QStringLiteral("--port is for --try; the configuration names its own"));
+            const TServerConfig settings = TServerConfig::Read(config);
+            THttpsListener::Limits limits;
+            limits.maxConnections = settings.maxConnections;
+            limits.maxPerAddress = settings.maxPerAddress;
+            std::unique_ptr<TServerStore> store = OpenStore(settings.store);
+            return Serve(*store, settings.openRegistration, settings.certificateFile, settings.keyFile, settings.listenAddress,
+                         settings.listenPort, limits, false, QString());
+        }
+        bool ok = true;
+        const uint trialPort = hasPort ? port.toUInt(&ok) : 0;
+        if (!ok || trialPort > 65535)
+            return WrongUse(QStringLiteral("the port is a number up to 65535"));
+        if (!QDir().mkpath(trial))
+            return Failed(QStringLiteral("cannot make the folder %1").arg(trial));
+        const QString folder = QDir(trial).absolutePath();
+        const TLocalAuthority certificates = TrialCertificates(folder);
+        std::unique_ptr<TServerStore> store = OpenStore(folder + QStringLiteral("/store.db"));
+        // For trying out only: any desktop that asks gets an account.
+        return Serve(*store, true, certificates.certificateFile, certificates.keyFile, QStringLiteral("127.0.0.1"), quint16(trialPort),
+                     THttpsListener::Limits(), true, certificates.caFile);
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,403 @@
+// The real quorvis-server on loopback: started as a tester starts it
+// (--try FOLDER) or as a merchant does (--config FILE), with quorvis-cli
+// send-settings and orders download run against it as a merchant's script
+// runs them.
+
+#include "CliRunner.h"
+#include "TDatabase.h"
+#include "TGlobalResourceManager.h"
+#include "THttpsTransport.h"
+#include "TLocalAuthority.h"
+#include "TSqliteServerStore.h"
+#include "TStoreSchema.h"
+#include "TTestOrder.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSslSocket>
+#include <QtTest>
+
+namespace {
+
+// A quorvis-server process, stopped when it goes.
+class TServerProcess
+{
+public:
+    ~TServerProcess() { Stop(); }
+
+    bool Start(const QStringList& arguments)
+    {
+        m_process.setProgram(QStringLiteral(QUORVIS_SERVER));
+        m_process.setArguments(arguments);
+        m_process.start();
+        return m_process.waitForStarted(10000);
+    }
+
+    // The lines it printed on its output, waiting for `count` of them.
+    QStringList Lines(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_out.count('\n') < count && timer.elapsed() < 20000 && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(200);
+            m_out += m_process.readAllStandardOutput();
+        }
+        return QString::fromUtf8(m_out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QString ErrorLine()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_err.contains('\n') && timer.elapsed() < 20000 && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(200);
+            m_err += m_process.readAllStandardError();
+        }
+        return QString::fromUtf8(m_err).section(u'\n', 0, 0);
+    }
+
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+} // namespace
+
+class tst_QuorvisServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void trialPrintsTheTwoLinesTheDesktopNeeds();
+    void sendSettingsRegistersAndUpdates();
+    void ordersDownloadFetchesEachOrderOnce();
+    void refusedLoginStopsTheDownload();
+    void longFormsAreReadUnderTheirRoutesLimit();
+    void configuredServerKeepsRegistrationClosed();
+    void accountAddOpensAnAccount();
+    void connectionsPerAddressAreCapped();
+    void wrongUseIsRefused_data();
+    void wrongUseIsRefused();
+
+private:
+    TCliRun Cli(const QStringList& arguments, const QString& user = QStringLiteral("fern"),
+                const QString& password = QStringLiteral("petals & stems"));
+    QByteArray Post(const QString& page, const QList<QPair<QString, QString>>& fields);
+    qint64 Stored(const QString& sql);
+
+    TTestEnvironment m_env;
+    TServerProcess m_server;
+    QString m_folder;
+    QString m_host;
+    QString m_authority;
+    QString m_config;
+    QString m_site;
+};
+
+void tst_QuorvisServer::initTestCase()
+{
+    TGlobalResourceManager::Instance().SetLanguage(3081);
+    m_folder = m_env.NewFolder(QStringLiteral("trial"));
+    QVERIFY(m_server.Start({QStringLiteral("--try"), m_folder}));
+    const QStringList lines = m_server.Lines(2);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("address: https://127.0.0.1:")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("authority: ")), qPrintable(lines.at(1)));
+    m_host = lines.at(0).mid(QStringLiteral("address: https://").size());
+    m_authority = lines.at(1).mid(QStringLiteral("authority: ").size());
+    m_config = m_env.NewFolder(QStringLiteral("config"));
+}
+
+void tst_QuorvisServer::init()
+{
+    m_site = m_env.Home() + QStringLiteral("/WebSites/Fern");
+    QDir(m_site).removeRecursively();
+    QDir().mkpath(m_site);
+    TStoreSchema::CreateNewStore(m_site + QStringLiteral("/store.db"));
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL, MerchantName = 'Fern & Frond', ServerUpdated = 0"));
+    WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
+                  QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(m_host, m_authority).toUtf8());
+}
+
+TCliRun tst_QuorvisServer::Cli(const QStringList& arguments, const QString& user, const QString& password)
+{
+    QMap<QString, QString> credentials;
+    credentials.insert(QStringLiteral("QUORVIS_SERVER_USER"), user);
+    credentials.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), password);
+    return RunCli(arguments, m_env.Home(), m_config, credentials, 60000);
+}
+
+QByteArray tst_QuorvisServer::Post(const QString& page, const QList<QPair<QString, QString>>& fields)
+{
+    TFormPost post;
+    post.url = TFormPost::PageUrl(m_host, page);
+    for (const auto& [n, v] : fields)
+        post.Add(n, v);
+    THttpsTransport transport(m_authority, 20000);
+    return transport.Post(post);
+}
+
+qint64 tst_QuorvisServer::Stored(const QString& sql)
+{
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    return db->Scalar(sql).toLongLong();
+}
+
+void tst_QuorvisServer::trialPrintsTheTwoLinesTheDesktopNeeds()
+{
+    QVERIFY(QFileInfo(m_authority).isAbsolute());
+    QVERIFY(QFileInfo::exists(m_authority));
+    QVERIFY(QFileInfo::exists(m_folder + QStringLiteral("/store.db")));
+    const quint16 port = m_host.section(u':', 1).toUShort();
+    QVERIFY(port > 0);
+    // Nothing else on the output.
+    QCOMPARE(m_server.Lines(2).size(), 2);
+}
+
+void tst_QuorvisServer::sendSettingsRegistersAndUpdates()
+{
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err + run.out));
+    const qint64 id = Stored(QStringLiteral("SELECT MerchantID FROM MerchantSettings"));
+    QVERIFY(id >= 1001);
+    QVERIFY(run.err.contains(QString::number(id)));
+    QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), 1);
+
+    // The same website again: an update under the new account.
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET ServerUpdated = 0, MerchantName = 'Fern & Frond Two'"));
+    db.reset();
+    run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err + run.out));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.at(0), LangStr(1267).arg(1).arg(6).arg(LangStr(1257)));
+    QCOMPARE(lines.at(1), QStringLiteral("  Result=OK"));
+    QCOMPARE(lines.at(2), QStringLiteral("  MerchantID=%1").arg(id));
+    QCOMPARE(lines.at(12), QStringLiteral("  Result=OK"));
+    QVERIFY(run.err.contains(LangStr(870)));
+    QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), 1);
+
+    TSqliteServerStore store(m_folder + QStringLiteral("/store.db"));
+    QVERIFY(store.Settings(quint32(id), QStringLiteral("Settings"))->contains("Fern%20%26%20Frond%20Two"));
+    for (const char* kind : {"Freight", "Promotions", "Workflow", "ShoppingCart", "Tax"})
+        QVERIFY2(store.Settings(quint32(id), QLatin1String(kind)).has_value(), kind);
+    // A wrong password is refused and changes nothing.
+    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), QStringLiteral("wrong"));
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("not correct")), qPrintable(run.err));
+}
+
+void tst_QuorvisServer::ordersDownloadFetchesEachOrderOnce()
+{
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const quint32 id = quint32(Stored(QStringLiteral("SELECT MerchantID FROM MerchantSettings")));
+    {
+        // Orders as the checkout leaves them: waiting in the server's store.
+        TSqliteServerStore store(m_folder + QStringLiteral("/store.db"));
+        TTestOrder second = TTestOrder::Sample(5002);
+        second.customerName = QStringLiteral("Tom Harrow");
+        second.customerEmail = QStringLiteral("tom@harrow.example");
+        store.QueueOrder(id, 5001, TTestOrder::Sample(5001).Document());
+        store.QueueOrder(id, 5002, second.Document());
+    }
+    run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("order 5001\t2003-07-04 09:05:00\tIsla Penrose\t45.50"));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("order 5002\t")) && lines.at(1).contains(QStringLiteral("Tom Harrow")), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), QStringLiteral("fetched 2"));
+    QVERIFY(run.err.contains(LangStr(1282)));
+    QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 2);
+    // A second download fetches nothing.
+    run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QStringLiteral("fetched 0\n"));
+    QVERIFY(run.err.contains(LangStr(1281)));
+    TSqliteServerStore store(m_folder + QStringLiteral("/store.db"));
+    QCOMPARE(store.ConfirmedOrders(id), QList<quint32>({5001, 5002}));
+    QCOMPARE(store.WaitingOrders(id), 0);
+}
+
+void tst_QuorvisServer::refusedLoginStopsTheDownload()
+{
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const quint32 id = quint32(Stored(QStringLiteral("SELECT MerchantID FROM MerchantSettings")));
+    TSqliteServerStore(m_folder + QStringLiteral("/store.db")).QueueOrder(id, 6001, TTestOrder::Sample(6001).Document());
+    run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site}, QStringLiteral("fern"), QStringLiteral("wrong"));
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("not correct")), qPrintable(run.err));
+    QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 0);
+    QCOMPARE(TSqliteServerStore(m_folder + QStringLiteral("/store.db")).WaitingOrders(id), 1);
+}
+
+void tst_QuorvisServer::longFormsAreReadUnderTheirRoutesLimit()
+{
+    // A workflow of long messages, far over the 8,192 bytes a blanket limit allowed.
+    const QString reply = QString::fromUtf8(Post(QStringLiteral("Rav2Uvidaz/UpdateRegistration.asp"),
+                                                 {{"MerchantID", "0"}, {"UserName", ""}, {"Password", ""}, {"Version", "aotAdz278"},
+                                                  {"LanguageID", "3081"}, {"Action", "RegisterClient"}, {"NewUserName", "long"},
+                                                  {"NewPassword", "forms"}}));
+    QVERIFY2(reply.startsWith(QStringLiteral("Result=OK\r\nMerchantID=")), qPrintable(reply));
+    const QString id = reply.section(u'=', 2).trimmed();
+    QList<QPair<QString, QString>> workflow{{"MerchantID", id}, {"UserName", "long"}, {"Password", "forms"}, {"Version", "aotAdz278"},
+                                            {"LanguageID", "3081"}};
+    for (int i = 0; i < 20; ++i)
+        workflow += {{"WorkflowID", QString::number(i)}, {"Message", QString(3000, u'w')}};
+    QCOMPARE(Post(QStringLiteral("Rav2Uvidaz/UpdateWorkflow.asp"), workflow), QByteArray("Result=OK\r\n"));
+    // The order pages take small forms only.
+    QList<QPair<QString, QString>> huge{{"Merchantid", id}, {"username", "long"}, {"password", "forms"}, {"Version", "aotAdz278"},
+                                        {"padding", QString(64 * 1024, u'p')}};
+    // Refused before its body is read: the page, or a connection closed on
+    // a client still sending.
+    bool refused = false;
+    try {
+        refused = Post(QStringLiteral("Rav2Uvidaz/GetSingleOrder.asp"), huge).contains("too large");
+    } catch (const EQuorvisError&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+}
+
+void tst_QuorvisServer::configuredServerKeepsRegistrationClosed()
+{
+    const QString folder = m_env.NewFolder(QStringLiteral("configured"));
+    const TLocalAuthority certificates = TLocalAuthority::Make(folder + QStringLiteral("/certificates"));
+    const QString config = folder + QStringLiteral("/quorvis-server.conf");
+    WriteTestFile(config, QStringLiteral("# a merchant's server\nlisten = 127.0.0.1:0\ncertificate = certificates/server.pem\n"
+                                         "key = certificates/server.key\nstore = store.db\n")
+                              .toUtf8());
+    TServerProcess configured;
+    QVERIFY(configured.Start({QStringLiteral("--config"), config}));
+    const QString listening = configured.ErrorLine();
+    QVERIFY2(listening.startsWith(QStringLiteral("quorvis-server: listening on 127.0.0.1:")), qPrintable(listening));
+    const QString host = QStringLiteral("127.0.0.1:") + listening.section(u':', -1);
+    WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
+                  QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(host, certificates.caFile).toUtf8());
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("does not open accounts")), qPrintable(run.err));
+    QCOMPARE(Stored(QStringLiteral("SELECT COALESCE(MerchantID, 0) FROM MerchantSettings")), 0);
+
+    // The keeper opens the account; the desktop then sends under it.
+    QProcess add;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
+    add.setProcessEnvironment(environment);
+    add.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--config"), config,
+                                               QStringLiteral("--merchant-id"), QStringLiteral("4242"), QStringLiteral("fern")});
+    QVERIFY(add.waitForFinished(30000));
+    QCOMPARE(add.exitCode(), 0);
+    QCOMPARE(add.readAllStandardOutput(), QByteArray("merchant id: 4242\n"));
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 4242"));
+    db.reset();
+    run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), 1);
+}
+
+void tst_QuorvisServer::accountAddOpensAnAccount()
+{
+    QProcess add;
+    add.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--try"), m_folder, QStringLiteral("bramble")});
+    QVERIFY(add.waitForStarted());
+    add.write("thorny roses\n");
+    add.closeWriteChannel();
+    QVERIFY(add.waitForFinished(30000));
+    QCOMPARE(add.exitCode(), 0);
+    const QByteArray out = add.readAllStandardOutput();
+    QVERIFY2(out.startsWith("merchant id: "), out.constData());
+    const quint32 id = out.mid(13).trimmed().toUInt();
+    const std::optional<TServerAccount> account = TSqliteServerStore(m_folder + QStringLiteral("/store.db")).FindAccount(id);
+    QVERIFY(account.has_value());
+    QCOMPARE(account->userName, QStringLiteral("bramble"));
+    QVERIFY(account->passwordHash.startsWith("$argon2id$"));
+    // The running server knows it at once.
+    QCOMPARE(Post(QStringLiteral("Rav2Uvidaz/UpdateTax.asp"), {{"MerchantID", QString::number(id)}, {"UserName", "bramble"},
+                                                               {"Password", "thorny roses"}, {"Version", "aotAdz278"}, {"LanguageID", "3081"}}),
+             QByteArray("Result=OK\r\n"));
+}
+
+void tst_QuorvisServer::connectionsPerAddressAreCapped()
+{
+    const QString folder = m_env.NewFolder(QStringLiteral("capped"));
+    const TLocalAuthority certificates = TLocalAuthority::Make(folder + QStringLiteral("/certificates"));
+    const QString config = folder + QStringLiteral("/quorvis-server.conf");
+    WriteTestFile(config, QStringLiteral("listen = 127.0.0.1:0\ncertificate = certificates/server.pem\nkey = certificates/server.key\n"
+                                         "store = store.db\nmax-per-address = 3\n")
+                              .toUtf8());
+    TServerProcess capped;
+    QVERIFY(capped.Start({QStringLiteral("--config"), config}));
+    const quint16 port = capped.ErrorLine().section(u':', -1).toUShort();
+    QVERIFY(port > 0);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(certificates.caFile));
+    std::vector<std::unique_ptr<QSslSocket>> sockets;
+    int encrypted = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setSslConfiguration(ssl);
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (socket->waitForEncrypted(5000))
+            ++encrypted;
+        sockets.push_back(std::move(socket));
+    }
+    QCOMPARE(encrypted, 3);
+    // A connection given up frees its place.
+    sockets.front()->disconnectFromHost();
+    sockets.front().reset();
+    QTest::qWait(300);
+    QSslSocket again;
+    again.setSslConfiguration(ssl);
+    again.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    QVERIFY(again.waitForEncrypted(5000));
+}
+
+void tst_QuorvisServer::wrongUseIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::newRow("nothing") << QStringList{} << 2;
+    QTest::newRow("both") << QStringList{"--config", "a", "--try", "b"} << 2;
+    QTest::newRow("unknown") << QStringList{"--try", "b", "--verbose"} << 2;
+    QTest::newRow("no value") << QStringList{"--config"} << 2;
+    QTest::newRow("missing config") << QStringList{"--config", "/nonexistent/quorvis-server.conf"} << 1;
+    QTest::newRow("account without user") << QStringList{"account", "add", "--try", "b"} << 2;
+}
+
+void tst_QuorvisServer::wrongUseIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QProcess process;
+    process.start(QStringLiteral(QUORVIS_SERVER), arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), code);
+    QVERIFY(!process.readAllStandardError().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_QuorvisServer)
+#include "tst_QuorvisServer.moc"
