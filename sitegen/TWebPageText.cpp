@@ -84,11 +84,14 @@ bool TWebPageText::ReadLines(const QString& file, QString* text)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString all = QString::fromUtf8(f.readAll());
-    if (all.isEmpty()) {
-        text->clear();
-        return true;
-    }
+    *text = WithCrLf(QString::fromUtf8(f.readAll()));
+    return true;
+}
+
+QString TWebPageText::WithCrLf(const QString& all)
+{
+    if (all.isEmpty())
+        return all;
     QStringList lines = all.split(u'\n');
     // A last line break ends the last line rather than starting an empty one.
     if (all.endsWith(u'\n'))
@@ -99,6 +102,5 @@ bool TWebPageText::ReadLines(const QString& file, QString* text)
             line.chop(1);
         joined += line + QStringLiteral("\r\n");
     }
-    *text = joined;
-    return true;
+    return joined;
 }

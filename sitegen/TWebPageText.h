@@ -42,4 +42,6 @@ public:
     // A file's lines (as UTF-8) joined with CR LF, the last line ended too;
     // false when the file cannot be read.
     static bool ReadLines(const QString& file, QString* text);
+    // A text's lines joined with CR LF, the last line ended too.
+    static QString WithCrLf(const QString& text);
 };

@@ -3,6 +3,8 @@
 #include "TApp.h"
 #include "TFileWriter.h"
 #include "TGlobalResourceManager.h"
+#include "TMerchant.h"
+#include "TPageFile.h"
 #include "TUserSettings.h"
 #include "TWebPageText.h"
 #include "TfrmSelectWhichEditor.h"
@@ -209,16 +211,23 @@ bool TSelectHTMLEditor::EditWithExternalEditor(TEditMode mode, QString& textOrFi
     TfrmWaitForEditor wait(SelectedEditorName, file, parent);
     if (wait.exec() != QDialog::Accepted)
         return false;
-    QString text;
-    if (!TWebPageText::ReadLines(file, &text))
-        return false;
-    if (unescape)
-        text = TWebPageText::UnescapeTags(text);
     if (mode == TEditMode::Text) {
-        textOrFile = text;
+        QString text;
+        if (!TWebPageText::ReadLines(file, &text))
+            return false;
+        textOrFile = unescape ? TWebPageText::UnescapeTags(text) : text;
         return true;
     }
-    // The page is written back even when nothing changed: its lines now end
-    // the one way the rest of the program expects.
-    return TFileWriter::WriteAtomically(file, text.toUtf8());
+    // The merchant's page, in the encoding its editor saved it in. It is
+    // written back, in that encoding and with its lines ended by CR LF, only
+    // when unescaping changed it: a page nobody touched keeps its bytes.
+    if (!QFileInfo(file).isFile())
+        return false;
+    TApp& app = TApp::Instance();
+    const TPageFile page = TPageFile::Read(file, app.IsOpen() ? app.Merchant()->LanguageID() : 0);
+    const QString read = TWebPageText::WithCrLf(page.text);
+    const QString text = unescape ? TWebPageText::UnescapeTags(read) : read;
+    if (text == read)
+        return true;
+    return TFileWriter::WriteAtomically(file, page.Bytes(text));
 }

@@ -12,6 +12,7 @@
 #include "WindowTestKit.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -67,6 +68,8 @@ private slots:
     void cancelledChoiceChangesNothing_data();
     void cancelledChoiceChangesNothing();
     void fileModeRewritesWithCrLfAndUnescapes();
+    void fileModeKeepsTheEncodingAndWritesOnlyWhatChanged_data();
+    void fileModeKeepsTheEncodingAndWritesOnlyWhatChanged();
     void missingRememberedEditorWarns();
     void choiceListAndItsButtons();
     void newEditorDialogNeedsNameAndLocation();
@@ -341,6 +344,46 @@ void tst_TfraWebPageEdit::fileModeRewritesWithCrLfAndUnescapes()
     QVERIFY(select.EditWithExternalEditor(TSelectHTMLEditor::TEditMode::File, file, true));
     QCOMPARE(ReadTestFile(marker), page.toUtf8() + '\n');
     QCOMPARE(ReadTestFile(page), QByteArray("<html>\r\n<body><#PageContent> &amp;</body>\r\n</html>\r\n"));
+}
+
+void tst_TfraWebPageEdit::fileModeKeepsTheEncodingAndWritesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    // Windows-1252, as many editors save: "é" is the one byte E9.
+    QTest::newRow("a page nobody touched keeps its bytes")
+        << QByteArray("<html>\n<body><p>Caf\xe9 cr\xe8me</p></body>\n</html>\n")
+        << QByteArray("<html>\n<body><p>Caf\xe9 cr\xe8me</p></body>\n</html>\n");
+    QTest::newRow("an unescaped tag is written back in the page's encoding")
+        << QByteArray("<html>\n<body><p>Caf\xe9 &lt;#MerchantName&gt;</p></body>\n</html>\n")
+        << QByteArray("<html>\r\n<body><p>Caf\xe9 <#MerchantName></p></body>\r\n</html>\r\n");
+    QTest::newRow("UTF-8 stays UTF-8")
+        << QByteArray("<html>\n<body><p>Caf\xc3\xa9 &lt;#MerchantName&gt;</p></body>\n</html>\n")
+        << QByteArray("<html>\r\n<body><p>Caf\xc3\xa9 <#MerchantName></p></body>\r\n</html>\r\n");
+}
+
+void tst_TfraWebPageEdit::fileModeKeepsTheEncodingAndWritesOnlyWhatChanged()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString marker = m_env.Home() + QStringLiteral("/opened");
+    QFile::remove(marker);
+    const QString editor = MakeEditor(QStringLiteral("look only.sh"), QStringLiteral("echo \"$1\" > '%1'").arg(marker));
+    m_app->Settings().WriteBool(PageEditKey, QStringLiteral("AlwaysUse"), true);
+    m_app->Settings().Write(PageEditKey, QStringLiteral("SelectedEditorName"), editor);
+    const QString page = m_base + QStringLiteral("/Page 4.htm");
+    WriteTestFile(page, before);
+    const QDateTime written = QFileInfo(page).lastModified();
+    QTest::qWait(20); // a rewrite would show in the file's time
+
+    TSelectHTMLEditor select;
+    select.SetRegistryPath(QStringLiteral("\\Software\\Halden\\Zavuvizeza\\PageEdit"));
+    FinishEditingWhenShown(marker);
+    QString file = page;
+    QVERIFY(select.EditWithExternalEditor(TSelectHTMLEditor::TEditMode::File, file, true));
+    QCOMPARE(ReadTestFile(page), after);
+    if (before == after)
+        QCOMPARE(QFileInfo(page).lastModified(), written);
 }
 
 void tst_TfraWebPageEdit::missingRememberedEditorWarns()
