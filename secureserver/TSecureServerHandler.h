@@ -7,7 +7,8 @@
 class TServerStore;
 
 // The secure server from request to reply, whichever front read the request:
-// the pages of Parts 6.1 and 7.1 under "/Rav2Uvidaz/". It keeps no state of
+// the account, settings and order pages the desktop posts to under
+// "/Rav2Uvidaz/", and the checkout. It keeps no state of
 // its own; everything lives in the store, so any number of fronts and
 // threads may share one handler.
 class TSecureServerHandler
