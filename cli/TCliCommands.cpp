@@ -239,6 +239,8 @@ int TCliCommands::Build(const QStringList& arguments)
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)
             Err(QStringLiteral("not in the site: ") + failure);
+        for (const QString& note : summary.notes)
+            Err(note);
         if (summary.upToDate)
             Err(QStringLiteral("nothing the site is made from has changed since the last build"));
         Err(QStringLiteral("built into %1").arg(QDir::toNativeSeparators(build.Output().Folder())));
