@@ -57,6 +57,18 @@ TServerConfig TServerConfig::Read(const QString& fileName)
             config.mailRoot = path(value);
         } else if (name == QLatin1StringView("sender")) {
             config.sender = value;
+        } else if (name == QLatin1StringView("public-address")) {
+            if (!value.startsWith(QStringLiteral("https://")) && !value.startsWith(QStringLiteral("http://")))
+                Refuse(fileName, number, QStringLiteral("public-address is the server's address, https://..."));
+            config.publicAddress = value;
+        } else if (name == QLatin1StringView("receipts-per-recipient") || name == QLatin1StringView("receipts-per-client")
+                   || name == QLatin1StringView("receipt-window")) {
+            const int count = value.toInt(&ok);
+            if (!ok || count < 0 || (count == 0 && name == QLatin1StringView("receipt-window")))
+                Refuse(fileName, number, QStringLiteral("%1 needs a number").arg(name));
+            (name == QLatin1StringView("receipts-per-recipient") ? config.receiptsPerRecipient
+             : name == QLatin1StringView("receipts-per-client")  ? config.receiptsPerClient
+                                                                 : config.receiptWindowSeconds) = count;
         } else if (name == QLatin1StringView("registration")) {
             if (value != QLatin1StringView("open") && value != QLatin1StringView("closed"))
                 Refuse(fileName, number, QStringLiteral("registration is \"open\" or \"closed\""));
