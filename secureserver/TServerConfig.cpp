@@ -1,5 +1,7 @@
 #include "TServerConfig.h"
 
+#include "TEmailAddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,5 +87,9 @@ TServerConfig TServerConfig::Read(const QString& fileName)
     for (const char* required : {"certificate", "key", "store"})
         if (!seen.contains(QLatin1String(required)))
             Refuse(fileName, 0, QStringLiteral("\"%1\" is missing").arg(QLatin1String(required)));
+    // Mails without a sender could never be queued; better to say so now
+    // than to log it for every order.
+    if (!config.mailRoot.isEmpty() && !IsValidEmailAddress(config.sender))
+        Refuse(fileName, 0, QStringLiteral("mail-root needs \"sender\", the address mail comes from"));
     return config;
 }

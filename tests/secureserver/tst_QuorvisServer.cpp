@@ -135,6 +135,8 @@ private slots:
     void accountAddOpensAnAccount();
     void invitationIsClaimedByTheDesktopOnce();
     void placeOrderPostedTwiceAtOnceOverTwoConnections();
+    void mailSettingsAreChecked_data();
+    void mailSettingsAreChecked();
     void connectionsPerAddressAreCapped();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
@@ -495,6 +497,32 @@ void tst_QuorvisServer::placeOrderPostedTwiceAtOnceOverTwoConnections()
     // The receipt waits in the trial folder's mail queue, once.
     const QStringList queued = QDir(m_folder + QStringLiteral("/mail/Queue")).entryList({QStringLiteral("m%1-*").arg(id)}, QDir::Files);
     QCOMPARE(queued, QStringList({QStringLiteral("m%1-o1-rule1-1-receipt.eml").arg(id)}));
+}
+
+void tst_QuorvisServer::mailSettingsAreChecked_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("mail root without a sender") << "mail-root = mail\n" << "needs \"sender\"";
+    QTest::newRow("sender that is no address") << "mail-root = mail\nsender = orders\n" << "needs \"sender\"";
+    QTest::newRow("public address without scheme") << "public-address = secure.example.com\n" << "public-address";
+    QTest::newRow("negative receipt limit") << "receipts-per-client = -1\n" << "receipts-per-client needs a number";
+    QTest::newRow("no window") << "receipt-window = 0\n" << "receipt-window needs a number";
+}
+
+void tst_QuorvisServer::mailSettingsAreChecked()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, complaint);
+    const QString folder = m_env.NewFolder(QStringLiteral("mailsettings"));
+    const QString config = folder + QStringLiteral("/quorvis-server.conf");
+    WriteTestFile(config, (QStringLiteral("listen = 127.0.0.1:0\ncertificate = server.pem\nkey = server.key\nstore = store.db\n") + lines).toUtf8());
+    QProcess process;
+    process.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("--config"), config});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(error.contains(complaint), qPrintable(error));
 }
 
 void tst_QuorvisServer::connectionsPerAddressAreCapped()

@@ -4,6 +4,7 @@
 #include "TCheckout.h"
 #include "TDownloadedOrder.h"
 #include "TMailMessage.h"
+#include "TMailOutbox.h"
 #include "TOrderDocument.h"
 #include "TPasswordHash.h"
 #include "TSecureServerHandler.h"
@@ -51,6 +52,7 @@ private slots:
 
     void workflowMailsAreQueuedWithTheOrder();
     void outboxIsRetriedAndNeverQueuesTwice();
+    void queueFileNamesStayInTheQueue();
     void shopperTextCannotAddMailHeaders_data();
     void shopperTextCannotAddMailHeaders();
     void receiptsAreLimitedPerRecipientAndClient();
@@ -663,6 +665,19 @@ void tst_SecureServerHandler::outboxIsRetriedAndNeverQueuesTwice()
     QCOMPARE(m_handler->WriteOutbox(), 2);
     QCOMPARE(Queued().keys(), QStringList({"m4242-o1-rule3-8-notification.eml"}));
     QVERIFY(!QFileInfo::exists(m_mailRoot + QStringLiteral("/Queue/") + receipt));
+}
+
+void tst_SecureServerHandler::queueFileNamesStayInTheQueue()
+{
+    // A rule numbered by hand in an old website: its number is part of the name.
+    TOutboxMail mail;
+    mail.merchantId = 4242;
+    mail.orderNumber = 17;
+    mail.name = QStringLiteral("rule1-../../etc/cron.d/x-receipt");
+    const QString name = TMailOutbox::FileName(mail);
+    QCOMPARE(name, QStringLiteral("m4242-o17-rule1-------etc-cron-d-x-receipt"));
+    mail.name = QStringLiteral("rule1-Zoë 陳-receipt");
+    QCOMPARE(TMailOutbox::FileName(mail), QStringLiteral("m4242-o17-rule1-Zo----receipt"));
 }
 
 void tst_SecureServerHandler::shopperTextCannotAddMailHeaders_data()
