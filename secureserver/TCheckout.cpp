@@ -163,8 +163,9 @@ qint64 Promotion(qint64 subTotal, int items, const TFormFields& promotion, const
 }
 
 // Shopper text as XML can carry it: the characters XML 1.0 forbids (control
-// characters, lone surrogates, U+FFFE and U+FFFF) are left out, since a
-// document holding one is no document the desktop can read.
+// characters, lone surrogates, U+FFFE and U+FFFF) are left out. Qt's writer
+// lets some of them through as they are, and a stricter reader than
+// today's would then refuse the whole order.
 QString XmlText(const QString& text)
 {
     QString clean;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace TCheckout;
 
@@ -165,6 +166,20 @@ QString OneLine(const QString& text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
             c = u' ';
     return line.simplified();
+}
+
+// A link the completion page may show: a web or mail address, or a page of
+// the shop; never one that runs script in the shopper's browser
+// ("javascript:", "data:").
+bool SafeLink(const QString& address)
+{
+    const QString link = address.trimmed();
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch m = scheme.match(link);
+    if (!m.hasMatch())
+        return !link.isEmpty();
+    const QString name = m.captured(1).toLower();
+    return name == QLatin1StringView("http") || name == QLatin1StringView("https") || name == QLatin1StringView("mailto");
 }
 
 // Raised inside the order's transaction when the desktop could not read the
@@ -466,9 +481,11 @@ TServerReply TCheckoutPages::CompletionPage(const QString& key)
         const int action = rule.Value(QStringLiteral("Action")).toInt();
         if (action == 3)
             body += QStringLiteral("<p class=\"workflowmessage\">%1</p>").arg(rule.Value(QStringLiteral("Message")).toHtmlEscaped());
-        else if (action == 4)
+        else if (action == 4 && SafeLink(rule.Value(QStringLiteral("WebPage"))))
             body += QStringLiteral("<p class=\"workflowlink\"><a href=\"%1\">%2</a></p>")
-                        .arg(rule.Value(QStringLiteral("WebPage")).toHtmlEscaped(), rule.Value(QStringLiteral("Subject")).toHtmlEscaped());
+                        .arg(rule.Value(QStringLiteral("WebPage")).trimmed().toHtmlEscaped(), rule.Value(QStringLiteral("Subject")).toHtmlEscaped());
+        else if (action == 4)
+            body += QStringLiteral("<p class=\"workflowlink\">%1</p>").arg(rule.Value(QStringLiteral("Subject")).toHtmlEscaped());
     }
     return HtmlReply(QStringLiteral("Thank you for your order"), body);
 }

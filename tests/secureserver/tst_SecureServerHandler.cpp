@@ -53,6 +53,7 @@ private slots:
     void workflowMailsAreQueuedWithTheOrder();
     void outboxIsRetriedAndNeverQueuesTwice();
     void queueFileNamesStayInTheQueue();
+    void completionLinkNeverRunsScript();
     void shopperTextCannotAddMailHeaders_data();
     void shopperTextCannotAddMailHeaders();
     void receiptsAreLimitedPerRecipientAndClient();
@@ -678,6 +679,28 @@ void tst_SecureServerHandler::queueFileNamesStayInTheQueue()
     QCOMPARE(name, QStringLiteral("m4242-o17-rule1-------etc-cron-d-x-receipt"));
     mail.name = QStringLiteral("rule1-Zoë 陳-receipt");
     QCOMPARE(TMailOutbox::FileName(mail), QStringLiteral("m4242-o17-rule1-Zo----receipt"));
+}
+
+void tst_SecureServerHandler::completionLinkNeverRunsScript()
+{
+    PublishShop();
+    const auto rule = [](const QString& id, const QString& text, const QString& address) {
+        return QList<QPair<QString, QString>>{{"WorkflowID", id}, {"Name", ""},       {"Description", ""}, {"Action", "4"},
+                                              {"Subject", text},  {"Message", ""},     {"Who", "0"},         {"WhoEmail", ""},
+                                              {"WebPage", address}, {"Mode", "0"}};
+    };
+    Post(QStringLiteral("UpdateWorkflow.asp"), rule("1", "Care", " JavaScript:alert(1)") + rule("2", "Mail us", "mailto:fern@example.net")
+                                                   + rule("3", "Picture", "data:text/html,<script>alert(1)</script>")
+                                                   + rule("4", "Delivery", "delivery.htm"));
+    const QString key = NewCheckout();
+    QCOMPARE(Shopper("POST", "/Vadurizavozud/PlaceOrder.asp", OrderForm(key)).status, 303);
+    const QByteArray page = Shopper("GET", "/Vadurizavozud/Complete.asp?key=" + key.toUtf8(), {}).body;
+    QVERIFY(!page.toLower().contains("javascript:"));
+    QVERIFY(!page.contains("data:"));
+    QVERIFY(page.contains("<p class=\"workflowlink\">Care</p>"));
+    QVERIFY(page.contains("<p class=\"workflowlink\">Picture</p>"));
+    QVERIFY(page.contains("<a href=\"mailto:fern@example.net\">Mail us</a>"));
+    QVERIFY(page.contains("<a href=\"delivery.htm\">Delivery</a>"));
 }
 
 void tst_SecureServerHandler::shopperTextCannotAddMailHeaders_data()
