@@ -79,20 +79,44 @@ TLocalAuthority TrialCertificates(const QString& folder)
     return TLocalAuthority::Make(certificates, QStringLiteral("Quorvis Trial Authority"), 365);
 }
 
-int Serve(TServerStore& store, bool openRegistration, const QString& certificate, const QString& key, const QString& address,
-          quint16 port, THttpsListener::Limits limits, bool trial, const QString& authority)
+THttpsListener::Limits LimitsOf(const TServerConfig& settings)
+{
+    THttpsListener::Limits limits;
+    limits.maxConnections = settings.maxConnections;
+    limits.maxPerAddress = settings.maxPerAddress;
+    limits.handshakeTimeout = std::chrono::milliseconds(settings.handshakeTimeoutMs);
+    limits.requestTimeout = std::chrono::milliseconds(settings.requestTimeoutMs);
+    limits.idleTimeout = std::chrono::milliseconds(settings.idleTimeoutMs);
+    limits.threads = settings.threads;
+    limits.workers = settings.workers;
+    return limits;
+}
+
+// Serves until SIGINT or SIGTERM. A trial server prints the two lines the
+// desktop needs on its output; a configured one says where it listens on
+// its error output, one line per listener, the HTTPS one first.
+int Serve(TServerStore& store, const TServerConfig& settings, bool trial, const QString& authority)
 {
     TSecureServerHandler::Options options;
-    options.openRegistration = openRegistration;
+    options.openRegistration = settings.openRegistration;
     TSecureServerHandler handler(store, options);
-    THttpsListener listener(handler, certificate, key, limits);
-    const quint16 bound = listener.Listen(address, port);
+    THttpsListener listener(handler, settings.certificateFile, settings.keyFile, LimitsOf(settings));
+    const quint16 bound = listener.Listen(settings.listenAddress, settings.listenPort);
     if (trial) {
         std::printf("address: https://127.0.0.1:%u\nauthority: %s\n", unsigned(bound), qPrintable(authority));
         std::fflush(stdout);
     } else {
-        std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(address), unsigned(bound));
+        std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(settings.listenAddress), unsigned(bound));
     }
+    if (!settings.adminAddress.isEmpty()) {
+        const quint16 admin = listener.ListenAdmin(settings.adminAddress, settings.adminPort);
+        std::fprintf(stderr, "quorvis-server: health and metrics on http://%s:%u\n", qPrintable(settings.adminAddress), unsigned(admin));
+    }
+    if (!settings.redirectAddress.isEmpty()) {
+        const quint16 redirect = listener.ListenRedirect(settings.redirectAddress, settings.redirectPort, bound, settings.challengeFolder);
+        std::fprintf(stderr, "quorvis-server: redirecting to https on %s:%u\n", qPrintable(settings.redirectAddress), unsigned(redirect));
+    }
+    std::fflush(stderr);
     listener.Run();
     return 0;
 }
@@ -168,12 +192,8 @@ int TServerProgram::Run(const QStringList& given)
             if (hasPort)
                 return WrongUse(QStringLiteral("--port is for --try; the configuration names its own"));
             const TServerConfig settings = TServerConfig::Read(config);
-            THttpsListener::Limits limits;
-            limits.maxConnections = settings.maxConnections;
-            limits.maxPerAddress = settings.maxPerAddress;
             std::unique_ptr<TServerStore> store = OpenStore(settings.store);
-            return Serve(*store, settings.openRegistration, settings.certificateFile, settings.keyFile, settings.listenAddress,
-                         settings.listenPort, limits, false, QString());
+            return Serve(*store, settings, false, QString());
         }
         bool ok = true;
         const uint trialPort = hasPort ? port.toUInt(&ok) : 0;
@@ -184,9 +204,14 @@ int TServerProgram::Run(const QStringList& given)
         const QString folder = QDir(trial).absolutePath();
         const TLocalAuthority certificates = TrialCertificates(folder);
         std::unique_ptr<TServerStore> store = OpenStore(folder + QStringLiteral("/store.db"));
+        TServerConfig settings;
+        settings.listenAddress = QStringLiteral("127.0.0.1");
+        settings.listenPort = quint16(trialPort);
+        settings.certificateFile = certificates.certificateFile;
+        settings.keyFile = certificates.keyFile;
         // For trying out only: any desktop that asks gets an account.
-        return Serve(*store, true, certificates.certificateFile, certificates.keyFile, QStringLiteral("127.0.0.1"), quint16(trialPort),
-                     THttpsListener::Limits(), true, certificates.caFile);
+        settings.openRegistration = true;
+        return Serve(*store, settings, true, certificates.caFile);
     } catch (const std::exception& e) {
         return Failed(QString::fromUtf8(e.what()));
     }
