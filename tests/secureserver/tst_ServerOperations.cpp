@@ -14,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -60,6 +63,7 @@ private slots:
     void tricklingClientsAreCutByTheDeadlineWhileCheckoutsAreAnswered();
     void wrongConfigurationsAreRefused_data();
     void wrongConfigurationsAreRefused();
+    void systemdUnitsAreValid();
 
 private:
     // A complete checkout on a connection of its own; the completion page.
@@ -340,6 +344,33 @@ void tst_ServerOperations::wrongConfigurationsAreRefused()
     QCOMPARE(process.exitCode(), 1);
     const QString error = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(error.contains(why), qPrintable(error));
+}
+
+void tst_ServerOperations::systemdUnitsAreValid()
+{
+    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analyze.isEmpty())
+        QSKIP("systemd-analyze is not installed");
+    // The units as installed, with the programs where this build has them
+    // (the check wants every ExecStart to exist).
+    const QString folder = m_env.NewFolder(QStringLiteral("units"));
+    const QString programs = QFileInfo(QStringLiteral(QUORVIS_SERVER)).absolutePath();
+    QStringList units;
+    for (const QString& name : {QStringLiteral("quorvis-server.service"), QStringLiteral("quorvis-mailer.service"),
+                                QStringLiteral("quorvis-mailer.path")}) {
+        QByteArray text = ReadTestFile(QStringLiteral(QUORVIS_UNITS_DIR "/") + name);
+        if (text.isEmpty())
+            text = ReadTestFile(QStringLiteral(QUORVIS_UNITS_SOURCE_DIR "/") + name);
+        QVERIFY2(!text.isEmpty(), qPrintable(name));
+        text.replace(QFile::encodeName(QStringLiteral(QUORVIS_INSTALLED_BINDIR)), QFile::encodeName(programs));
+        WriteTestFile(folder + u'/' + name, text);
+        units.append(folder + u'/' + name);
+    }
+    QProcess verify;
+    verify.start(analyze, QStringList{QStringLiteral("verify")} + units);
+    QVERIFY(verify.waitForFinished(60000));
+    const QByteArray said = verify.readAllStandardError() + verify.readAllStandardOutput();
+    QVERIFY2(verify.exitCode() == 0 && !said.contains("Unknown"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_ServerOperations)
