@@ -101,21 +101,23 @@ int Serve(TServerStore& store, const TServerConfig& settings, bool trial, const 
     options.openRegistration = settings.openRegistration;
     TSecureServerHandler handler(store, options);
     THttpsListener listener(handler, settings.certificateFile, settings.keyFile, LimitsOf(settings));
+    // Every listener bound before any is reported: a port taken ends the
+    // start with that reason alone, not after a line saying it listens.
     const quint16 bound = listener.Listen(settings.listenAddress, settings.listenPort);
+    const quint16 admin = settings.adminAddress.isEmpty() ? 0 : listener.ListenAdmin(settings.adminAddress, settings.adminPort);
+    const quint16 redirect = settings.redirectAddress.isEmpty()
+                                 ? 0
+                                 : listener.ListenRedirect(settings.redirectAddress, settings.redirectPort, bound, settings.challengeFolder);
     if (trial) {
         std::printf("address: https://127.0.0.1:%u\nauthority: %s\n", unsigned(bound), qPrintable(authority));
         std::fflush(stdout);
     } else {
         std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(settings.listenAddress), unsigned(bound));
     }
-    if (!settings.adminAddress.isEmpty()) {
-        const quint16 admin = listener.ListenAdmin(settings.adminAddress, settings.adminPort);
+    if (admin)
         std::fprintf(stderr, "quorvis-server: health and metrics on http://%s:%u\n", qPrintable(settings.adminAddress), unsigned(admin));
-    }
-    if (!settings.redirectAddress.isEmpty()) {
-        const quint16 redirect = listener.ListenRedirect(settings.redirectAddress, settings.redirectPort, bound, settings.challengeFolder);
+    if (redirect)
         std::fprintf(stderr, "quorvis-server: redirecting to https on %s:%u\n", qPrintable(settings.redirectAddress), unsigned(redirect));
-    }
     std::fflush(stderr);
     listener.Run();
     return 0;

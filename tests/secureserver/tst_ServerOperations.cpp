@@ -329,6 +329,9 @@ void tst_ServerOperations::wrongConfigurationsAreRefused_data()
     QTest::newRow("deadline not a number") << QByteArray("idle-timeout = soon\n") << QStringLiteral("idle-timeout needs seconds");
     QTest::newRow("unknown deadline") << QByteArray("lunch-timeout = 5\n") << QStringLiteral("unknown setting \"lunch-timeout\"");
     QTest::newRow("no workers") << QByteArray("workers = 0\n") << QStringLiteral("workers needs a number");
+    // The port of the running server's admin listener.
+    QTest::newRow("admin port taken") << "admin = 127.0.0.1:" + QByteArray::number(m_admin) + '\n'
+                                      << QStringLiteral("cannot listen on 127.0.0.1:%1: Address already in use").arg(m_admin);
 }
 
 void tst_ServerOperations::wrongConfigurationsAreRefused()
@@ -344,6 +347,7 @@ void tst_ServerOperations::wrongConfigurationsAreRefused()
     QCOMPARE(process.exitCode(), 1);
     const QString error = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(error.contains(why), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("listening on")), qPrintable(error));
 }
 
 void tst_ServerOperations::systemdUnitsAreValid()
