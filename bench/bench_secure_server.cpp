@@ -133,10 +133,8 @@ double DurableTransactions(const QString& folder, double seconds)
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO orders (document, placed_us) VALUES (?, ?)", -1, &insert, nullptr);
     const QByteArray document(1500, 'x');
-    QElapsedTimer timer;
-    timer.start();
     int done = 0;
-    while (timer.elapsed() < seconds * 1000) {
+    auto commit = [&] {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_blob(insert, 1, document.constData(), int(document.size()), SQLITE_STATIC);
         sqlite3_bind_int64(insert, 2, done);
@@ -144,7 +142,19 @@ double DurableTransactions(const QString& folder, double seconds)
         sqlite3_reset(insert);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         ++done;
-    }
+    };
+    // Until the log has been checkpointed once and is written over in
+    // place, as the server's long-running store is: a log still growing
+    // costs every commit a metadata flush the server does not pay.
+    QElapsedTimer warm;
+    warm.start();
+    while (done < 1200 && warm.elapsed() < 15000)
+        commit();
+    done = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < seconds * 1000)
+        commit();
     const double rate = done / (timer.nsecsElapsed() / 1e9);
     sqlite3_finalize(insert);
     sqlite3_close(db);
