@@ -9,6 +9,19 @@
 
 namespace {
 
+// "ADDRESS:PORT", "[V6]:PORT"; false when it is neither.
+bool SplitAddress(const QString& value, QString& address, quint16& port)
+{
+    const qsizetype colon = value.lastIndexOf(u':');
+    bool ok = false;
+    const uint number = colon < 0 ? 0 : value.mid(colon + 1).toUInt(&ok);
+    if (colon <= 0 || !ok || number > 65535)
+        return false;
+    address = value.left(colon).remove(u'[').remove(u']');
+    port = quint16(number);
+    return true;
+}
+
 [[noreturn]] void Refuse(const QString& fileName, int line, const QString& why)
 {
     const QString where = line > 0 ? QStringLiteral("%1:%2").arg(fileName).arg(line) : fileName;
@@ -43,12 +56,38 @@ TServerConfig TServerConfig::Read(const QString& fileName)
         seen.insert(name);
         bool ok = true;
         if (name == QLatin1StringView("listen")) {
-            const qsizetype colon = value.lastIndexOf(u':');
-            const uint port = colon < 0 ? 0 : value.mid(colon + 1).toUInt(&ok);
-            if (colon < 0 || !ok || port > 65535)
+            if (!SplitAddress(value, config.listenAddress, config.listenPort))
                 Refuse(fileName, number, QStringLiteral("listen needs ADDRESS:PORT"));
-            config.listenAddress = value.left(colon).remove(u'[').remove(u']');
-            config.listenPort = quint16(port);
+        } else if (name == QLatin1StringView("admin")) {
+            if (!SplitAddress(value, config.adminAddress, config.adminPort))
+                Refuse(fileName, number, QStringLiteral("admin needs ADDRESS:PORT"));
+            // Health and metrics tell the keeper's business: never on a public address.
+            const QString a = config.adminAddress;
+            if (!(a.startsWith(QStringLiteral("127.")) || a == QLatin1StringView("::1") || a == QLatin1StringView("localhost")))
+                Refuse(fileName, number, QStringLiteral("admin takes a loopback address only (127.0.0.1 or ::1)"));
+            if (a == QLatin1StringView("localhost"))
+                config.adminAddress = QStringLiteral("127.0.0.1");
+        } else if (name == QLatin1StringView("redirect")) {
+            if (!SplitAddress(value, config.redirectAddress, config.redirectPort))
+                Refuse(fileName, number, QStringLiteral("redirect needs ADDRESS:PORT"));
+        } else if (name == QLatin1StringView("acme-challenges")) {
+            config.challengeFolder = path(value);
+        } else if (name.endsWith(QStringLiteral("-timeout"))) {
+            const double seconds = value.toDouble(&ok);
+            int* target = name == QLatin1StringView("handshake-timeout") ? &config.handshakeTimeoutMs
+                        : name == QLatin1StringView("request-timeout")   ? &config.requestTimeoutMs
+                        : name == QLatin1StringView("idle-timeout")      ? &config.idleTimeoutMs
+                                                                         : nullptr;
+            if (!target)
+                Refuse(fileName, number, QStringLiteral("unknown setting \"%1\"").arg(name));
+            if (!ok || seconds < 0.05 || seconds > 3600)
+                Refuse(fileName, number, QStringLiteral("%1 needs seconds, from 0.05 to 3600").arg(name));
+            *target = int(seconds * 1000);
+        } else if (name == QLatin1StringView("threads") || name == QLatin1StringView("workers")) {
+            const int count = value.toInt(&ok);
+            if (!ok || count < 1 || count > 256)
+                Refuse(fileName, number, QStringLiteral("%1 needs a number from 1 to 256").arg(name));
+            (name == QLatin1StringView("threads") ? config.threads : config.workers) = count;
         } else if (name == QLatin1StringView("certificate")) {
             config.certificateFile = path(value);
         } else if (name == QLatin1StringView("key")) {
@@ -91,5 +130,7 @@ TServerConfig TServerConfig::Read(const QString& fileName)
     // than to log it for every order.
     if (!config.mailRoot.isEmpty() && !IsValidEmailAddress(config.sender))
         Refuse(fileName, 0, QStringLiteral("mail-root needs \"sender\", the address mail comes from"));
+    if (!config.challengeFolder.isEmpty() && config.redirectAddress.isEmpty())
+        Refuse(fileName, 0, QStringLiteral("acme-challenges is served on the redirect listener: give \"redirect\" too"));
     return config;
 }

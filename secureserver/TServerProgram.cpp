@@ -83,36 +83,55 @@ TLocalAuthority TrialCertificates(const QString& folder)
     return TLocalAuthority::Make(certificates, QStringLiteral("Quorvis Trial Authority"), 365);
 }
 
-// What a server writes mail with, from its configuration or the trial folder.
-struct TMailSetup
+THttpsListener::Limits LimitsOf(const TServerConfig& settings)
 {
-    QString mailRoot;
-    QString sender;
-    QString publicAddress;
-    TReceiptLimits limits;
-};
+    THttpsListener::Limits limits;
+    limits.maxConnections = settings.maxConnections;
+    limits.maxPerAddress = settings.maxPerAddress;
+    limits.handshakeTimeout = std::chrono::milliseconds(settings.handshakeTimeoutMs);
+    limits.requestTimeout = std::chrono::milliseconds(settings.requestTimeoutMs);
+    limits.idleTimeout = std::chrono::milliseconds(settings.idleTimeoutMs);
+    limits.threads = settings.threads;
+    limits.workers = settings.workers;
+    return limits;
+}
 
-int Serve(TServerStore& store, bool openRegistration, const QString& certificate, const QString& key, const QString& address,
-          quint16 port, THttpsListener::Limits limits, bool trial, const QString& authority, const TMailSetup& mail)
+// Serves until SIGINT or SIGTERM. A trial server prints the two lines the
+// desktop needs on its output; a configured one says where it listens on
+// its error output, one line per listener, the HTTPS one first.
+int Serve(TServerStore& store, const TServerConfig& settings, bool trial, const QString& authority)
 {
     TSecureServerHandler::Options options;
-    options.openRegistration = openRegistration;
-    options.mailRoot = mail.mailRoot;
-    options.sender = mail.sender;
-    options.publicAddress = mail.publicAddress;
-    options.receiptLimits = mail.limits;
+    options.openRegistration = settings.openRegistration;
+    options.mailRoot = settings.mailRoot;
+    options.sender = settings.sender;
+    options.publicAddress = settings.publicAddress;
+    options.receiptLimits.perRecipient = settings.receiptsPerRecipient;
+    options.receiptLimits.perClient = settings.receiptsPerClient;
+    options.receiptLimits.windowMicroseconds = qint64(settings.receiptWindowSeconds) * 1000 * 1000;
     TSecureServerHandler handler(store, options);
     // Mails a stop left in the outbox go out before anything new.
     handler.WriteOutbox();
-    THttpsListener listener(handler, certificate, key, limits);
-    const quint16 bound = listener.Listen(address, port);
+    THttpsListener listener(handler, settings.certificateFile, settings.keyFile, LimitsOf(settings));
+    // Every listener bound before any is reported: a port taken ends the
+    // start with that reason alone, not after a line saying it listens.
+    const quint16 bound = listener.Listen(settings.listenAddress, settings.listenPort);
+    const quint16 admin = settings.adminAddress.isEmpty() ? 0 : listener.ListenAdmin(settings.adminAddress, settings.adminPort);
+    const quint16 redirect = settings.redirectAddress.isEmpty()
+                                 ? 0
+                                 : listener.ListenRedirect(settings.redirectAddress, settings.redirectPort, bound, settings.challengeFolder);
     if (trial) {
         handler.SetPublicAddress(QStringLiteral("https://127.0.0.1:%1").arg(bound));
         std::printf("address: https://127.0.0.1:%u\nauthority: %s\n", unsigned(bound), qPrintable(authority));
         std::fflush(stdout);
     } else {
-        std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(address), unsigned(bound));
+        std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(settings.listenAddress), unsigned(bound));
     }
+    if (admin)
+        std::fprintf(stderr, "quorvis-server: health and metrics on http://%s:%u\n", qPrintable(settings.adminAddress), unsigned(admin));
+    if (redirect)
+        std::fprintf(stderr, "quorvis-server: redirecting to https on %s:%u\n", qPrintable(settings.redirectAddress), unsigned(redirect));
+    std::fflush(stderr);
     listener.Run();
     return 0;
 }
@@ -256,19 +275,8 @@ int TServerProgram::Run(const QStringList& given)
             if (hasPort)
                 return WrongUse(QStringLiteral("--port is for --try; the configuration names its own"));
             const TServerConfig settings = TServerConfig::Read(config);
-            THttpsListener::Limits limits;
-            limits.maxConnections = settings.maxConnections;
-            limits.maxPerAddress = settings.maxPerAddress;
             std::unique_ptr<TServerStore> store = OpenStore(settings.store);
-            TMailSetup mail;
-            mail.mailRoot = settings.mailRoot;
-            mail.sender = settings.sender;
-            mail.publicAddress = settings.publicAddress;
-            mail.limits.perRecipient = settings.receiptsPerRecipient;
-            mail.limits.perClient = settings.receiptsPerClient;
-            mail.limits.windowMicroseconds = qint64(settings.receiptWindowSeconds) * 1000 * 1000;
-            return Serve(*store, settings.openRegistration, settings.certificateFile, settings.keyFile, settings.listenAddress,
-                         settings.listenPort, limits, false, QString(), mail);
+            return Serve(*store, settings, false, QString());
         }
         bool ok = true;
         const uint trialPort = hasPort ? port.toUInt(&ok) : 0;
@@ -279,13 +287,17 @@ int TServerProgram::Run(const QStringList& given)
         const QString folder = QDir(trial).absolutePath();
         const TLocalAuthority certificates = TrialCertificates(folder);
         std::unique_ptr<TServerStore> store = OpenStore(folder + QStringLiteral("/store.db"));
+        TServerConfig settings;
+        settings.listenAddress = QStringLiteral("127.0.0.1");
+        settings.listenPort = quint16(trialPort);
+        settings.certificateFile = certificates.certificateFile;
+        settings.keyFile = certificates.keyFile;
         // For trying out only: any desktop that asks gets an account, and
         // the mails wait in the folder's own mail queue.
-        TMailSetup mail;
-        mail.mailRoot = folder + QStringLiteral("/mail");
-        mail.sender = QStringLiteral("quorvis-server@localhost");
-        return Serve(*store, true, certificates.certificateFile, certificates.keyFile, QStringLiteral("127.0.0.1"), quint16(trialPort),
-                     THttpsListener::Limits(), true, certificates.caFile, mail);
+        settings.openRegistration = true;
+        settings.mailRoot = folder + QStringLiteral("/mail");
+        settings.sender = QStringLiteral("quorvis-server@localhost");
+        return Serve(*store, settings, true, certificates.caFile);
     } catch (const std::exception& e) {
         return Failed(QString::fromUtf8(e.what()));
     }

@@ -115,6 +115,9 @@ public:
     virtual TConfirmOutcome ConfirmOrder(quint32 merchantId, quint32 orderNumber) = 0;
     // The order numbers confirmed, in the order of their confirmation.
     virtual QList<quint32> ConfirmedOrders(quint32 merchantId) = 0;
+    // The orders waiting of every merchant together, for the server's
+    // monitoring; nothing when the store cannot count them cheaply.
+    virtual std::optional<qint64> AllWaitingOrders() { return std::nullopt; }
     // Takes every waiting order of the merchant away unconfirmed (tests, and a
     // merchant closing the account).
     virtual void DropWaitingOrders(quint32 merchantId) = 0;

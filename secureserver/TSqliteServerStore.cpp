@@ -356,6 +356,17 @@ QList<quint32> TSqliteServerStore::ConfirmedOrders(quint32 merchantId)
     return numbers;
 }
 
+std::optional<qint64> TSqliteServerStore::AllWaitingOrders()
+{
+    std::lock_guard lock(m_mutex);
+    // Per account, so that the waiting index answers it however many orders
+    // were downloaded before.
+    Statement s(*this, "SELECT COALESCE(SUM((SELECT COUNT(*) FROM orders o WHERE o.merchant_id = a.merchant_id AND o.confirmed_us IS NULL)), 0) "
+                       "FROM accounts a");
+    s.Step();
+    return s.Int(0);
+}
+
 void TSqliteServerStore::DropWaitingOrders(quint32 merchantId)
 {
     std::lock_guard lock(m_mutex);

@@ -32,6 +32,7 @@ public:
     int WaitingOrders(quint32 merchantId) override;
     TConfirmOutcome ConfirmOrder(quint32 merchantId, quint32 orderNumber) override;
     QList<quint32> ConfirmedOrders(quint32 merchantId) override;
+    std::optional<qint64> AllWaitingOrders() override;
     void DropWaitingOrders(quint32 merchantId) override;
 
     void SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart) override;
