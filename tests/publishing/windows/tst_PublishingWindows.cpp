@@ -4,6 +4,7 @@
 // credential prompt and the upload window against a real FTP server on
 // loopback; the upload window's log, its Cancel and Close, and its refusals.
 
+#include "EQuorvisError.h"
 #include "TCommandRegistry.h"
 #include "TFTPSiteList.h"
 #include "TFTPSites.h"
@@ -35,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -85,6 +87,7 @@ private slots:
     void siteListNewEditRemove();
     void editorKeepsThePortInRange();
     void editorTakesDataConnectionsAndCertificates();
+    void editorTakesConnectionsAtOnce();
     void uploadThroughTheWindows();
     void emptyHostIsRefusedAfterThePrompt();
     void cancelledPromptDoesNothing();
@@ -287,6 +290,38 @@ void tst_PublishingWindows::editorTakesDataConnectionsAndCertificates()
     TfrmEditSingleFTP again(*site);
     QVERIFY(again.chkActiveMode->isChecked());
     QCOMPARE(again.edtAuthorityFile->text(), site->AuthorityFile());
+}
+
+void tst_PublishingWindows::editorTakesConnectionsAtOnce()
+{
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
+    TRef<TFTPSite> site = m_app->FTPSites()->ItemByID(id);
+    // A site of an earlier release, or one damaged, without a valid number.
+    m_app->Database()->Exec(QStringLiteral("UPDATE FTPSites SET Connections = 0"));
+    m_app->FTPSites()->Refresh();
+    site = m_app->FTPSites()->ItemByID(id);
+    {
+        TfrmEditSingleFTP editor(*site);
+        QCOMPARE(editor.spnConnections->value(), 4);
+        QCOMPARE(editor.spnConnections->minimum(), 1);
+        QCOMPARE(editor.spnConnections->maximum(), 8);
+        QCOMPARE(editor.lblConnections->text(), LangStr(5226) + u':');
+        QCOMPARE(editor.lblConnections->buddy(), editor.spnConnections);
+        editor.spnConnections->setValue(12);
+        QCOMPARE(editor.spnConnections->value(), 8);
+        editor.spnConnections->setValue(2);
+        editor.btnOK->click();
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        site->Save();
+    }
+    m_app->FTPSites()->Refresh();
+    site = m_app->FTPSites()->ItemByID(id);
+    QCOMPARE(site->Connections(), 2);
+    QCOMPARE(TUploadSettings::ForSite(*site, m_site).connections, 2);
+    TfrmEditSingleFTP again(*site);
+    QCOMPARE(again.spnConnections->value(), 2);
+    // The record refuses what the spin box cannot give.
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, site->SetConnections(9));
 }
 
 void tst_PublishingWindows::uploadThroughTheWindows()
