@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -87,10 +88,18 @@ void ResetPeak()
 }
 
 // Files, bytes and commands from the server's log: the same count for both
-// clients. lftp names files from the folder it changed to, Quorvis in full.
+// clients. lftp names files from the folder it changed to, Quorvis in full;
+// the commands of lftp's parallel connections mingle in the log, so a name
+// that does not resolve from the last folder changed to is found by its own.
 TFigures FromServer(const TLoopbackFtpServer& server, const QString& local, const QString& remoteRoot)
 {
     TFigures figures;
+    QHash<QString, QString> byName;
+    QDirIterator files(local, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        byName.insert(QFileInfo(path).fileName(), path.mid(local.size()));
+    }
     QString folder = QStringLiteral("/");
     for (const QString& command : server.Commands()) {
         if (command.startsWith(QStringLiteral("DROPPED")))
@@ -109,6 +118,8 @@ TFigures FromServer(const TLoopbackFtpServer& server, const QString& local, cons
             name = QDir::cleanPath(folder + u'/' + name);
         if (name.startsWith(remoteRoot + u'/'))
             name = name.mid(remoteRoot.size() + 1);
+        if (!QFileInfo::exists(local + name))
+            name = byName.value(QFileInfo(name).fileName());
         figures.bytes += QFileInfo(local + name).size();
     }
     return figures;

@@ -58,6 +58,7 @@ private slots:
     void filesGoOverSeveralConnections();
     void cancelMidwayRecordsOnlyConfirmedFiles();
     void serverTakingFewerConnectionsGetsFewer();
+    void fileGoneBeforeItsTurnFailsAlone();
 
 private:
     TUploadSettings Settings(const TLoopbackFtpServer& server) const;
@@ -683,7 +684,9 @@ void tst_TSiteUpload::filesGoOverSeveralConnections()
 {
     QFETCH(int, connections);
     QFETCH(bool, passive);
-    // Files in folders two deep, and one empty, beside the build's own.
+    // Files in folders two deep, one with a name an address must escape,
+    // and a folder left empty, beside the build's own.
+    WriteTestFile(m_site + QStringLiteral("files/manuals/über 50% #1?.pdf"), "manual ü");
     WriteTestFile(m_site + QStringLiteral("files/manuals/a.pdf"), "manual a");
     WriteTestFile(m_site + QStringLiteral("files/manuals/b.pdf"), "manual b");
     QVERIFY(QDir().mkpath(m_site + QStringLiteral("empty")));
@@ -798,6 +801,32 @@ void tst_TSiteUpload::serverTakingFewerConnectionsGetsFewer()
     const QStringList fewer = m_log.filter(QStringLiteral("421 Too many connections from the same IP address."));
     QVERIFY2(!fewer.isEmpty(), qPrintable(m_log.join(u'\n')));
     QVERIFY(server.Commands(QStringLiteral("USER")).size() <= 1 + 2);
+}
+
+void tst_TSiteUpload::fileGoneBeforeItsTurnFailsAlone()
+{
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    QStringList local = SiteFiles();
+    TSiteUpload upload(*m_app->FTPSites(), *m_app->UploadFiles());
+    upload.onLog = [this](const QString& line) { m_log.append(line); };
+    // The merchant's other program takes a page away while the first files travel.
+    bool taken = false;
+    upload.onFileSent = [&](const QString&, qint64) {
+        if (!taken)
+            taken = QFile::remove(m_site + QStringLiteral("viewcart.htm"));
+    };
+    const TUploadSummary summary = upload.Run(Settings(server));
+    QVERIFY(taken);
+    QVERIFY(!summary.Succeeded());
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.sent, local.size() - 1);
+    QVERIFY2(m_log.contains(QStringLiteral("Error putting %1viewcart.htm to /shop/viewcart.htm").arg(m_site)), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Warning, LangStr(925)}}));
+    local.removeOne(QStringLiteral("viewcart.htm"));
+    QCOMPARE(ServerFiles(), local);
+    QVERIFY(!m_app->UploadFiles()->UploadedNames(m_siteID).contains(QStringLiteral("viewcart.htm")));
 }
 
 QTEST_MAIN(tst_TSiteUpload)

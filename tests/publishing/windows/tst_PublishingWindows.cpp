@@ -93,6 +93,7 @@ private slots:
     void cancelledPromptDoesNothing();
     void uploadWithErrorsStaysOpenOnItsLog();
     void cancelDuringTransfer();
+    void cancelWhileManyFilesTravel();
     void logKeepsAtMost201Lines();
     void siteGenerationUploadPagePublishes();
 
@@ -448,6 +449,47 @@ void tst_PublishingWindows::cancelDuringTransfer()
     QVERIFY(window.isVisible());
     QVERIFY(!m_app->UploadFiles()->UploadedNames(id).contains(QStringLiteral("big.jpg")));
     QVERIFY(QFileInfo(m_serverRoot + QStringLiteral("/shop/big.jpg")).size() < 16 * 1024 * 1024);
+    window.btnCancel->click();
+    QVERIFY(!window.isVisible());
+}
+
+void tst_PublishingWindows::cancelWhileManyFilesTravel()
+{
+    // A distant server: the files travel four at a time when the merchant
+    // presses Cancel, the click coming through the window's own events.
+    TLoopbackFtpServer::Options options;
+    options.delayMs = 25;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    const qint64 id = SiteOnServer(server);
+    TUploadSettings settings = TUploadSettings::ForSite(*m_app->FTPSites()->ItemByID(id), m_site);
+    settings.userName = server.UserName();
+    settings.password = server.Password();
+    TfrmFTPDir window(*m_app->FTPSites(), *m_app->UploadFiles(), settings);
+    int sent = 0;
+    window.Upload().onFileSent = [&sent](const QString&, qint64) { ++sent; };
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, &window, [&] {
+        if (sent >= 3 && window.btnCancel->text() == LangStr(99)) {
+            press.stop();
+            window.btnCancel->click();
+        }
+    });
+    press.start();
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.Finished(), 30000);
+    QVERIFY(window.Summary().cancelled);
+    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Information, LangStr(926)}}));
+    QVERIFY(window.memStatus->toPlainText().contains(LangStr(5228).arg(FilesUnder(m_site).size()).arg(4)));
+    // Only what the server confirmed is remembered, and it is whole there.
+    const QStringList recorded = m_app->UploadFiles()->UploadedNames(id);
+    QCOMPARE(recorded.size(), window.Summary().sent);
+    QVERIFY(recorded.size() >= 3 && recorded.size() < FilesUnder(m_site).size() - 4);
+    for (QString name : recorded) {
+        name.replace(u'\\', u'/');
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/") + name), ReadTestFile(m_site + name));
+    }
     window.btnCancel->click();
     QVERIFY(!window.isVisible());
 }
