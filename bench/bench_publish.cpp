@@ -1,18 +1,24 @@
-// Publishing a large shop by FTP, measured in one run against lftp's
-// "mirror -R --only-newer" on the same trees and the same local server:
+// Publishing a large shop by FTP to a distant server, measured in one run
+// against lftp's "mirror -R --only-newer" on the same trees and the same
+// local server:
 //   1. the site build of a made-up store (bench/SyntheticStore) published to
-//      an empty folder on the server, by Quorvis and by lftp;
-//   2. one product changed, the site rebuilt, and published again by both.
+//      empty folders on the server: by Quorvis over one connection and over
+//      several, by lftp serially and with --parallel;
+//   2. one product changed, the site rebuilt, and published again by each.
 // For each: files sent, bytes sent, FTP commands the server received, wall
-// time and peak memory. The goal: on the republish, files sent equal the files
-// the rebuild changed, with fewer commands than lftp.
+// time and peak memory. The goals: the first publish over several
+// connections at least 3 times as fast as serial lftp and faster than lftp
+// with as many connections; on the republish, files sent equal the files the
+// rebuild changed, with fewer commands than lftp.
 //
-//   bench_publish [--products N] [--categories M] [--keep DIR]
+//   bench_publish [--products N] [--categories M] [--keep DIR] [--delay MS] [--connections N]
 //
 // The server is Debian's pyftpdlib (tests/support/ftp_server.py), on
-// loopback, in the mode the upload window uses (active data connections).
-// lftp is Debian's package "lftp" (apt-get install lftp); without it only
-// Quorvis's figures are printed.
+// loopback, answering every command and taking every data connection MS
+// milliseconds late (25 unless given: a round trip of about 50 ms to a real
+// host), with passive data connections as the program uses them. lftp is
+// Debian's package "lftp" (apt-get install lftp); without it only Quorvis's
+// figures are printed.
 
 #include "SyntheticStore.h"
 
@@ -35,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -81,10 +88,18 @@ void ResetPeak()
 }
 
 // Files, bytes and commands from the server's log: the same count for both
-// clients. lftp names files from the folder it changed to, Quorvis in full.
+// clients. lftp names files from the folder it changed to, Quorvis in full;
+// the commands of lftp's parallel connections mingle in the log, so a name
+// that does not resolve from the last folder changed to is found by its own.
 TFigures FromServer(const TLoopbackFtpServer& server, const QString& local, const QString& remoteRoot)
 {
     TFigures figures;
+    QHash<QString, QString> byName;
+    QDirIterator files(local, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        byName.insert(QFileInfo(path).fileName(), path.mid(local.size()));
+    }
     QString folder = QStringLiteral("/");
     for (const QString& command : server.Commands()) {
         if (command.startsWith(QStringLiteral("DROPPED")))
@@ -103,6 +118,8 @@ TFigures FromServer(const TLoopbackFtpServer& server, const QString& local, cons
             name = QDir::cleanPath(folder + u'/' + name);
         if (name.startsWith(remoteRoot + u'/'))
             name = name.mid(remoteRoot.size() + 1);
+        if (!QFileInfo::exists(local + name))
+            name = byName.value(QFileInfo(name).fileName());
         figures.bytes += QFileInfo(local + name).size();
     }
     return figures;
@@ -129,23 +146,26 @@ QStringList Build(const QString& store, const QString& out, int* written)
     return names;
 }
 
-// The publish as the upload window runs it: only what changed.
-TFigures PublishWithQuorvis(const QString& store, const TLoopbackFtpServer& server, bool* succeeded)
+// The publish as the upload window runs it: only what changed, to a site of
+// its own for each number of connections (each has its own upload memory).
+TFigures PublishWithQuorvis(const QString& store, const TLoopbackFtpServer& server, int connections, bool* succeeded)
 {
     TApp app;
     if (!OpenStoreDatabase(store))
         qFatal("the store did not open");
     TRef<TFTPSites> sites = app.FTPSites();
-    if (sites->FindByName(QStringLiteral("bench")).isEmpty()) {
+    const QString name = QStringLiteral("bench-%1").arg(connections);
+    if (sites->FindByName(name).isEmpty()) {
         TFTPSiteList list(*sites, *app.UploadFiles());
         TRef<TFTPSite> site = list.BeginAdd();
-        site->SetName(QStringLiteral("bench"));
+        site->SetName(name);
         site->SetHost(QStringLiteral("127.0.0.1"));
-        site->SetInitialDirectory(QStringLiteral("/quorvis"));
+        site->SetInitialDirectory(QStringLiteral("/quorvis-%1").arg(connections));
         site->SetUseTLS(false);
+        site->SetConnections(connections);
         list.FinishAdd(*site, true);
     }
-    TRef<TFTPSite> site = sites->FindByName(QStringLiteral("bench")).first();
+    TRef<TFTPSite> site = sites->FindByName(name).first();
     // The server's port changes from run to run.
     site->SetPort(server.Port());
     site->Save();
@@ -172,14 +192,15 @@ QString Lftp()
 }
 
 // lftp's mirror of the folder onto the server, in a process of its own.
-std::optional<TFigures> PublishWithLftp(const QString& local, const TLoopbackFtpServer& server)
+std::optional<TFigures> PublishWithLftp(const QString& local, const TLoopbackFtpServer& server, int parallel)
 {
     const QString lftp = Lftp();
     if (lftp.isEmpty())
         return std::nullopt;
-    const QByteArray script = QStringLiteral("set cmd:fail-exit yes; set net:max-retries 1; set ftp:passive-mode off; "
-                                             "mirror -R --only-newer --exclude-glob .quorvis-build \"%1\" /lftp; bye")
+    const QByteArray script = QStringLiteral("set cmd:fail-exit yes; set net:max-retries 1; set ftp:passive-mode on; "
+                                             "mirror -R --only-newer --parallel=%2 --exclude-glob .quorvis-build \"%1\" /lftp-%2; bye")
                                   .arg(local)
+                                  .arg(parallel)
                                   .toUtf8();
     const QByteArray login = (server.UserName() + u',' + server.Password()).toUtf8();
     const QByteArray port = QByteArray::number(server.Port());
@@ -206,47 +227,57 @@ std::optional<TFigures> PublishWithLftp(const QString& local, const TLoopbackFtp
     return figures;
 }
 
-void Print(const char* who, const TFigures& f)
+void Print(const QString& who, const TFigures& f)
 {
-    std::printf("  %-8s %7d files %12lld bytes %7d commands %8.2f s %8ld kB peak\n", who, f.files,
+    std::printf("  %-12s %7d files %12lld bytes %7d commands %8.2f s %8ld kB peak\n", qPrintable(who), f.files,
                 static_cast<long long>(f.bytes), f.commands, f.seconds, f.peakKilobytes);
+    std::fflush(stdout);
 }
 
-void Compare(const TFigures& ours, const std::optional<TFigures>& theirs)
+struct TRound
 {
-    if (!theirs)
-        return;
-    std::printf("  Quorvis / lftp: commands %.3f, time %.3f, files %.3f\n",
-                theirs->commands ? double(ours.commands) / theirs->commands : 0.0,
-                theirs->seconds > 0 ? ours.seconds / theirs->seconds : 0.0,
-                theirs->files ? double(ours.files) / theirs->files : 0.0);
-}
+    TFigures serial;    // Quorvis over one connection
+    TFigures parallel;  // ... over several
+    std::optional<TFigures> lftpSerial;
+    std::optional<TFigures> lftpParallel;
+};
 
 // One publish by each client; the server's log is read after each.
-void Round(const char* title, const QString& store, const QString& site, TLoopbackFtpServer& server,
-           TFigures* ours, std::optional<TFigures>* theirs)
+TRound Round(const char* title, const QString& store, const QString& site, TLoopbackFtpServer& server, int connections)
 {
     std::printf("\n%s\n", title);
     std::fflush(stdout);
-    server.ClearCommands();
-    bool succeeded = false;
-    const TFigures quorvis = PublishWithQuorvis(store, server, &succeeded);
-    *ours = FromServer(server, site, QStringLiteral("/quorvis"));
-    ours->seconds = quorvis.seconds;
-    ours->peakKilobytes = quorvis.peakKilobytes;
-    Print("Quorvis", *ours);
-    server.ClearCommands();
-    *theirs = PublishWithLftp(site, server);
-    if (*theirs) {
-        const TFigures measured = **theirs;
-        **theirs = FromServer(server, site, QStringLiteral("/lftp"));
-        (*theirs)->seconds = measured.seconds;
-        (*theirs)->peakKilobytes = measured.peakKilobytes;
-        Print("lftp", **theirs);
+    TRound round;
+    for (const int n : {1, connections}) {
+        server.ClearCommands();
+        bool succeeded = false;
+        const TFigures measured = PublishWithQuorvis(store, server, n, &succeeded);
+        TFigures& figures = n == 1 ? round.serial : round.parallel;
+        figures = FromServer(server, site, QStringLiteral("/quorvis-%1").arg(n));
+        figures.seconds = measured.seconds;
+        figures.peakKilobytes = measured.peakKilobytes;
+        Print(QStringLiteral("Quorvis %1").arg(n), figures);
+        if (!succeeded)
+            std::printf("  (Quorvis reported errors: the figures above are not comparable)\n");
     }
-    Compare(*ours, *theirs);
-    if (!succeeded)
-        std::printf("  (Quorvis reported errors: the figures above are not comparable)\n");
+    for (const int n : {1, connections}) {
+        server.ClearCommands();
+        std::optional<TFigures> theirs = PublishWithLftp(site, server, n);
+        if (!theirs)
+            break;
+        const TFigures measured = *theirs;
+        *theirs = FromServer(server, site, QStringLiteral("/lftp-%1").arg(n));
+        theirs->seconds = measured.seconds;
+        theirs->peakKilobytes = measured.peakKilobytes;
+        Print(QStringLiteral("lftp %1").arg(n), *theirs);
+        (n == 1 ? round.lftpSerial : round.lftpParallel) = theirs;
+    }
+    return round;
+}
+
+double Ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0.0;
 }
 
 } // namespace
@@ -259,6 +290,8 @@ int main(int argc, char* argv[])
     QStandardPaths::setTestModeEnabled(true);
     TSyntheticStore shop;
     QString keep;
+    int delay = 25;
+    int connections = 4;
     const QStringList args = application.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QStringLiteral("--products"))
@@ -267,9 +300,13 @@ int main(int argc, char* argv[])
             shop.categories = args.at(i + 1).toInt();
         else if (args.at(i) == QStringLiteral("--keep"))
             keep = args.at(i + 1);
+        else if (args.at(i) == QStringLiteral("--delay"))
+            delay = args.at(i + 1).toInt();
+        else if (args.at(i) == QStringLiteral("--connections"))
+            connections = args.at(i + 1).toInt();
     }
-    if (shop.products < 1 || shop.categories < 1)
-        qFatal("usage: bench_publish [--products N] [--categories M] [--keep DIR]");
+    if (shop.products < 1 || shop.categories < 1 || delay < 0 || connections < 2 || connections > 8)
+        qFatal("usage: bench_publish [--products N] [--categories M] [--keep DIR] [--delay MS] [--connections 2-8]");
     if (Lftp().isEmpty())
         std::printf("lftp is not installed (apt-get install lftp): only Quorvis's figures follow.\n");
 
@@ -290,15 +327,24 @@ int main(int argc, char* argv[])
 
     const QString serverRoot = root + QStringLiteral("/server");
     QDir(serverRoot).removeRecursively();
-    QDir().mkpath(serverRoot + QStringLiteral("/quorvis"));
-    QDir().mkpath(serverRoot + QStringLiteral("/lftp"));
-    TLoopbackFtpServer server(serverRoot);
+    for (const int n : {1, connections}) {
+        QDir().mkpath(serverRoot + QStringLiteral("/quorvis-%1").arg(n));
+        QDir().mkpath(serverRoot + QStringLiteral("/lftp-%1").arg(n));
+    }
+    TLoopbackFtpServer::Options options;
+    options.delayMs = delay;
+    TLoopbackFtpServer server(serverRoot, options);
     if (!server.IsRunning())
         qFatal("%s", qPrintable(server.ErrorString()));
+    std::printf("the server answers %d ms late; Quorvis over 1 and %d connections, lftp serial and --parallel=%d\n", delay,
+                connections, connections);
 
-    TFigures ours;
-    std::optional<TFigures> theirs;
-    Round("first publish, to empty folders:", store, site, server, &ours, &theirs);
+    const TRound first = Round("first publish, to empty folders:", store, site, server, connections);
+    std::printf("  Quorvis %d against lftp serial: %.2f times as fast (goal: 3 or more)\n", connections,
+                first.lftpSerial ? Ratio(first.lftpSerial->seconds, first.parallel.seconds) : 0.0);
+    std::printf("  Quorvis %d against lftp %d: %.2f times as fast (goal: more than 1)\n", connections, connections,
+                first.lftpParallel ? Ratio(first.lftpParallel->seconds, first.parallel.seconds) : 0.0);
+    std::printf("  Quorvis %d against Quorvis 1: %.2f times as fast\n", connections, Ratio(first.serial.seconds, first.parallel.seconds));
 
     // One product's name and price: its page, the category pages that list it
     // and the search page change.
@@ -310,10 +356,16 @@ int main(int argc, char* argv[])
     }
     const QStringList rewritten = Build(store, site, &written);
     std::printf("\nproduct %d changed, rebuilt: %d files changed (%s)\n", changed, written, qPrintable(rewritten.join(QStringLiteral(", "))));
-    Round("republish after the change:", store, site, server, &ours, &theirs);
-    std::printf("  Quorvis sent %d files for %d changed: %s\n", ours.files, written, ours.files == written ? "as it should" : "NOT EQUAL");
-    if (theirs)
-        std::printf("  Quorvis %s fewer commands than lftp (%d against %d)\n", ours.commands < theirs->commands ? "issued" : "did NOT issue",
-                    ours.commands, theirs->commands);
+    const TRound again = Round("republish after the change:", store, site, server, connections);
+    for (const TFigures* ours : {&again.serial, &again.parallel}) {
+        const int n = ours == &again.serial ? 1 : connections;
+        std::printf("  Quorvis %d sent %d files for %d changed: %s\n", n, ours->files, written,
+                    ours->files == written ? "as it should" : "NOT EQUAL");
+        for (const std::optional<TFigures>* theirs : {&again.lftpSerial, &again.lftpParallel})
+            if (*theirs)
+                std::printf("  Quorvis %d %s fewer commands than lftp %d (%d against %d)\n", n,
+                            ours->commands < (*theirs)->commands ? "issued" : "did NOT issue", theirs == &again.lftpSerial ? 1 : connections,
+                            ours->commands, (*theirs)->commands);
+    }
     return 0;
 }

@@ -127,12 +127,20 @@ bool SendPublishedCatalogue(TApp& application, const TArguments& options)
     return true;
 }
 
+// A number of connections from 1 to the most a site takes; 0 for anything else.
+int ConnectionsArgument(const QString& text)
+{
+    bool ok = false;
+    const int connections = text.trimmed().toInt(&ok);
+    return ok && connections >= 1 && connections <= TFTPSite::MaxConnections ? connections : 0;
+}
+
 } // namespace
 
 int TCliCommands::Publish(const QStringList& arguments)
 {
-    const TArguments options = ParseArguments(arguments, {QStringLiteral("site"), QStringLiteral("ca"), QStringLiteral("server"),
-                                                          QStringLiteral("server-ca")},
+    const TArguments options = ParseArguments(arguments, {QStringLiteral("site"), QStringLiteral("ca"), QStringLiteral("connections"),
+                                                          QStringLiteral("server"), QStringLiteral("server-ca")},
                                               {QStringLiteral("all"), QStringLiteral("html-only"), QStringLiteral("images-only")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
@@ -144,6 +152,12 @@ int TCliCommands::Publish(const QStringList& arguments)
     const bool imagesOnly = options.flags.contains(QStringLiteral("images-only"));
     if (htmlOnly && imagesOnly)
         return Refuse(QStringLiteral("--html-only and --images-only leave out each other's files; give one"));
+    int connections = 0;
+    if (options.values.contains(QStringLiteral("connections"))) {
+        connections = ConnectionsArgument(options.values.value(QStringLiteral("connections")));
+        if (connections == 0)
+            return Refuse(QStringLiteral("--connections takes a number from 1 to %1").arg(TFTPSite::MaxConnections));
+    }
     const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
 
     try {
@@ -163,6 +177,8 @@ int TCliCommands::Publish(const QStringList& arguments)
             }
             settings.certificateAuthorities = authority;
         }
+        if (connections > 0)
+            settings.connections = connections;
         settings.userName = qEnvironmentVariable("QUORVIS_FTP_USER");
         settings.password = qEnvironmentVariable("QUORVIS_FTP_PASSWORD");
         // As the upload page: only what changed, or every file of the kinds chosen.
@@ -196,7 +212,7 @@ int TCliCommands::Sites(const QStringList& arguments)
 {
     const TArguments options = ParseArguments(
         arguments, {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("dir"),
-                    QStringLiteral("home"), QStringLiteral("ca")},
+                    QStringLiteral("home"), QStringLiteral("ca"), QStringLiteral("connections")},
         {QStringLiteral("plain"), QStringLiteral("active")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
@@ -207,7 +223,7 @@ int TCliCommands::Sites(const QStringList& arguments)
     if (adding && removing)
         return Refuse(QStringLiteral("sites adds or removes one site at a time"));
     if (!adding && (options.values.size() > (removing ? 1 : 0) || !options.flags.isEmpty()))
-        return Refuse(QStringLiteral("--host, --port, --dir, --home, --plain, --active and --ca go with --add"));
+        return Refuse(QStringLiteral("--host, --port, --dir, --home, --plain, --active, --ca and --connections go with --add"));
     if (adding && options.values.value(QStringLiteral("host")).trimmed().isEmpty())
         return Refuse(QStringLiteral("--add needs --host HOST"));
     int port = 21;
@@ -216,6 +232,12 @@ int TCliCommands::Sites(const QStringList& arguments)
         port = options.values.value(QStringLiteral("port")).toInt(&ok);
         if (!ok)
             port = 0;
+    }
+    int connections = TFTPSite::DefaultConnections;
+    if (options.values.contains(QStringLiteral("connections"))) {
+        connections = ConnectionsArgument(options.values.value(QStringLiteral("connections")));
+        if (connections == 0)
+            return Refuse(QStringLiteral("--connections takes a number from 1 to %1").arg(TFTPSite::MaxConnections));
     }
     const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
 
@@ -242,6 +264,7 @@ int TCliCommands::Sites(const QStringList& arguments)
                 site->SetHomePage(options.values.value(QStringLiteral("home")).trimmed());
                 site->SetUseTLS(!options.flags.contains(QStringLiteral("plain")));
                 site->SetActiveMode(options.flags.contains(QStringLiteral("active")));
+                site->SetConnections(connections);
                 if (options.values.contains(QStringLiteral("ca"))) {
                     const QString authority = QFileInfo(options.values.value(QStringLiteral("ca"))).absoluteFilePath();
                     if (!QFileInfo(authority).isFile())
@@ -266,13 +289,13 @@ int TCliCommands::Sites(const QStringList& arguments)
             return 0;
         }
         // One line a site: name, host, port, folder, encryption, home page, data
-        // connections and certificate file, between tabs.
+        // connections, certificate file and files sent at once, between tabs.
         for (int i = 0; i < sites->Count(); ++i) {
             TRef<TFTPSite> site = sites->Items(i);
             Out(QStringList{TCli::Cell(site->Name()), TCli::Cell(site->Host()), QString::number(site->Port()),
                             TCli::Cell(site->InitialDirectory()), site->UseTLS() ? QStringLiteral("tls") : QStringLiteral("plain"),
                             TCli::Cell(site->HomePage()), site->ActiveMode() ? QStringLiteral("active") : QStringLiteral("passive"),
-                            TCli::Cell(site->AuthorityFile())}
+                            TCli::Cell(site->AuthorityFile()), QString::number(site->Connections())}
                     .join(u'\t'));
         }
         return 0;

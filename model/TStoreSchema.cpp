@@ -259,6 +259,8 @@ QList<TTableDef> MakeStoreTables()
         // a host with a certificate of its own.
         Add(c, L{"ActiveMode"}, Boolean);
         Add(c, L{"AuthorityFile"}, Chars(255));
+        // Files sent at once, each over a connection of its own.
+        Add(c, L{"Connections"}, Integer, 4);
     }
     {
         auto& c = table(QStringLiteral("ProductFiles"));

@@ -11,6 +11,9 @@ public:
 
     static constexpr int MinPort = 1;
     static constexpr int MaxPort = 65535;
+    // Files sent at once, each over a connection of its own.
+    static constexpr int DefaultConnections = 4;
+    static constexpr int MaxConnections = 8;
 
     quint32 ID() const { return Read(Cols().ID); }
     QString Name() const { return Read(Cols().Name); }
@@ -34,6 +37,10 @@ public:
     // Certificates to trust besides the system's, for a host with its own.
     QString AuthorityFile() const { return Read(Cols().AuthorityFile); }
     void SetAuthorityFile(const QString& value) { Write(Cols().AuthorityFile, value); }
+    // Files sent at once (1 to 8); a row without a valid number reads as the default.
+    int Connections() const;
+    // Refuses a number outside 1 to 8 (language string 5230).
+    void SetConnections(int value);
 
     // Deletes the site's row; the item is stale afterwards.
     void Delete() { DeleteRecord(); }
@@ -50,6 +57,7 @@ public:
         TColumn<bool> UseTLS{this, "UseTLS", "UseTLS", P::Boolean};
         TColumn<bool> ActiveMode{this, "ActiveMode", "ActiveMode", P::Boolean};
         TColumn<QString> AuthorityFile{this, "AuthorityFile", "AuthorityFile", P::String};
+        TPublished Connections{this, "Connections", "Connections", P::Integer, &TFTPSite::Connections, &TFTPSite::SetConnections};
     };
     static const Columns& Cols();
 };

@@ -13,6 +13,7 @@ TRef<TFTPSite> TFTPSiteList::BeginAdd()
     site->SetPort(21);
     // Many hosts refuse FTP without encryption, and it keeps the password off the line.
     site->SetUseTLS(true);
+    site->SetConnections(TFTPSite::DefaultConnections);
     return site;
 }
 

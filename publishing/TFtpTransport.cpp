@@ -96,6 +96,11 @@ TFtpTransport::TFtpTransport()
     InitialiseCurl();
 }
 
+void TFtpTransport::Initialise()
+{
+    InitialiseCurl();
+}
+
 TFtpTransport::~TFtpTransport()
 {
     Close();
@@ -111,9 +116,6 @@ void TFtpTransport::Prepare()
         return;
     m_errorBuffer = QByteArray(CURL_ERROR_SIZE + 1, '\0');
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // The component gives every path in full; libcurl never changes folders.
-    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TCallbacks::Header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &TCallbacks::Debug);
@@ -126,6 +128,15 @@ void TFtpTransport::Prepare()
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &TCallbacks::Read);
     curl_easy_setopt(curl, CURLOPT_READDATA, this);
+    SetCommonOptions(curl);
+}
+
+void TFtpTransport::SetCommonOptions(void* handle)
+{
+    CURL* curl = static_cast<CURL*>(handle);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // The component gives every path in full; libcurl never changes folders.
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     // Proxy settings of the environment are not followed: the program's own are kept apart.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -137,29 +148,11 @@ void TFtpTransport::Prepare()
     curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, 60000L);
 }
 
-QByteArray TFtpTransport::Url(const QString& path) const
+void TFtpTransport::SetEndpointOptions(void* handle, const TEndpoint& endpoint, QByteArray& user, QByteArray& password)
 {
-    QString host = m_endpoint.host;
-    if (host.contains(u':') && !host.startsWith(u'['))
-        host = u'[' + host + u']';
-    return "ftp://" + QUrl::toPercentEncoding(host, "[]:") + ':' + QByteArray::number(m_endpoint.port) + '/'
-        + QUrl::toPercentEncoding(path, "/");
-}
-
-bool TFtpTransport::Open(const TEndpoint& endpoint)
-{
-    Close();
-    m_endpoint = endpoint;
-    m_failure = Failure::None;
-    m_error.clear();
-    Prepare();
-    if (!m_curl) {
-        m_failure = Failure::Internal;
-        return false;
-    }
-    CURL* curl = static_cast<CURL*>(m_curl);
-    const QByteArray user = endpoint.userName.toUtf8();
-    const QByteArray password = endpoint.password.toUtf8();
+    CURL* curl = static_cast<CURL*>(handle);
+    user = endpoint.userName.toUtf8();
+    password = endpoint.password.toUtf8();
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, endpoint.connectTimeoutMs)));
@@ -180,6 +173,37 @@ bool TFtpTransport::Open(const TEndpoint& endpoint)
     // cannot read the encrypted PORT command anyway.
     const bool passive = endpoint.passive || endpoint.tls;
     curl_easy_setopt(curl, CURLOPT_FTPPORT, passive ? nullptr : "-");
+}
+
+QByteArray TFtpTransport::Url(const TEndpoint& endpoint, const QString& path)
+{
+    QString host = endpoint.host;
+    if (host.contains(u':') && !host.startsWith(u'['))
+        host = u'[' + host + u']';
+    return "ftp://" + QUrl::toPercentEncoding(host, "[]:") + ':' + QByteArray::number(endpoint.port) + '/'
+        + QUrl::toPercentEncoding(path, "/");
+}
+
+QByteArray TFtpTransport::Url(const QString& path) const
+{
+    return Url(m_endpoint, path);
+}
+
+bool TFtpTransport::Open(const TEndpoint& endpoint)
+{
+    Close();
+    m_endpoint = endpoint;
+    m_failure = Failure::None;
+    m_error.clear();
+    Prepare();
+    if (!m_curl) {
+        m_failure = Failure::Internal;
+        return false;
+    }
+    CURL* curl = static_cast<CURL*>(m_curl);
+    QByteArray user;
+    QByteArray password;
+    SetEndpointOptions(curl, endpoint, user, password);
     curl_easy_setopt(curl, CURLOPT_URL, Url(QString()).constData());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
@@ -311,30 +335,40 @@ void TFtpTransport::Fail(int result, bool connecting)
     m_error = QString::fromUtf8(m_errorBuffer.constData());
     if (m_error.isEmpty())
         m_error = QString::fromUtf8(curl_easy_strerror(code));
-    switch (code) {
+    m_failure = Classify(result, connecting, m_lastVerb == "USER");
+    if (m_aborted || m_readFailed)
+        m_failure = Failure::Lost;
+    if (m_failure == Failure::Lost)
+        Close();
+}
+
+TFtpTransport::Failure TFtpTransport::Classify(int result, bool connecting, bool afterUserName)
+{
+    Failure failure = Failure::None;
+    switch (CURLcode(result)) {
     case CURLE_OPERATION_TIMEDOUT:
-        m_failure = connecting ? Failure::TimedOut : Failure::Lost;
+        failure = connecting ? Failure::TimedOut : Failure::Lost;
         break;
     case CURLE_COULDNT_RESOLVE_HOST:
-        m_failure = Failure::NotResolved;
+        failure = Failure::NotResolved;
         break;
     case CURLE_COULDNT_CONNECT:
-        m_failure = connecting ? Failure::CannotConnect : Failure::Lost;
+        failure = connecting ? Failure::CannotConnect : Failure::Lost;
         break;
     case CURLE_LOGIN_DENIED:
-        m_failure = m_lastVerb == "USER" ? Failure::UserRefused : Failure::LoginRefused;
+        failure = afterUserName ? Failure::UserRefused : Failure::LoginRefused;
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-        m_failure = Failure::CertificateRefused;
+        failure = Failure::CertificateRefused;
         break;
     case CURLE_USE_SSL_FAILED:
-        m_failure = Failure::NoTls;
+        failure = Failure::NoTls;
         break;
     case CURLE_OUT_OF_MEMORY:
     case CURLE_FAILED_INIT:
-        m_failure = Failure::Internal;
+        failure = Failure::Internal;
         break;
     // The server said no to this transfer; libcurl keeps the connection.
     case CURLE_UPLOAD_FAILED:
@@ -346,29 +380,34 @@ void TFtpTransport::Fail(int result, bool connecting)
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_ACCEPT_FAILED:
     case CURLE_FTP_ACCEPT_TIMEOUT:
-        m_failure = connecting ? Failure::CannotConnect : Failure::Refused;
+        failure = connecting ? Failure::CannotConnect : Failure::Refused;
         break;
     default:
-        m_failure = connecting ? Failure::CannotConnect : Failure::Lost;
+        failure = connecting ? Failure::CannotConnect : Failure::Lost;
         break;
     }
-    if (m_aborted || m_readFailed)
-        m_failure = Failure::Lost;
-    if (m_failure == Failure::Lost)
-        Close();
+    return failure;
 }
 
-void TFtpTransport::HeaderLine(const QByteArray& line)
+int TFtpTransport::FinalReplyCode(const QByteArray& line)
 {
-    m_partialReply += line;
     const QByteArray trimmed = line.trimmed();
     // The last line of a reply is its code and a blank; earlier lines of a
     // reply of several lines have a hyphen after the code, or no code.
     if (trimmed.size() < 3 || !std::isdigit(uchar(trimmed[0])) || !std::isdigit(uchar(trimmed[1]))
         || !std::isdigit(uchar(trimmed[2])) || (trimmed.size() > 3 && trimmed[3] != ' '))
+        return 0;
+    return trimmed.left(3).toInt();
+}
+
+void TFtpTransport::HeaderLine(const QByteArray& line)
+{
+    m_partialReply += line;
+    const int code = FinalReplyCode(line);
+    if (code == 0)
         return;
     m_lastReply = QString::fromUtf8(m_partialReply).trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_lastReplyCode = trimmed.left(3).toInt();
+    m_lastReplyCode = code;
     m_partialReply.clear();
     if (m_connecting && m_greeting.isEmpty())
         m_greeting = m_lastReply;

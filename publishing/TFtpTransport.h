@@ -95,6 +95,18 @@ public:
     // The commands sent, newest last (a short history, passwords hidden).
     const QStringList& RecentCommands() const { return m_recentCommands; }
 
+    // Sets libcurl up for the program, once; every transport does it itself.
+    static void Initialise();
+    // What the transfers of several connections at once share with this one.
+    static void SetCommonOptions(void* curl);
+    // The login and the encryption; user and password hold the texts libcurl points to.
+    static void SetEndpointOptions(void* curl, const TEndpoint& endpoint, QByteArray& user, QByteArray& password);
+    static QByteArray Url(const TEndpoint& endpoint, const QString& path);
+    // A libcurl result as a failure; afterUserName when the server answered the user name last.
+    static Failure Classify(int curlCode, bool connecting, bool afterUserName);
+    // The code of a reply's last line; 0 for any other line.
+    static int FinalReplyCode(const QByteArray& line);
+
 private:
     struct TCallbacks;
     friend struct TCallbacks;

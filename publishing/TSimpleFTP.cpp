@@ -177,16 +177,7 @@ bool TSimpleFTP::Connect()
         } else if (!UsableHost(HostName())) {
             error = ErrNameNotResolved;
         } else {
-            TFtpTransport::TEndpoint endpoint;
-            endpoint.host = HostName().trimmed();
-            endpoint.port = Port();
-            endpoint.userName = UserName();
-            endpoint.password = Password();
-            endpoint.passive = m_passive;
-            endpoint.tls = m_useTLS;
-            endpoint.certificateAuthorities = m_certificateAuthorities;
-            endpoint.connectTimeoutMs = int(qMin<unsigned>(ConnectTimeout(), 24u * 3600u * 1000u));
-            endpoint.attempts = int(qMax(1u, qMin(ConnectRetries(), 100u)));
+            const TFtpTransport::TEndpoint endpoint = Endpoint();
             m_serverDir.clear();
             bool opened = false;
             {
@@ -228,6 +219,21 @@ bool TSimpleFTP::Connect()
     CloseInternetHandle();
     RaiseConnectionError(error);
     return false;
+}
+
+TFtpTransport::TEndpoint TSimpleFTP::Endpoint() const
+{
+    TFtpTransport::TEndpoint endpoint;
+    endpoint.host = HostName().trimmed();
+    endpoint.port = Port();
+    endpoint.userName = UserName();
+    endpoint.password = Password();
+    endpoint.passive = m_passive;
+    endpoint.tls = m_useTLS;
+    endpoint.certificateAuthorities = m_certificateAuthorities;
+    endpoint.connectTimeoutMs = int(qMin<unsigned>(ConnectTimeout(), 24u * 3600u * 1000u));
+    endpoint.attempts = int(qMax(1u, qMin(ConnectRetries(), 100u)));
+    return endpoint;
 }
 
 bool TSimpleFTP::Disconnect()

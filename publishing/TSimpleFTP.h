@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TFtpTransport.h"
 #include "TWinInetControl.h"
 
 #include <QString>
@@ -78,6 +79,10 @@ public:
     // Whether the server has the file (its modification time can be asked);
     // false too when it cannot be asked.
     bool FileExists(const QString& remoteFile);
+
+    // The server, the login and the connection settings as this component
+    // uses them, for connections of its own beside this one.
+    TFtpTransport::TEndpoint Endpoint() const;
 
     const TFTPProgressInfo& ProgressInfo() const { return m_progress; }
     TFTPProgressInfo& ProgressInfo() { return m_progress; }

@@ -2,6 +2,7 @@
 
 #include "TFTPSite.h"
 #include "TFTPSites.h"
+#include "TFtpTransfers.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
 #include "TSiteOutput.h"
@@ -51,6 +52,7 @@ TUploadSettings TUploadSettings::ForSite(const TFTPSite& site, const QString& lo
     settings.useTLS = site.UseTLS();
     settings.passive = !site.ActiveMode();
     settings.certificateAuthorities = site.AuthorityFile();
+    settings.connections = site.Connections();
     settings.localRoot = localRoot;
     return settings;
 }
@@ -148,6 +150,8 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
     m_cancelled = false;
     m_connectionLost = false;
     m_rootPath.clear();
+    m_pending.clear();
+    m_transferCommands = 0;
     const int commandsBefore = m_client.CommandsSent();
     const qint64 bytesBefore = m_client.BytesSent();
     const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(settings.localRoot));
@@ -212,7 +216,8 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
                 top.path = m_rootPath;
             }
             Walk(localRoot, top, QString());
-            RemoveGone();
+            SendPending();
+            RemoveGone(Gone());
         } catch (const EQuorvisError& e) {
             // Whatever ended the walk is told, and counts: the upload did not finish.
             Log(e.Message());
@@ -235,8 +240,8 @@ TUploadSummary TSiteUpload::Run(const TUploadSettings& settings)
     m_summary.connectionLost = m_connectionLost;
     if (m_connectionLost && m_summary.errors == 0)
         ++m_summary.errors;
-    m_summary.commands = m_client.CommandsSent() - commandsBefore;
-    m_summary.bytesSent = m_client.BytesSent() - bytesBefore;
+    m_summary.commands = m_client.CommandsSent() - commandsBefore + m_transferCommands;
+    m_summary.bytesSent += m_client.BytesSent() - bytesBefore;
     if (!m_cancelled && !m_summary.connectFailed) {
         if (m_summary.errors == 0)
             TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(920));
@@ -300,15 +305,13 @@ void TSiteUpload::Walk(const QString& localFolder, TFolder& remote, const QStrin
                 ++m_summary.failed;
                 continue;
             }
-            Log(LangStr(918) + QDir::toNativeSeparators(local) + name);
-            // Named in full, so the file lands in its folder wherever the server is.
-            if (m_client.PutFile(file.absoluteFilePath(), remote.path + name)) {
-                m_files.RecordUpload(relative, m_settings.siteID, time);
-                ++m_summary.sent;
-                if (onFileSent)
-                    onFileSent(QString(relative).replace(u'\\', u'/'), file.size());
-                CommitIfDue(false);
-            }
+            // Named in full, so the file lands in its folder whichever
+            // connection sends it; from the site's folder when the server
+            // did not say where that is.
+            QString remoteName = remote.path + name;
+            if (m_rootPath.isEmpty() && !m_settings.remoteRoot.trimmed().isEmpty())
+                remoteName = m_client.AddSlash(m_settings.remoteRoot.trimmed()) + remoteName;
+            m_pending.append({relative, file.absoluteFilePath(), remoteName, time});
         } catch (const EQuorvisError& e) {
             Log(e.Message());
             Log(m_client.LastResponseText());
@@ -450,16 +453,95 @@ void TSiteUpload::EnterRoot(const QString& root)
     }
 }
 
-void TSiteUpload::RemoveGone()
+void TSiteUpload::SendPending()
 {
-    if (Stopped())
+    if (m_pending.isEmpty() || Stopped())
         return;
-    const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(m_settings.localRoot));
-    const QStringList names = m_files.UploadedNames(m_settings.siteID);
-    const QSet<QString> takenAway(m_takenAway.cbegin(), m_takenAway.cend());
-    for (const QString& name : names) {
-        if (Stopped())
+    const int connections = int(qMin<qsizetype>(qBound(1, m_settings.connections, 8), m_pending.size()));
+    Log(LangStr(5228).arg(m_pending.size()).arg(connections));
+    // The site's connection rests while the files travel; its closing is the
+    // upload's own, not a lost connection.
+    const TFtpTransport::TEndpoint endpoint = m_client.Endpoint();
+    m_connectionOpen = false;
+    m_client.Disconnect();
+    if (m_cancelled)
+        return;
+
+    QList<TFtpTransfers::TFile> files;
+    files.reserve(m_pending.size());
+    for (const TPendingFile& file : m_pending)
+        files.append({file.local, file.remote});
+    TFtpTransfers transfers(endpoint, connections);
+    transfers.onIdle = [this] { m_client.ProcessMessages(); };
+    transfers.abortRequested = [this] { return m_cancelled; };
+    transfers.onStarted = [this](int index) {
+        const TPendingFile& file = m_pending.at(index);
+        Log(LangStr(918) + QDir::toNativeSeparators(file.local));
+        if (onFileLabel)
+            onFileLabel(LangStr(918) + QFileInfo(file.local).fileName());
+    };
+    transfers.onFewerConnections = [this](int left, const QString& reply) { Log(LangStr(5229).arg(left).arg(reply)); };
+    transfers.onFinished = [this](int index, const TFtpTransfers::TResult& result) {
+        const TPendingFile& file = m_pending.at(index);
+        if (result.sent) {
+            m_files.RecordUpload(file.relative, m_settings.siteID, file.time);
+            ++m_summary.sent;
+            m_summary.bytesSent += result.bytes;
+            if (onFileSent)
+                onFileSent(QString(file.relative).replace(u'\\', u'/'), result.bytes);
+            CommitIfDue(false);
             return;
+        }
+        // A file that did not arrive keeps its old record, so that the next
+        // upload sends it again; the other connections go on.
+        ++m_summary.errors;
+        ++m_summary.failed;
+        Log(QStringLiteral("Error putting %1 to %2").arg(file.local, file.remote));
+        if (m_cancelled)
+            return;
+        Log(result.reply.isEmpty() || result.failure == TFtpTransport::Failure::Local ? result.error : result.reply);
+    };
+    transfers.Run(files);
+    const bool lost = transfers.ConnectionLost() || transfers.ConnectFailed();
+    transfers.Close();
+    m_transferCommands += transfers.CommandsSent();
+    if (onFileLabel)
+        onFileLabel(QString());
+    if (lost && !m_cancelled) {
+        // The upload stops there: what did not arrive goes next time.
+        Log(LangStr(919));
+        m_connectionLost = true;
+    }
+}
+
+bool TSiteUpload::Reconnect()
+{
+    if (m_client.State() == TWinInetState::wsConnected)
+        return true;
+    try {
+        // Straight back into the site's folder, named as it was entered.
+        m_client.SetRemoteDir(m_rootPath.isEmpty() ? m_settings.remoteRoot.trimmed() : m_rootPath);
+        m_connectionOpen = true;
+        m_client.Connect();
+        return true;
+    } catch (const EQuorvisError& e) {
+        Log(e.Message());
+        Log(m_client.LastResponseText());
+        ++m_summary.errors;
+        m_connectionOpen = false;
+        m_connectionLost = true;
+    }
+    return false;
+}
+
+QStringList TSiteUpload::Gone() const
+{
+    QStringList gone;
+    if (Stopped())
+        return gone;
+    const QString localRoot = TSimpleFTP::AddLocalSlash(QDir::cleanPath(m_settings.localRoot));
+    const QSet<QString> takenAway(m_takenAway.cbegin(), m_takenAway.cend());
+    for (const QString& name : m_files.UploadedNames(m_settings.siteID)) {
         // Only what this website put on this site, inside the site's folder,
         // and of the kinds this upload deals with.
         if (!Included(name))
@@ -469,6 +551,19 @@ void TSiteUpload::RemoveGone()
         // here (a folder deleted by hand) stays on the server.
         if (QFileInfo::exists(localRoot + path) || !takenAway.contains(path))
             continue;
+        gone.append(name);
+    }
+    return gone;
+}
+
+void TSiteUpload::RemoveGone(const QStringList& names)
+{
+    if (names.isEmpty() || Stopped() || !Reconnect())
+        return;
+    for (const QString& name : names) {
+        if (Stopped())
+            return;
+        const QString path = QString(name).replace(u'\\', u'/');
         const QString remote = m_rootPath.isEmpty() ? path : m_rootPath + path;
         Log(LangStr(5206).arg(remote));
         try {

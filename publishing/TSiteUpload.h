@@ -2,6 +2,8 @@
 
 #include "TSimpleFTP.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,8 @@ struct TUploadSettings
     bool onlyChanged = true;
     bool includeHtml = true;
     bool includeImages = true;
+    // Files sent at once, each over a connection of its own (1 to 8).
+    int connections = 4;
 
     // The site's server and folder; the caller adds the credentials and the options.
     static TUploadSettings ForSite(const TFTPSite& site, const QString& localRoot);
@@ -54,15 +58,18 @@ struct TUploadSummary
 };
 
 // The upload of a site build to one FTP site: connect, walk the build folder
-// (in each folder its files first, then its sub-folders, depth first), send
-// what the options ask for, remember each file the server confirmed, remove
-// from the server the files this website put there that the build no longer
-// has, and end with the message the merchant sees (TMessenger).
+// (in each folder its files first, then its sub-folders, depth first), make
+// the folders the files to send go into, send what the options ask for over
+// several connections at once, remember each file the server confirmed,
+// remove from the server the files the build took away, and end with the
+// message the merchant sees (TMessenger).
 //
 // A file counts as uploaded, and its time is recorded, only when the server
 // has confirmed the whole transfer, so an interrupted upload sends again
-// exactly what did not arrive. Folders on the server are made when the first
-// file to go into them is sent.
+// exactly what did not arrive. Every folder is made, on the site's own
+// connection, before any file is sent; that connection rests while the files
+// travel (a host that allows few connections per user gets them all for the
+// files) and is made again for the removals.
 class TSiteUpload
 {
 public:
@@ -93,6 +100,13 @@ public:
 
 private:
     struct TFolder;
+    struct TPendingFile
+    {
+        QString relative;  // as the upload records name it
+        QString local;
+        QString remote;
+        QDateTime time;
+    };
 
     void Log(const QString& line);
     bool Stopped() const { return m_cancelled || m_connectionLost; }
@@ -103,7 +117,12 @@ private:
     QString MakeFolder(const QString& name);
     // Changes into the site's folder, making it (and the folders above it) when missing.
     void EnterRoot(const QString& root);
-    void RemoveGone();
+    void SendPending();
+    // The recorded files the build took away, to be removed from the server.
+    QStringList Gone() const;
+    void RemoveGone(const QStringList& names);
+    // The site's connection again, in the site's folder, after the files were sent.
+    bool Reconnect();
     void CommitIfDue(bool force);
     void ClientConnected();
     void ClientDisconnected();
@@ -115,6 +134,8 @@ private:
     TUploadSettings m_settings;
     TUploadSummary m_summary;
     QStringList m_takenAway; // the files the builds took away, by the build folder's list
+    QList<TPendingFile> m_pending;
+    int m_transferCommands = 0;
     QString m_rootPath;     // the remote root in full ("/public_html/"); empty when the server did not say
     bool m_cancelled = false;
     bool m_connectionOpen = false;

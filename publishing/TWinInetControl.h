@@ -112,13 +112,13 @@ public:
     QString StateText(TWinInetState state) const;
     // The server's words for the last thing it answered.
     QString LastResponseText() const;
+    // Lets the program's windows work while a call waits.
+    void ProcessMessages();
 
 protected:
     virtual void UpdateQuickProgress() = 0;
     virtual void RaiseConnectionError(int errorCode);
     virtual void HandleStatus(int status, qint64 info);
-    // Lets the program's windows work while a call waits.
-    void ProcessMessages();
 
     TFtpTransport* InternetHandle() const { return m_internet.get(); }
     void CloseInternetHandle();

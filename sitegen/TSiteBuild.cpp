@@ -129,7 +129,7 @@ void TSiteBuild::WriteSitemap(TSiteBuildSummary& summary)
 {
     const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
     if (shop.isEmpty()) {
-        summary.notes.append(LangStr(5226));
+        summary.notes.append(LangStr(5231));
         return;
     }
     QList<TSitemap::TPage> pages;

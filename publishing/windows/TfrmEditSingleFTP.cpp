@@ -73,6 +73,10 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     btnAuthorityFile = new QPushButton(this);
     btnAuthorityFile->setObjectName(QStringLiteral("btnAuthorityFile"));
     connect(btnAuthorityFile, &QPushButton::clicked, this, &TfrmEditSingleFTP::btnAuthorityFileClick);
+    spnConnections = new QSpinBox(this);
+    spnConnections->setObjectName(QStringLiteral("spnConnections"));
+    spnConnections->setRange(1, TFTPSite::MaxConnections);
+    lblConnections = Label(this, "lblConnections", spnConnections);
 
     auto* okCancel = new TOkCancelButtons(this);
     btnOK = okCancel->btnOK;
@@ -95,7 +99,9 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     authority->addWidget(edtAuthorityFile, 1);
     authority->addWidget(btnAuthorityFile);
     fields->addWidget(lblAuthorityFile, row, 0);
-    fields->addLayout(authority, row, 1);
+    fields->addLayout(authority, row++, 1);
+    fields->addWidget(lblConnections, row, 0);
+    fields->addWidget(spnConnections, row++, 1, Qt::AlignLeft);
     fields->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -112,6 +118,7 @@ TfrmEditSingleFTP::TfrmEditSingleFTP(TFTPSite& site, QWidget* parent)
     chkUseTLS->setChecked(site.UseTLS());
     chkActiveMode->setChecked(site.ActiveMode());
     edtAuthorityFile->setText(QDir::toNativeSeparators(site.AuthorityFile()));
+    spnConnections->setValue(site.Connections());
 
     FormResourceManager = new TFormResourceManager(this);
     FormResourceManager->setObjectName(QStringLiteral("FormResourceManager"));
@@ -133,6 +140,8 @@ void TfrmEditSingleFTP::FormResourceManagerResourceChange()
     lblAuthorityFile->setText(LangStr(5223) + u':');
     edtAuthorityFile->setToolTip(LangStr(5224));
     btnAuthorityFile->setText(LangStr(278));
+    lblConnections->setText(LangStr(5226) + u':');
+    spnConnections->setToolTip(LangStr(5227));
 }
 
 void TfrmEditSingleFTP::btnAuthorityFileClick()
@@ -153,6 +162,7 @@ void TfrmEditSingleFTP::btnOKClick()
         m_site.SetHomePage(edtHomePage->text().trimmed());
         m_site.SetUseTLS(chkUseTLS->isChecked());
         m_site.SetActiveMode(chkActiveMode->isChecked());
+        m_site.SetConnections(spnConnections->value());
         // A file that is not there would fail every upload to the site: said now.
         const QString authority = QDir::fromNativeSeparators(edtAuthorityFile->text().trimmed());
         if (!authority.isEmpty() && !QFileInfo(authority).isFile())

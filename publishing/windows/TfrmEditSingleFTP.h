@@ -12,7 +12,8 @@ class TFormResourceManager;
 
 // The site editor: the name, server, port, remote folder and home page of one
 // FTP site, whether its connection is encrypted, whether its data connections
-// are active, and a file of certificates to trust for a host with its own.
+// are active, a file of certificates to trust for a host with its own, and
+// how many files are sent at once.
 // OK writes them into the site (which the caller then saves); Cancel leaves it alone.
 class TfrmEditSingleFTP : public QDialog
 {
@@ -36,6 +37,8 @@ public:
     QLabel* lblAuthorityFile = nullptr;
     QLineEdit* edtAuthorityFile = nullptr;
     QPushButton* btnAuthorityFile = nullptr;
+    QLabel* lblConnections = nullptr;
+    QSpinBox* spnConnections = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 

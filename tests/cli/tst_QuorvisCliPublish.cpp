@@ -36,6 +36,7 @@ private slots:
     void emptiedSiteIsRefusedAndTheShopStays();
     void dataConnectionsArePassiveUnlessTheSiteSaysActive();
     void hostWithItsOwnCertificateIsTrustedByItsFile();
+    void filesGoOverTheConnectionsTheSiteOrTheCommandSays();
 
 private:
     using TRun = TCliRun;
@@ -113,6 +114,12 @@ void tst_QuorvisCliPublish::wrongUseIsRefused_data()
     QTest::newRow("host without add") << QStringList({"sites", "WEBSITE", "--host", "h"}) << 2 << "go with --add";
     QTest::newRow("port out of range") << QStringList({"sites", "WEBSITE", "--add", "Shop", "--host", "h", "--port", "70000"}) << 1
                                        << LangStr(5205).arg(70000);
+    QTest::newRow("no connections") << QStringList({"publish", "WEBSITE", "--site", "x", "--connections", "0"}) << 2
+                                    << "--connections takes a number from 1 to 8";
+    QTest::newRow("too many connections") << QStringList({"sites", "WEBSITE", "--add", "Shop", "--host", "h", "--connections", "9"})
+                                          << 2 << "--connections takes a number from 1 to 8";
+    QTest::newRow("connections in words") << QStringList({"publish", "WEBSITE", "--site", "x", "--connections", "four"}) << 2
+                                          << "--connections takes a number from 1 to 8";
     QTest::newRow("remove what is not there") << QStringList({"sites", "WEBSITE", "--remove", "Shop"}) << 1
                                               << "the website has no FTP sites";
 }
@@ -138,7 +145,7 @@ void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
     QVERIFY2(run.code == 0, qPrintable(run.err));
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Backup"), QStringLiteral("--host"),
                QStringLiteral("ftp.backup.example"), QStringLiteral("--port"), QStringLiteral("2121"), QStringLiteral("--plain"),
-               QStringLiteral("--active")});
+               QStringLiteral("--active"), QStringLiteral("--connections"), QStringLiteral("2")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("backup"), QStringLiteral("--host"),
                QStringLiteral("ftp.other.example")});
@@ -147,8 +154,8 @@ void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
 
     run = Cli({QStringLiteral("sites"), m_website});
     QCOMPARE(run.code, 0);
-    QCOMPARE(run.out, QStringLiteral("Shop host\tftp.shop.example\t21\t/public_html\ttls\thttps://shop.example/\tpassive\t\n"
-                                     "Backup\tftp.backup.example\t2121\t\tplain\t\tactive\t\n"));
+    QCOMPARE(run.out, QStringLiteral("Shop host\tftp.shop.example\t21\t/public_html\ttls\thttps://shop.example/\tpassive\t\t4\n"
+                                     "Backup\tftp.backup.example\t2121\t\tplain\t\tactive\t\t2\n"));
     // The site has its upload column, as one added in the window has.
     {
         TApp app(m_env.SettingsFile());
@@ -158,7 +165,7 @@ void tst_QuorvisCliPublish::sitesAreAddedListedAndRemoved()
     }
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("SHOP HOST")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
-    QCOMPARE(Cli({QStringLiteral("sites"), m_website}).out, QStringLiteral("Backup\tftp.backup.example\t2121\t\tplain\t\tactive\t\n"));
+    QCOMPARE(Cli({QStringLiteral("sites"), m_website}).out, QStringLiteral("Backup\tftp.backup.example\t2121\t\tplain\t\tactive\t\t2\n"));
 }
 
 void tst_QuorvisCliPublish::publishSendsWhatChangedAndSaysSo()
@@ -313,13 +320,16 @@ void tst_QuorvisCliPublish::dataConnectionsArePassiveUnlessTheSiteSaysActive()
     QVERIFY(asked({"EPSV", "PASV"}) > 0);
     QCOMPARE(asked({"EPRT", "PORT"}), 0);
 
-    // A server that cannot do passive transfers: the site says active.
+    // A server that cannot do passive transfers: the site says active (over
+    // one connection: the test server loses track of active data connections
+    // made at the same moment on several).
     QVERIFY(QDir(m_serverRoot + QStringLiteral("/shop")).removeRecursively());
     QDir(m_serverRoot).mkpath(QStringLiteral("shop"));
     QVERIFY(Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("Loopback")}).code == 0);
     run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Active"), QStringLiteral("--host"),
                QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server.Port()), QStringLiteral("--dir"),
-               QStringLiteral("/shop"), QStringLiteral("--plain"), QStringLiteral("--active")});
+               QStringLiteral("/shop"), QStringLiteral("--plain"), QStringLiteral("--active"), QStringLiteral("--connections"),
+               QStringLiteral("1")});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     server.ClearCommands();
     run = Cli({QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Active"), QStringLiteral("--all")},
@@ -354,7 +364,7 @@ void tst_QuorvisCliPublish::hostWithItsOwnCertificateIsTrustedByItsFile()
     QVERIFY(Cli({QStringLiteral("sites"), m_website, QStringLiteral("--remove"), QStringLiteral("Own")}).code == 0);
     run = Cli(add + QStringList{QStringLiteral("--ca"), server.CertificateFile()});
     QVERIFY2(run.code == 0, qPrintable(run.err));
-    QVERIFY(Cli({QStringLiteral("sites"), m_website}).out.endsWith(QStringLiteral("\tpassive\t") + server.CertificateFile() + u'\n'));
+    QVERIFY(Cli({QStringLiteral("sites"), m_website}).out.endsWith(QStringLiteral("\tpassive\t") + server.CertificateFile() + QStringLiteral("\t4\n")));
     QFile::remove(m_serverRoot + QStringLiteral("/shop/index.htm"));
     run = Cli(publish + QStringList{QStringLiteral("--all")}, server.UserName(), server.Password());
     QVERIFY2(run.code == 0, qPrintable(run.err));
@@ -363,6 +373,54 @@ void tst_QuorvisCliPublish::hostWithItsOwnCertificateIsTrustedByItsFile()
     run = Cli(publish + QStringList{QStringLiteral("--ca"), QStringLiteral("/no/such/authority.pem")}, server.UserName(), server.Password());
     QCOMPARE(run.code, 1);
     QVERIFY(run.err.contains(QStringLiteral("--ca names no file")));
+}
+
+void tst_QuorvisCliPublish::filesGoOverTheConnectionsTheSiteOrTheCommandSays()
+{
+    TLoopbackFtpServer::Options options;
+    options.refuse = QStringLiteral("index.htm");
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    TRun run = Cli({QStringLiteral("sites"), m_website, QStringLiteral("--add"), QStringLiteral("Two"), QStringLiteral("--host"),
+                    QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server.Port()), QStringLiteral("--dir"),
+                    QStringLiteral("/shop"), QStringLiteral("--plain"), QStringLiteral("--connections"), QStringLiteral("2")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList local = FilesUnder(m_site);
+    const QStringList publish{QStringLiteral("publish"), m_website, QStringLiteral("--site"), QStringLiteral("Two")};
+
+    // The site's two connections; the refused file fails alone, and the status says so.
+    run = Cli(publish, server.UserName(), server.Password());
+    QCOMPARE(run.code, 1);
+    QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + 2);
+    QVERIFY(run.out.endsWith(QStringLiteral("sent %1, skipped 0, failed 1\n").arg(local.size() - 1)));
+    QVERIFY(run.err.contains(QStringLiteral("550 The test server refuses this file.")));
+    QStringList arrived = run.out.split(u'\n', Qt::SkipEmptyParts);
+    arrived.removeLast();
+    arrived.sort();
+    QStringList others = local;
+    others.removeOne(QStringLiteral("index.htm"));
+    QCOMPARE(arrived, others);
+    for (const QString& name : others)
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/") + name), ReadTestFile(m_site + name));
+
+    // One connection for this upload: only the refused file goes again.
+    server.ClearCommands();
+    run = Cli(publish + QStringList{QStringLiteral("--connections"), QStringLiteral("1")}, server.UserName(), server.Password());
+    QCOMPARE(run.code, 1);
+    QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + 1);
+    QCOMPARE(server.Commands(QStringLiteral("STOR")), QStringList({"STOR /shop/index.htm"}));
+
+    // All eight for a full upload.
+    server.ClearCommands();
+    run = Cli(publish + QStringList{QStringLiteral("--connections"), QStringLiteral("8"), QStringLiteral("--images-only")},
+              server.UserName(), server.Password());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    int notPages = 0;
+    for (const QString& name : local)
+        notPages += QFileInfo(name).suffix().contains(QLatin1String("htm")) ? 0 : 1;
+    QVERIFY(notPages > 8);
+    QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + 8);
+    QCOMPARE(server.Commands(QStringLiteral("STOR")).size(), notPages);
 }
 
 QTEST_MAIN(tst_QuorvisCliPublish)

@@ -176,9 +176,12 @@ void tst_StoreSchema::secondAttachChangesNothing()
 
 void tst_StoreSchema::columnsAddedWithTheirFirstValues()
 {
-    auto db = Attach(MakeStore(QStringLiteral("s"), FirstRelease()));
+    auto db = Attach(MakeStore(QStringLiteral("s"), FirstRelease() + QStringList{
+        QStringLiteral("INSERT INTO FTPSites (FTPSiteID, FTPSiteName, Host, Port) VALUES (1, 'Host', 'ftp.example.com', '21')")}));
     QVERIFY(db);
     QCOMPARE(db->Scalar("SELECT LanguageID FROM MerchantSettings"), QVariant(qint64(3081)));
+    // A site of an earlier release sends as many files at once as a new one.
+    QCOMPARE(db->Scalar("SELECT Connections FROM FTPSites"), QVariant(qint64(4)));
     QCOMPARE(db->Scalar("SELECT SecureServerActive FROM MerchantSettings"), QVariant(qint64(1)));
     QCOMPARE(db->Scalar("SELECT MerchantName FROM MerchantSettings"), QVariant(QStringLiteral("Rosehill Nursery")));
     QCOMPARE(db->Scalar("SELECT COUNT(*) FROM CustomerOrders WHERE OrderStatus = 0 AND Exported = 0"), QVariant(qint64(4)));

@@ -54,6 +54,11 @@ private slots:
     void refusedRemovalIsAFailureAndTriedAgain();
     void credentialsWithLineBreaksNeverReachTheServer_data();
     void credentialsWithLineBreaksNeverReachTheServer();
+    void filesGoOverSeveralConnections_data();
+    void filesGoOverSeveralConnections();
+    void cancelMidwayRecordsOnlyConfirmedFiles();
+    void serverTakingFewerConnectionsGetsFewer();
+    void fileGoneBeforeItsTurnFailsAlone();
 
 private:
     TUploadSettings Settings(const TLoopbackFtpServer& server) const;
@@ -367,7 +372,15 @@ void tst_TSiteUpload::refusedFileIsReportedAndSentNextTime()
         QCOMPARE(m_log.at(at + 1), QStringLiteral("550 The test server refuses this file."));
         // The files after the refused one went on.
         QVERIFY(QFileInfo::exists(m_serverRoot + QStringLiteral("/shop/prod6.htm")));
-        QVERIFY(!m_app->UploadFiles()->UploadedNames(m_siteID).contains(QStringLiteral("prod5.htm")));
+        // The refusal on one connection marks no other connection's file.
+        QStringList recorded = m_app->UploadFiles()->UploadedNames(m_siteID);
+        recorded.sort();
+        QStringList others = local;
+        others.removeOne(QStringLiteral("prod5.htm"));
+        for (QString& name : others)
+            name.replace(u'/', u'\\');
+        others.sort();
+        QCOMPARE(recorded, others);
     }
     TLoopbackFtpServer server(m_serverRoot);
     QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
@@ -403,13 +416,16 @@ void tst_TSiteUpload::droppedConnectionLeavesTheFileForNextTime()
         QVERIFY(server.Commands().contains(QStringLiteral("DROPPED big-picture.jpg")));
         const qint64 partial = QFileInfo(m_serverRoot + QStringLiteral("/shop/big-picture.jpg")).size();
         QVERIFY(partial > 0 && partial < picture.size());
-        // The walk stopped there: nothing after the cut-off file was tried.
+        // The upload stopped there: the other connections finished the files
+        // they had begun, every one of them recorded, and began no other; no
+        // connection logged in again.
         const QStringList stored = Sent(server, false);
-        QCOMPARE(stored.last(), QStringLiteral("big-picture.jpg"));
-        QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1);
+        QVERIFY(stored.contains(QStringLiteral("big-picture.jpg")));
+        QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + 4);
         const QStringList recorded = m_app->UploadFiles()->UploadedNames(m_siteID);
         QCOMPARE(recorded.size(), stored.size() - 1);
         QVERIFY(!recorded.contains(QStringLiteral("big-picture.jpg")));
+        QCOMPARE(summary.sent, recorded.size());
         for (const QString& name : local)
             if (!stored.contains(name) || name == QLatin1String("big-picture.jpg"))
                 notArrived.append(name);
@@ -447,7 +463,8 @@ void tst_TSiteUpload::cancelStopsWithoutClosingMessage()
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(!m_app->UploadFiles()->UploadedNames(m_siteID).contains(QStringLiteral("big.jpg")));
     QVERIFY(QFileInfo(m_serverRoot + QStringLiteral("/shop/big.jpg")).size() < picture.size());
-    QVERIFY(Sent(server).last() == QStringLiteral("big.jpg"));
+    // Nothing began after the Cancel: at most the files of the other connections.
+    QVERIFY(Sent(server).size() <= Sent(server, false).indexOf(QStringLiteral("big.jpg")) + 4);
 
     server.ClearCommands();
     QVERIFY(Publish(Settings(server)).Succeeded());
@@ -649,6 +666,167 @@ void tst_TSiteUpload::credentialsWithLineBreaksNeverReachTheServer()
     }
     QVERIFY2(server.Commands().isEmpty(), qPrintable(server.Commands().join(u'\n')));
     QVERIFY(ServerFiles().isEmpty());
+}
+
+void tst_TSiteUpload::filesGoOverSeveralConnections_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("one") << 1 << true;
+    QTest::newRow("eight") << 8 << true;
+    // Active, over one connection only: the test server loses track of
+    // active data connections made at the same moment on several connections
+    // (lftp's mirror --parallel stalls on it the same way).
+    QTest::newRow("one, active") << 1 << false;
+}
+
+void tst_TSiteUpload::filesGoOverSeveralConnections()
+{
+    QFETCH(int, connections);
+    QFETCH(bool, passive);
+    // Files in folders two deep, one with a name an address must escape,
+    // and a folder left empty, beside the build's own.
+    WriteTestFile(m_site + QStringLiteral("files/manuals/über 50% #1?.pdf"), "manual ü");
+    WriteTestFile(m_site + QStringLiteral("files/manuals/a.pdf"), "manual a");
+    WriteTestFile(m_site + QStringLiteral("files/manuals/b.pdf"), "manual b");
+    QVERIFY(QDir().mkpath(m_site + QStringLiteral("empty")));
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    TUploadSettings settings = Settings(server);
+    QCOMPARE(settings.connections, 4);
+    settings.connections = connections;
+    settings.passive = passive;
+    const QStringList local = SiteFiles();
+    const TUploadSummary first = Publish(settings);
+    QVERIFY2(first.Succeeded(), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(ServerFiles(), local);
+    for (const QString& name : local)
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/") + name), ReadTestFile(m_site + name));
+    // Each file once, each recorded, and told as it arrived.
+    QCOMPARE(Sent(server), local);
+    QCOMPARE(first.sent, local.size());
+    QCOMPARE(m_app->UploadFiles()->UploadedNames(m_siteID).size(), local.size());
+    QStringList told = m_sentNames;
+    told.sort();
+    QCOMPARE(told, local);
+    // The site's own connection and as many more as asked for.
+    QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + connections);
+    QVERIFY(m_log.contains(LangStr(5228).arg(local.size()).arg(connections)));
+    // Every folder was made before any file was sent.
+    const QStringList commands = server.Commands();
+    qsizetype firstStore = -1;
+    qsizetype lastFolder = -1;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).startsWith(QStringLiteral("STOR ")) && firstStore < 0)
+            firstStore = i;
+        if (commands.at(i).startsWith(QStringLiteral("MKD ")))
+            lastFolder = i;
+    }
+    QVERIFY(lastFolder >= 0 && lastFolder < firstStore);
+    QCOMPARE(first.commands, commands.size());
+
+    server.ClearCommands();
+    const TUploadSummary second = Publish(settings);
+    QVERIFY(second.Succeeded());
+    QCOMPARE(second.sent, 0);
+    QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1);
+    QVERIFY(Sent(server).isEmpty());
+}
+
+void tst_TSiteUpload::cancelMidwayRecordsOnlyConfirmedFiles()
+{
+    // A distant server: many files travel at once when the merchant cancels.
+    TLoopbackFtpServer::Options options;
+    options.delayMs = 25;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    const QStringList local = SiteFiles();
+    QStringList confirmed;
+    // The files begun, as the upload's log tells them.
+    const auto begun = [this] { return int(m_log.filter(QRegularExpression(u'^' + QRegularExpression::escape(LangStr(918) + m_site))).size()); };
+    int begunAtCancel = -1;
+    TSiteUpload upload(*m_app->FTPSites(), *m_app->UploadFiles());
+    upload.onLog = [this](const QString& line) { m_log.append(line); };
+    upload.onFileSent = [&](const QString& name, qint64) {
+        confirmed.append(name);
+        if (confirmed.size() == 10) {
+            begunAtCancel = begun();
+            upload.Cancel();
+        }
+    };
+    const TUploadSummary summary = upload.Run(Settings(server));
+    QVERIFY(summary.cancelled);
+    QVERIFY(!summary.Succeeded());
+    QVERIFY(m_messages->shown.isEmpty());
+    // A transfer confirmed in the same moment as the tenth counts as sent.
+    QVERIFY(summary.sent >= 10);
+    QCOMPARE(summary.sent, confirmed.size());
+    // Recorded: exactly the files the server confirmed, each whole on the server.
+    QStringList recorded = m_app->UploadFiles()->UploadedNames(m_siteID);
+    for (QString& name : recorded)
+        name.replace(u'\\', u'/');
+    recorded.sort();
+    confirmed.sort();
+    QCOMPARE(recorded, confirmed);
+    for (const QString& name : confirmed)
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/") + name), ReadTestFile(m_site + name));
+    // The transfers running at the Cancel were broken off; none began after it.
+    QCOMPARE(begun(), begunAtCancel);
+    QVERIFY(begunAtCancel > 10 && begunAtCancel < local.size() - 4);
+    QVERIFY(server.Commands(QStringLiteral("STOR")).size() <= begunAtCancel);
+
+    // The next upload sends exactly the rest.
+    server.ClearCommands();
+    QVERIFY2(Publish(Settings(server)).Succeeded(), qPrintable(m_log.join(u'\n')));
+    QStringList rest = local;
+    for (const QString& name : confirmed)
+        rest.removeOne(name);
+    QCOMPARE(Sent(server), rest);
+    QCOMPARE(ServerFiles(), local);
+}
+
+void tst_TSiteUpload::serverTakingFewerConnectionsGetsFewer()
+{
+    TLoopbackFtpServer::Options options;
+    options.maxConnections = 2;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    const TUploadSummary summary = Publish(Settings(server));
+    QVERIFY2(summary.Succeeded(), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(ServerFiles(), SiteFiles());
+    QCOMPARE(Sent(server), SiteFiles());
+    const QStringList fewer = m_log.filter(QStringLiteral("421 Too many connections from the same IP address."));
+    QVERIFY2(!fewer.isEmpty(), qPrintable(m_log.join(u'\n')));
+    QVERIFY(server.Commands(QStringLiteral("USER")).size() <= 1 + 2);
+}
+
+void tst_TSiteUpload::fileGoneBeforeItsTurnFailsAlone()
+{
+    TLoopbackFtpServer server(m_serverRoot);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    QStringList local = SiteFiles();
+    TSiteUpload upload(*m_app->FTPSites(), *m_app->UploadFiles());
+    upload.onLog = [this](const QString& line) { m_log.append(line); };
+    // The merchant's other program takes a page away while the first files travel.
+    bool taken = false;
+    upload.onFileSent = [&](const QString&, qint64) {
+        if (!taken)
+            taken = QFile::remove(m_site + QStringLiteral("viewcart.htm"));
+    };
+    const TUploadSummary summary = upload.Run(Settings(server));
+    QVERIFY(taken);
+    QVERIFY(!summary.Succeeded());
+    QCOMPARE(summary.failed, 1);
+    QCOMPARE(summary.sent, local.size() - 1);
+    QVERIFY2(m_log.contains(QStringLiteral("Error putting %1viewcart.htm to /shop/viewcart.htm").arg(m_site)), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Warning, LangStr(925)}}));
+    local.removeOne(QStringLiteral("viewcart.htm"));
+    QCOMPARE(ServerFiles(), local);
+    QVERIFY(!m_app->UploadFiles()->UploadedNames(m_siteID).contains(QStringLiteral("viewcart.htm")));
 }
 
 QTEST_MAIN(tst_TSiteUpload)

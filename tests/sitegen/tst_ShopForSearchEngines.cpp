@@ -206,7 +206,7 @@ void tst_ShopForSearchEngines::noAddressNoSitemapAndTheBuildSaysSo()
     QVERIFY(QFileInfo::exists(m_out + QStringLiteral("sitemap.xml")));
     m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MainURL = ''"));
     const TSiteBuildSummary summary = Build();
-    QCOMPARE(summary.notes, QStringList{LangStr(5226)});
+    QCOMPARE(summary.notes, QStringList{LangStr(5231)});
     QVERIFY(summary.failures.isEmpty());
     // An earlier sitemap would point at pages that may be gone: it goes too.
     QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("sitemap.xml")));

@@ -27,6 +27,10 @@ TLoopbackFtpServer::TLoopbackFtpServer(const QString& root, const Options& optio
         arguments << QStringLiteral("--refuse-mkd") << options.refuseFolder;
     if (!options.dropOnce.isEmpty())
         arguments << QStringLiteral("--drop-once") << options.dropOnce;
+    if (options.delayMs > 0)
+        arguments << QStringLiteral("--delay") << QString::number(options.delayMs);
+    if (options.maxConnections > 0)
+        arguments << QStringLiteral("--max-connections") << QString::number(options.maxConnections);
     if (m_server.Start(arguments, m_work.filePath(QStringLiteral("server.err")), QStringLiteral("the FTP server did not start (is python3-pyftpdlib installed?)")))
         m_port = m_server.Port();
     else

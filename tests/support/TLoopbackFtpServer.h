@@ -30,6 +30,12 @@ public:
         // The first STOR of a file of this name gets part way, then the server
         // hangs up on the data and the control connection.
         QString dropOnce;
+        // Every command answered, and every data connection taken, this many
+        // milliseconds late: a distant server, each connection on its own.
+        int delayMs = 0;
+        // At most this many connections at once (0: no limit); the next is
+        // answered 421 and closed, as many hosts do.
+        int maxConnections = 0;
     };
 
     explicit TLoopbackFtpServer(const QString& root, const Options& options);

@@ -15,6 +15,11 @@ Options:
   --drop-once NAME   the first STOR of a file of that name: takes part of the
                      data, then closes the data and control connections
                      (plain FTP only)
+  --delay MS         answers every command, and takes every data connection,
+                     MS milliseconds late: a distant server simulated on
+                     loopback (each connection waits on its own)
+  --max-connections N  takes at most N connections at once from one address,
+                     answering 421 to the next one, as many hosts do
 """
 
 import argparse
@@ -23,7 +28,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, PassiveDTP
 from pyftpdlib.servers import FTPServer
 
 arguments = argparse.ArgumentParser()
@@ -36,7 +41,10 @@ arguments.add_argument("--refuse")
 arguments.add_argument("--refuse-delete")
 arguments.add_argument("--refuse-mkd")
 arguments.add_argument("--drop-once")
+arguments.add_argument("--delay", type=int, default=0)
+arguments.add_argument("--max-connections", type=int, default=0)
 options = arguments.parse_args()
+delay = options.delay / 1000.0
 
 log = open(options.log, "a", buffering=1, encoding="utf-8", errors="replace")
 dropped = []
@@ -46,7 +54,23 @@ class Recording:
     def pre_process_command(self, line, cmd, arg):
         shown = "****" if cmd == "PASS" else arg
         log.write(cmd + (" " + shown if shown else "") + "\n")
+        if delay:
+            # Later, without holding up the other connections; commands of
+            # one connection keep their order, each due after the one before.
+            self.ioloop.call_later(delay, self.delayed_command, line, cmd, arg)
+            return None
         return super().pre_process_command(line, cmd, arg)
+
+    def delayed_command(self, line, cmd, arg):
+        if self.connected:
+            super().pre_process_command(line, cmd, arg)
+
+    def _make_eport(self, ip, port):
+        # An active data connection is made late too.
+        if delay:
+            self.ioloop.call_later(delay, super()._make_eport, ip, port)
+            return None
+        return super()._make_eport(ip, port)
 
     def ftp_STOR(self, file, mode="w"):
         if options.refuse and os.path.basename(file) == options.refuse:
@@ -88,6 +112,14 @@ class Dropping:
     handle_read_event = handle_read
 
 
+class DelayedPassiveDTP(PassiveDTP):
+    def handle_accepted(self, sock, addr):
+        if delay:
+            self.ioloop.call_later(delay, super().handle_accepted, sock, addr)
+            return None
+        return super().handle_accepted(sock, addr)
+
+
 authorizer = DummyAuthorizer()
 authorizer.add_user(options.user, options.password, options.root, perm="elradfmwMT")
 
@@ -117,12 +149,14 @@ else:
 
 Handler.authorizer = authorizer
 Handler.dtp_handler = DataHandler
+Handler.passive_dtp = DelayedPassiveDTP
 Handler.banner = "Quorvis test FTP server ready."
 Handler.permit_foreign_addresses = False
 # A refused login is answered at once: the tests need no guard against guessing.
 Handler.auth_failed_timeout = 0.05
 
 server = FTPServer(("127.0.0.1", 0), Handler)
+server.max_cons_per_ip = options.max_connections
 sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
 sys.stdout.flush()
 

@@ -4,6 +4,7 @@
 // credential prompt and the upload window against a real FTP server on
 // loopback; the upload window's log, its Cancel and Close, and its refusals.
 
+#include "EQuorvisError.h"
 #include "TCommandRegistry.h"
 #include "TFTPSiteList.h"
 #include "TFTPSites.h"
@@ -35,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -85,11 +87,13 @@ private slots:
     void siteListNewEditRemove();
     void editorKeepsThePortInRange();
     void editorTakesDataConnectionsAndCertificates();
+    void editorTakesConnectionsAtOnce();
     void uploadThroughTheWindows();
     void emptyHostIsRefusedAfterThePrompt();
     void cancelledPromptDoesNothing();
     void uploadWithErrorsStaysOpenOnItsLog();
     void cancelDuringTransfer();
+    void cancelWhileManyFilesTravel();
     void logKeepsAtMost201Lines();
     void siteGenerationUploadPagePublishes();
 
@@ -289,6 +293,38 @@ void tst_PublishingWindows::editorTakesDataConnectionsAndCertificates()
     QCOMPARE(again.edtAuthorityFile->text(), site->AuthorityFile());
 }
 
+void tst_PublishingWindows::editorTakesConnectionsAtOnce()
+{
+    const qint64 id = TTestStore::AddFtpSite(21, QString());
+    TRef<TFTPSite> site = m_app->FTPSites()->ItemByID(id);
+    // A site of an earlier release, or one damaged, without a valid number.
+    m_app->Database()->Exec(QStringLiteral("UPDATE FTPSites SET Connections = 0"));
+    m_app->FTPSites()->Refresh();
+    site = m_app->FTPSites()->ItemByID(id);
+    {
+        TfrmEditSingleFTP editor(*site);
+        QCOMPARE(editor.spnConnections->value(), 4);
+        QCOMPARE(editor.spnConnections->minimum(), 1);
+        QCOMPARE(editor.spnConnections->maximum(), 8);
+        QCOMPARE(editor.lblConnections->text(), LangStr(5226) + u':');
+        QCOMPARE(editor.lblConnections->buddy(), editor.spnConnections);
+        editor.spnConnections->setValue(12);
+        QCOMPARE(editor.spnConnections->value(), 8);
+        editor.spnConnections->setValue(2);
+        editor.btnOK->click();
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        site->Save();
+    }
+    m_app->FTPSites()->Refresh();
+    site = m_app->FTPSites()->ItemByID(id);
+    QCOMPARE(site->Connections(), 2);
+    QCOMPARE(TUploadSettings::ForSite(*site, m_site).connections, 2);
+    TfrmEditSingleFTP again(*site);
+    QCOMPARE(again.spnConnections->value(), 2);
+    // The record refuses what the spin box cannot give.
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, site->SetConnections(9));
+}
+
 void tst_PublishingWindows::uploadThroughTheWindows()
 {
     TLoopbackFtpServer server(m_serverRoot);
@@ -413,6 +449,47 @@ void tst_PublishingWindows::cancelDuringTransfer()
     QVERIFY(window.isVisible());
     QVERIFY(!m_app->UploadFiles()->UploadedNames(id).contains(QStringLiteral("big.jpg")));
     QVERIFY(QFileInfo(m_serverRoot + QStringLiteral("/shop/big.jpg")).size() < 16 * 1024 * 1024);
+    window.btnCancel->click();
+    QVERIFY(!window.isVisible());
+}
+
+void tst_PublishingWindows::cancelWhileManyFilesTravel()
+{
+    // A distant server: the files travel four at a time when the merchant
+    // presses Cancel, the click coming through the window's own events.
+    TLoopbackFtpServer::Options options;
+    options.delayMs = 25;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    const qint64 id = SiteOnServer(server);
+    TUploadSettings settings = TUploadSettings::ForSite(*m_app->FTPSites()->ItemByID(id), m_site);
+    settings.userName = server.UserName();
+    settings.password = server.Password();
+    TfrmFTPDir window(*m_app->FTPSites(), *m_app->UploadFiles(), settings);
+    int sent = 0;
+    window.Upload().onFileSent = [&sent](const QString&, qint64) { ++sent; };
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, &window, [&] {
+        if (sent >= 3 && window.btnCancel->text() == LangStr(99)) {
+            press.stop();
+            window.btnCancel->click();
+        }
+    });
+    press.start();
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.Finished(), 30000);
+    QVERIFY(window.Summary().cancelled);
+    QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Information, LangStr(926)}}));
+    QVERIFY(window.memStatus->toPlainText().contains(LangStr(5228).arg(FilesUnder(m_site).size()).arg(4)));
+    // Only what the server confirmed is remembered, and it is whole there.
+    const QStringList recorded = m_app->UploadFiles()->UploadedNames(id);
+    QCOMPARE(recorded.size(), window.Summary().sent);
+    QVERIFY(recorded.size() >= 3 && recorded.size() < FilesUnder(m_site).size() - 4);
+    for (QString name : recorded) {
+        name.replace(u'\\', u'/');
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/") + name), ReadTestFile(m_site + name));
+    }
     window.btnCancel->click();
     QVERIFY(!window.isVisible());
 }
