@@ -118,13 +118,15 @@ private:
     std::unique_ptr<THeadlessBrowser> m_browser;
     QString m_website;
     QString m_config;
+    QString m_serverFolder;
 };
 
 void tst_ShopperBuys::initTestCase()
 {
     TProgramFolders::Seed();
     QString error;
-    QVERIFY2(m_server.Start(m_env.NewFolder(QStringLiteral("server")), &error), qPrintable(error));
+    m_serverFolder = m_env.NewFolder(QStringLiteral("server"));
+    QVERIFY2(m_server.Start(m_serverFolder, &error), qPrintable(error));
 
     // A copy of the sample website, with no account yet and a workflow message.
     m_website = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
@@ -134,7 +136,8 @@ void tst_ShopperBuys::initTestCase()
         db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL, ServerUpdated = 0"));
         db->Exec(QStringLiteral("DELETE FROM Workflow"));
         db->Exec(QStringLiteral("INSERT INTO Workflow (WorkflowID, Name, Description, Action, Subject, Message, Who, WhoEmail, WebPage, Mode) "
-                                "VALUES (1, '', '', 3, '', 'Thank you! Your flowers are on their way.', 0, '', '', 0)"));
+                                "VALUES (1, '', '', 3, '', 'Thank you! Your flowers are on their way.', 0, '', '', 0), "
+                                "(2, '', '', 1, 'Your order from Flowers Tolvane', 'We are tying your flowers now.', 0, '', '', 0)"));
     }
     m_config = m_env.NewFolder(QStringLiteral("config"));
     WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
@@ -252,6 +255,12 @@ void tst_ShopperBuys::orderTravelsFromTheCartToTheMerchantsStore()
                 .toBool());
     WaitFor(QStringLiteral("document.body.innerText.indexOf('Thank you! Your flowers are on their way.') >= 0"));
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
+    // The receipt waits in the server's mail queue, once, for the shopper.
+    const QDir queue(m_serverFolder + QStringLiteral("/mail/Queue"));
+    const QStringList receipts = queue.entryList({QStringLiteral("*.eml")}, QDir::Files);
+    QCOMPARE(receipts.size(), 1);
+    const QByteArray receipt = ReadTestFile(queue.filePath(receipts.first()));
+    QVERIFY2(receipt.contains("isla@penrose.example") && receipt.contains("Your order from Flowers Tolvane"), receipt.left(600).constData());
 
     // The merchant downloads it: exactly that order, whole.
     TCliRun run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_website});
