@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // Mail servers by name, as DNS would give them.
@@ -75,6 +78,7 @@ private slots:
     void mailerDeliversOnceAndNeverRunsTwice();
     void refusedLoginEndsThePassAndPassesBackOff();
     void mailingIsQueuedWholeOrNotAtAll();
+    void serviceEndsWhenIdleAndStartsAgainForQueuedMail();
     void recipientsServerWithACertificateOfItsOwnGetsTheMailEncrypted();
 
 private:
@@ -479,6 +483,35 @@ void tst_MailDelivery::mailingIsQueuedWholeOrNotAtAll()
         to.append(MailFormat::AddressOf(TMailHeaders::Parse(f.readAll()).to));
     }
     QCOMPARE(to, QStringList({"ada@example.com", "bea@example.com", "di@example.com"}));
+}
+
+void tst_MailDelivery::serviceEndsWhenIdleAndStartsAgainForQueuedMail()
+{
+    const QString settingsFile = m_env.Home() + QStringLiteral("/VyoMailer-idle.ini");
+    WriteMailSettings(SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls, QStringLiteral("fernfrond"),
+                                        QStringLiteral("petals & thorns")),
+                      settingsFile);
+    // Nothing to do for a second: the service ends, and lets the queue go.
+    QProcess idle;
+    idle.start(QStringLiteral(QUORVIS_MAILER), {QStringLiteral("--settings"), settingsFile, QStringLiteral("--idle"), QStringLiteral("1"),
+                                                QStringLiteral("--retry"), QStringLiteral("1")});
+    QVERIFY(idle.waitForStarted());
+    QVERIFY(idle.waitForFinished(20000));
+    QCOMPARE(idle.exitCode(), 0);
+    QVERIFY(!TMailService::IsRunning(m_root));
+
+    // Mail queued after it ended is not left waiting for the next send: the
+    // program's start brings the service back for it.
+    TMailQueue(m_root).Submit(MessageTo(QStringLiteral("ada@example.com"), m_store));
+    qputenv("QUORVIS_MAILER", QUORVIS_MAILER);
+    QVERIFY(TMailService::ResumeIfQueued(settingsFile));
+    QTRY_VERIFY_WITH_TIMEOUT(FilesIn(MailFolders::Queue(m_root)).isEmpty(), 20000);
+    QCOMPARE(FilesIn(MailFolders::Sent(m_store)).size(), 1);
+    // The service started for it would wait ten idle minutes: it is ended here.
+    const qint64 pid = TMailerLock(m_root).HolderPid();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!TMailService::IsRunning(m_root), 10000);
 }
 
 void tst_MailDelivery::recipientsServerWithACertificateOfItsOwnGetsTheMailEncrypted()
