@@ -82,6 +82,22 @@ void tst_CheckoutsUnderKills::everyAnsweredCheckoutIsOneOrderDownloadedOnce()
     const QStringList numbers = Column(store, "SELECT order_number FROM orders");
     QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), checkouts);
 
+    // One receipt for each order, whatever was killed when, and none queued
+    // twice: every mail file is one of the outbox, every mail the outbox
+    // wrote is there once. (Beyond the receipt limits they are held, not lost.)
+    // The file of a mail is named by its merchant, order and rule.
+    const QStringList receipts =
+        Column(store, "SELECT 'm' || merchant_id || '-o' || order_number || '-' || name FROM outbox WHERE receipt = 1");
+    QCOMPARE(receipts.size(), checkouts);
+    QCOMPARE(QSet<QString>(receipts.cbegin(), receipts.cend()).size(), checkouts);
+    QSet<QString> written;
+    for (const QString& name :
+         Column(store, "SELECT 'm' || merchant_id || '-o' || order_number || '-' || name FROM outbox WHERE written_us IS NOT NULL"))
+        written.insert(name + QStringLiteral(".eml"));
+    const QStringList queued = QDir(folder + QStringLiteral("/mail/Queue")).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    QVERIFY(!queued.isEmpty());
+    QCOMPARE(QSet<QString>(queued.cbegin(), queued.cend()), written);
+
     // The merchant's download, as a script runs it.
     QVERIFY(server.Start({QStringLiteral("--try"), folder}));
     const QString site = m_env.Home() + QStringLiteral("/WebSites/Fern");

@@ -490,7 +490,9 @@ quint32 TTrialShop::Prepare(const QString& storeFile)
     save("Freight", {{"FreightMode", "2"}, {"InitialLocalFreight", "5"}, {"InitialInterstateFreight", "8"}, {"InitialInternationalFreight", "20"}});
     save("Promotions", {{"PromotionID", "1"}, {"PromotionType", "1"}, {"Active", "false"}});
     save("Workflow", {{"WorkflowID", "1"}, {"Name", ""}, {"Description", ""}, {"Action", "3"}, {"Subject", ""},
-                      {"Message", "Thank you for shopping with Fern & Frond."}, {"Who", "0"}, {"WhoEmail", ""}, {"WebPage", ""}, {"Mode", "0"}});
+                      {"Message", "Thank you for shopping with Fern & Frond."}, {"Who", "0"}, {"WhoEmail", ""}, {"WebPage", ""}, {"Mode", "0"},
+                      {"WorkflowID", "2"}, {"Name", ""}, {"Description", ""}, {"Action", "1"}, {"Subject", "Your order from Fern & Frond"},
+                      {"Message", "We are tying your flowers now."}, {"Who", "0"}, {"WhoEmail", ""}, {"WebPage", ""}, {"Mode", "0"}});
     save("ShoppingCart", {{"PaymentMethod", "4"}, {"PaymentMethod", "10"}});
     save("Tax", {{"TaxFreightDomestic", "0"}, {"TaxFreightInternational", "0"}});
     QList<QPair<QString, QString>> catalogue;
