@@ -1,53 +1,16 @@
 #pragma once
 
-#include "TServerStore.h"
+#include "TSqlServerStore.h"
 
-#include <memory>
-#include <mutex>
-
-struct sqlite3;
-
-// The store in one SQLite file: write-ahead log, synchronous=FULL (a reply
-// is sent only after what it reports is on disk), STRICT tables. One
-// connection serialised by a mutex: the statements are short, and the slow
-// work of a request (password hashing, TLS) happens outside it.
-class TSqliteServerStore : public TServerStore
+// The store in one SQLite file, the server's default.
+class TSqliteServerStore : public TSqlServerStore
 {
 public:
     // Creates the file and its tables when missing. Raises EServerStoreError.
     explicit TSqliteServerStore(const QString& fileName);
-    ~TSqliteServerStore() override;
-
-    std::optional<TServerAccount> FindAccount(quint32 merchantId) override;
-    quint32 AddAccount(std::optional<quint32> merchantId, const QString& userName, const QByteArray& passwordHash) override;
-    void UpdateAccount(quint32 merchantId, const QString& userName, const QByteArray& passwordHash) override;
-    void SetNextMerchantID(quint32 merchantId) override;
-    void RemoveAccount(quint32 merchantId) override;
-
-    void SaveSettings(quint32 merchantId, const QString& kind, const QByteArray& fields) override;
-    std::optional<QByteArray> Settings(quint32 merchantId, const QString& kind) override;
-
-    void QueueOrder(quint32 merchantId, quint32 orderNumber, const QByteArray& document) override;
-    std::optional<TWaitingOrder> FirstWaitingOrder(quint32 merchantId) override;
-    int WaitingOrders(quint32 merchantId) override;
-    TConfirmOutcome ConfirmOrder(quint32 merchantId, quint32 orderNumber) override;
-    QList<quint32> ConfirmedOrders(quint32 merchantId) override;
-    void DropWaitingOrders(quint32 merchantId) override;
-
-    void SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart) override;
-    std::optional<std::pair<quint32, QByteArray>> Checkout(const QString& key) override;
-    std::optional<quint32> OrderOfCheckout(quint32 merchantId, const QString& key) override;
-    quint32 PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
-                       const std::function<QByteArray(quint32 orderNumber)>& document) override;
 
     const QString& FileName() const { return m_fileName; }
 
 private:
-    class Statement;
-    void Exec(const char* sql);
-    [[noreturn]] void Fail(const char* context) const;
-
     QString m_fileName;
-    sqlite3* m_db = nullptr;
-    std::mutex m_mutex;
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TServerStore.h"
+#include "TStoreConnection.h"
+
+#include <QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The server's store over SQL: every operation written once, run on SQLite
+// or on PostgreSQL through TStoreConnection. Connections are kept in a small
+// pool; an operation holds one for its statements only.
+class TSqlServerStore : public TServerStore
+{
+public:
+    using Connector = std::function<std::unique_ptr<TStoreConnection>()>;
+
+    // Connects once at once, so that a wrong location fails here, and creates
+    // the tables that are missing. Raises EServerStoreError.
+    TSqlServerStore(Connector connect, int maxConnections);
+    ~TSqlServerStore() override;
+
+    // A "postgresql://" or "postgres://" URL, or else the name of an SQLite file.
+    static std::unique_ptr<TSqlServerStore> Open(const QString& location);
+    static bool IsDatabaseUrl(const QString& location);
+    // The tables of the store, in the order they are created.
+    static QStringList Tables();
+
+    QString Location() const { return m_location; }
+    TStoreConnection::Backend Backend() const { return m_backend; }
+
+    // A connection of the pool, given back when it goes.
+    class Lease
+    {
+    public:
+        Lease(TSqlServerStore& store, std::unique_ptr<TStoreConnection> connection);
+        ~Lease();
+        Lease(Lease&&) = default;
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        TStoreConnection* operator->() const { return m_connection.get(); }
+        TStoreConnection& operator*() const { return *m_connection; }
+
+    private:
+        TSqlServerStore* m_store = nullptr;
+        std::unique_ptr<TStoreConnection> m_connection;
+    };
+    Lease Connection();
+
+    std::optional<TServerAccount> FindAccount(quint32 merchantId) override;
+    quint32 AddAccount(std::optional<quint32> merchantId, const QString& userName, const QByteArray& passwordHash) override;
+    void UpdateAccount(quint32 merchantId, const QString& userName, const QByteArray& passwordHash) override;
+    void SetNextMerchantID(quint32 merchantId) override;
+    void RemoveAccount(quint32 merchantId) override;
+
+    void SaveSettings(quint32 merchantId, const QString& kind, const QByteArray& fields) override;
+    std::optional<QByteArray> Settings(quint32 merchantId, const QString& kind) override;
+
+    void QueueOrder(quint32 merchantId, quint32 orderNumber, const QByteArray& document) override;
+    std::optional<TWaitingOrder> FirstWaitingOrder(quint32 merchantId) override;
+    int WaitingOrders(quint32 merchantId) override;
+    TConfirmOutcome ConfirmOrder(quint32 merchantId, quint32 orderNumber) override;
+    QList<quint32> ConfirmedOrders(quint32 merchantId) override;
+    void DropWaitingOrders(quint32 merchantId) override;
+
+    void SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart) override;
+    std::optional<std::pair<quint32, QByteArray>> Checkout(const QString& key) override;
+    std::optional<quint32> OrderOfCheckout(quint32 merchantId, const QString& key) override;
+    quint32 PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
+                       const std::function<QByteArray(quint32 orderNumber)>& document) override;
+
+private:
+    void GiveBack(std::unique_ptr<TStoreConnection> connection);
+
+    Connector m_connect;
+    QString m_location;
+    TStoreConnection::Backend m_backend = TStoreConnection::Backend::Sqlite;
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    std::vector<std::unique_ptr<TStoreConnection>> m_idle;
+    int m_open = 0;
+    int m_maxConnections = 1;
+};
