@@ -96,7 +96,9 @@ int MigrateStore(QStringList arguments)
         return Failed(QStringLiteral("there is no store file %1").arg(from));
     const bool newFile = !TSqlServerStore::IsDatabaseUrl(to) && !QFileInfo::exists(to);
     try {
-        std::unique_ptr<TSqlServerStore> source = TSqlServerStore::Open(from);
+        // The source as it is: a file that is no store (the desktop's own
+        // store.db given by mistake) gets no tables of ours.
+        std::unique_ptr<TSqlServerStore> source = TSqlServerStore::Open(from, TSqlServerStore::Tables::AsTheyAre);
         std::unique_ptr<TSqlServerStore> target = TSqlServerStore::Open(to);
         const QList<QPair<QString, qint64>> copied = TStoreMigration::Copy(*source, *target);
         for (const auto& [table, rows] : copied)

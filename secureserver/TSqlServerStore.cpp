@@ -70,14 +70,15 @@ TSqlServerStore::Lease::~Lease()
         m_store->GiveBack(std::move(m_connection));
 }
 
-TSqlServerStore::TSqlServerStore(Connector connect, int maxConnections)
+TSqlServerStore::TSqlServerStore(Connector connect, int maxConnections, Tables tables)
     : m_connect(std::move(connect))
     , m_maxConnections(std::max(1, maxConnections))
 {
     std::unique_ptr<TStoreConnection> first = m_connect();
     m_location = first->Location();
     m_backend = first->Kind();
-    first->CreateSchema(Schema);
+    if (tables == Tables::Create)
+        first->CreateSchema(Schema);
     m_idle.push_back(std::move(first));
     m_open = 1;
 }
@@ -89,18 +90,18 @@ bool TSqlServerStore::IsDatabaseUrl(const QString& location)
     return location.startsWith(QStringLiteral("postgresql://")) || location.startsWith(QStringLiteral("postgres://"));
 }
 
-std::unique_ptr<TSqlServerStore> TSqlServerStore::Open(const QString& location)
+std::unique_ptr<TSqlServerStore> TSqlServerStore::Open(const QString& location, Tables tables)
 {
     if (IsDatabaseUrl(location))
         return std::make_unique<TSqlServerStore>([location] { return std::make_unique<TPostgresStoreConnection>(location); },
-                                                 PostgresConnections);
+                                                 PostgresConnections, tables);
     if (location.contains(QStringLiteral("://")))
         throw EServerStoreError("the store is an SQLite file name or a postgresql:// URL, not " + location.toStdString());
     // One connection: SQLite takes one writer at a time, and the statements are short.
-    return std::make_unique<TSqlServerStore>([location] { return std::make_unique<TSqliteStoreConnection>(location); }, 1);
+    return std::make_unique<TSqlServerStore>([location] { return std::make_unique<TSqliteStoreConnection>(location); }, 1, tables);
 }
 
-QStringList TSqlServerStore::Tables()
+QStringList TSqlServerStore::TableNames()
 {
     static const QStringList tables = [] {
         QStringList names;

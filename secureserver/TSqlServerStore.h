@@ -19,16 +19,18 @@ class TSqlServerStore : public TServerStore
 public:
     using Connector = std::function<std::unique_ptr<TStoreConnection>()>;
 
+    enum class Tables { Create, AsTheyAre };
+
     // Connects once at once, so that a wrong location fails here, and creates
-    // the tables that are missing. Raises EServerStoreError.
-    TSqlServerStore(Connector connect, int maxConnections);
+    // the tables that are missing unless told to leave them. Raises EServerStoreError.
+    TSqlServerStore(Connector connect, int maxConnections, Tables tables = Tables::Create);
     ~TSqlServerStore() override;
 
     // A "postgresql://" or "postgres://" URL, or else the name of an SQLite file.
-    static std::unique_ptr<TSqlServerStore> Open(const QString& location);
+    static std::unique_ptr<TSqlServerStore> Open(const QString& location, Tables tables = Tables::Create);
     static bool IsDatabaseUrl(const QString& location);
     // The tables of the store, in the order they are created.
-    static QStringList Tables();
+    static QStringList TableNames();
 
     QString Location() const { return m_location; }
     TStoreConnection::Backend Backend() const { return m_backend; }

@@ -84,7 +84,7 @@ QList<QPair<QString, qint64>> TStoreMigration::Copy(TSqlServerStore& from, TSqlS
     TSqlServerStore::Lease seed = fresh.Connection();
     TSqlServerStore::Lease source = from.Connection();
     TSqlServerStore::Lease target = to.Connection();
-    const QStringList tables = TSqlServerStore::Tables();
+    const QStringList tables = TSqlServerStore::TableNames();
 
     QList<QPair<QString, qint64>> copied;
     source->BeginSnapshot();
@@ -92,13 +92,21 @@ QList<QPair<QString, qint64>> TStoreMigration::Copy(TSqlServerStore& from, TSqlS
         target->BeginWrite();
         try {
             QList<QStringList> columnsOf;
+            if (source->Columns(tables.first()).isEmpty() || source->Columns(QStringLiteral("accounts")).isEmpty())
+                Refuse(QStringLiteral("%1 is not a store of quorvis-server: it lacks the tables \"%2\" and \"accounts\"")
+                           .arg(from.Location(), tables.first()));
+            QList<bool> inSourceOf;
             for (const QString& table : tables) {
                 const QStringList columns = target->Columns(table);
                 const QStringList given = source->Columns(table);
+                // A table the source's server did not have yet is copied as empty.
+                inSourceOf.append(!given.isEmpty());
+                columnsOf.append(columns);
+                if (given.isEmpty())
+                    continue;
                 if (columns.isEmpty() || QSet<QString>(columns.begin(), columns.end()) != QSet<QString>(given.begin(), given.end()))
                     Refuse(QStringLiteral("the stores differ in the columns of the table \"%1\": %2 has (%3), %4 has (%5)")
                                .arg(table, from.Location(), given.join(QStringLiteral(", ")), to.Location(), columns.join(QStringLiteral(", "))));
-                columnsOf.append(columns);
             }
             // Only into a store that holds nothing yet: a copy merged into a
             // working store would give two merchants one ID, or an order twice.
@@ -107,7 +115,7 @@ QList<QPair<QString, qint64>> TStoreMigration::Copy(TSqlServerStore& from, TSqlS
                 if (FirstRows(*target, tables[i], columnsOf[i], seeded.size() + 1) != seeded)
                     Refuse(QStringLiteral("the store %1 is not empty (its table \"%2\" holds data); the copy goes only into a new store")
                                .arg(to.Location(), tables[i]));
-                if (!seeded.isEmpty())
+                if (!seeded.isEmpty() && inSourceOf[i])
                     target->Exec("DELETE FROM " + Quoted(tables[i]));
             }
             for (qsizetype i = 0; i < tables.size(); ++i) {
@@ -119,6 +127,10 @@ QList<QPair<QString, qint64>> TStoreMigration::Copy(TSqlServerStore& from, TSqlS
                 }
                 const QByteArray insert = "INSERT INTO " + Quoted(tables[i]) + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
                 qint64 rows = 0;
+                if (!inSourceOf[i]) {
+                    copied.append({tables[i], 0});
+                    continue;
+                }
                 EachRow(*source, tables[i], columns, [&](const TStoreStatement& row) {
                     auto s = target->Prepare(insert.constData());
                     for (int c = 0; c < columns.size(); ++c)

@@ -142,7 +142,7 @@ QByteArray tst_SecureServerHandler::StoredBytes()
     QByteArray bytes;
     if (m_postgres) {
         TSqlServerStore::Lease connection = m_store->Connection();
-        for (const QString& table : TSqlServerStore::Tables()) {
+        for (const QString& table : TSqlServerStore::TableNames()) {
             auto s = connection->Prepare(("SELECT * FROM " + table.toUtf8()).constData());
             while (s->Step())
                 for (int i = 0; i < s->ColumnCount(); ++i)

@@ -599,6 +599,9 @@ void tst_ServerStoreContract::migrateStoreWrongUse_data()
     QTest::newRow("no value") << QStringList{"migrate-store", "--from", "a.db", "--to"} << 2 << "lacks its value";
     QTest::newRow("same file") << QStringList{"migrate-store", "--from", "SOURCE", "--to", "SOURCE"} << 2 << "the same store";
     QTest::newRow("source missing") << QStringList{"migrate-store", "--from", "MISSING", "--to", "TARGET"} << 1 << "there is no store file";
+    QTest::newRow("not a store") << QStringList{"migrate-store", "--from", "OTHER", "--to", "TARGET"} << 1
+                                 << "is not a store of quorvis-server";
+    QTest::newRow("not a database") << QStringList{"migrate-store", "--from", "TEXT", "--to", "TARGET"} << 1 << "file is not a database";
     QTest::newRow("database unreachable") << QStringList{"migrate-store", "--from", "SOURCE", "--to", "postgresql://fern:s3cret@/x?host=/nonexistent"}
                                           << 1 << "cannot open the store postgresql://fern@/x";
 }
@@ -614,6 +617,13 @@ void tst_ServerStoreContract::migrateStoreWrongUse()
     arguments.replaceInStrings(QStringLiteral("SOURCE"), source);
     arguments.replaceInStrings(QStringLiteral("MISSING"), folder + QStringLiteral("/missing.db"));
     arguments.replaceInStrings(QStringLiteral("TARGET"), folder + QStringLiteral("/target.db"));
+    // Another program's database (the desktop's store given by mistake), and a text file.
+    const QString other = folder + QStringLiteral("/other.db");
+    CreateStoreFile(folder + QStringLiteral("/desktop"), {QStringLiteral("CREATE TABLE Products (ProductID INTEGER)")});
+    QVERIFY(QFile::copy(folder + QStringLiteral("/desktop/store.db"), other));
+    arguments.replaceInStrings(QStringLiteral("OTHER"), other);
+    WriteTestFile(folder + QStringLiteral("/orders.txt"), "Order 1\tIsla Penrose\t45.50\n");
+    arguments.replaceInStrings(QStringLiteral("TEXT"), folder + QStringLiteral("/orders.txt"));
     const TRun run = Server(arguments);
     QCOMPARE(run.code, code);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -622,6 +632,15 @@ void tst_ServerStoreContract::migrateStoreWrongUse()
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/missing.db")));
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/target.db")));
     QCOMPARE(TSqliteServerStore(source).FindAccount(1001)->userName, QStringLiteral("fern"));
+    QCOMPARE(ReadTestFile(folder + QStringLiteral("/orders.txt")), QByteArray("Order 1\tIsla Penrose\t45.50\n"));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(other).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* tables = nullptr;
+    sqlite3_prepare_v2(db, "SELECT group_concat(name) FROM sqlite_schema WHERE type = 'table'", -1, &tables, nullptr);
+    QCOMPARE(sqlite3_step(tables), SQLITE_ROW);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0))), QByteArray("Products"));
+    sqlite3_finalize(tables);
+    sqlite3_close(db);
 }
 
 QTEST_GUILESS_MAIN(tst_ServerStoreContract)
