@@ -192,18 +192,22 @@ quint32 TSqlServerStore::AddAccount(std::optional<quint32> merchantId, const QSt
 void TSqlServerStore::UpdateAccount(quint32 merchantId, const QString& userName, const QByteArray& passwordHash)
 {
     Lease c = Connection();
-    c->Prepare("UPDATE accounts SET user_name = ?, password_hash = ?, updated_us = ? WHERE merchant_id = ?")
-        ->Bind(1, userName)
-        .BindText(2, passwordHash)
-        .Bind(3, NowMicroseconds())
-        .Bind(4, qint64(merchantId))
-        .Step();
+    InWriteTransaction(*c, [&] {
+        c->Prepare("UPDATE accounts SET user_name = ?, password_hash = ?, updated_us = ? WHERE merchant_id = ?")
+            ->Bind(1, userName)
+            .BindText(2, passwordHash)
+            .Bind(3, NowMicroseconds())
+            .Bind(4, qint64(merchantId))
+            .Step();
+    });
 }
 
 void TSqlServerStore::SetNextMerchantID(quint32 merchantId)
 {
     Lease c = Connection();
-    c->Prepare("UPDATE counters SET next = ? WHERE name = 'merchant_id'")->Bind(1, qint64(merchantId)).Step();
+    InWriteTransaction(*c, [&] {
+        c->Prepare("UPDATE counters SET next = ? WHERE name = 'merchant_id'")->Bind(1, qint64(merchantId)).Step();
+    });
 }
 
 void TSqlServerStore::RemoveAccount(quint32 merchantId)
@@ -219,13 +223,15 @@ void TSqlServerStore::RemoveAccount(quint32 merchantId)
 void TSqlServerStore::SaveSettings(quint32 merchantId, const QString& kind, const QByteArray& fields)
 {
     Lease c = Connection();
-    c->Prepare("INSERT INTO merchant_settings (merchant_id, kind, fields, updated_us) VALUES (?, ?, ?, ?) "
-               "ON CONFLICT (merchant_id, kind) DO UPDATE SET fields = excluded.fields, updated_us = excluded.updated_us")
-        ->Bind(1, qint64(merchantId))
-        .Bind(2, kind)
-        .BindText(3, fields)
-        .Bind(4, NowMicroseconds())
-        .Step();
+    InWriteTransaction(*c, [&] {
+        c->Prepare("INSERT INTO merchant_settings (merchant_id, kind, fields, updated_us) VALUES (?, ?, ?, ?) "
+                   "ON CONFLICT (merchant_id, kind) DO UPDATE SET fields = excluded.fields, updated_us = excluded.updated_us")
+            ->Bind(1, qint64(merchantId))
+            .Bind(2, kind)
+            .BindText(3, fields)
+            .Bind(4, NowMicroseconds())
+            .Step();
+    });
 }
 
 std::optional<QByteArray> TSqlServerStore::Settings(quint32 merchantId, const QString& kind)
@@ -241,12 +247,14 @@ std::optional<QByteArray> TSqlServerStore::Settings(quint32 merchantId, const QS
 void TSqlServerStore::QueueOrder(quint32 merchantId, quint32 orderNumber, const QByteArray& document)
 {
     Lease c = Connection();
-    c->Prepare("INSERT INTO orders (merchant_id, order_number, document, placed_us) VALUES (?, ?, ?, ?)")
-        ->Bind(1, qint64(merchantId))
-        .Bind(2, qint64(orderNumber))
-        .BindBlob(3, document)
-        .Bind(4, NowMicroseconds())
-        .Step();
+    InWriteTransaction(*c, [&] {
+        c->Prepare("INSERT INTO orders (merchant_id, order_number, document, placed_us) VALUES (?, ?, ?, ?)")
+            ->Bind(1, qint64(merchantId))
+            .Bind(2, qint64(orderNumber))
+            .BindBlob(3, document)
+            .Bind(4, NowMicroseconds())
+            .Step();
+    });
 }
 
 std::optional<TWaitingOrder> TSqlServerStore::FirstWaitingOrder(quint32 merchantId)
@@ -302,18 +310,22 @@ QList<quint32> TSqlServerStore::ConfirmedOrders(quint32 merchantId)
 void TSqlServerStore::DropWaitingOrders(quint32 merchantId)
 {
     Lease c = Connection();
-    c->Prepare("DELETE FROM orders WHERE merchant_id = ? AND confirmed_us IS NULL")->Bind(1, qint64(merchantId)).Step();
+    InWriteTransaction(*c, [&] {
+        c->Prepare("DELETE FROM orders WHERE merchant_id = ? AND confirmed_us IS NULL")->Bind(1, qint64(merchantId)).Step();
+    });
 }
 
 void TSqlServerStore::SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart)
 {
     Lease c = Connection();
-    c->Prepare("INSERT INTO checkouts (checkout_key, merchant_id, cart, created_us) VALUES (?, ?, ?, ?)")
-        ->Bind(1, key)
-        .Bind(2, qint64(merchantId))
-        .BindText(3, cart)
-        .Bind(4, NowMicroseconds())
-        .Step();
+    InWriteTransaction(*c, [&] {
+        c->Prepare("INSERT INTO checkouts (checkout_key, merchant_id, cart, created_us) VALUES (?, ?, ?, ?)")
+            ->Bind(1, key)
+            .Bind(2, qint64(merchantId))
+            .BindText(3, cart)
+            .Bind(4, NowMicroseconds())
+            .Step();
+    });
 }
 
 std::optional<std::pair<quint32, QByteArray>> TSqlServerStore::Checkout(const QString& key)

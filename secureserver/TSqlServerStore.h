@@ -13,7 +13,10 @@
 
 // The server's store over SQL: every operation written once, run on SQLite
 // or on PostgreSQL through TStoreConnection. Connections are kept in a small
-// pool; an operation holds one for its statements only.
+// pool; an operation holds one for its statements only. Every write runs in
+// a write transaction, single statements too: PostgreSQL checks conflicts
+// only between SERIALIZABLE transactions, so one plain insert beside the
+// numbering in PlaceOrder could otherwise hand out an order number twice.
 class TSqlServerStore : public TServerStore
 {
 public:
