@@ -5,10 +5,12 @@
 
 #include "TMailDelivery.h"
 #include "TMailSettings.h"
+#include "TMailService.h"
 #include "TMailerService.h"
 #include "TProgress.h"
 
 #include <QCommandLineParser>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -50,18 +52,28 @@ int main(int argc, char* argv[])
     parser.process(application);
 
     TCurlSmtpTransport transport;
-    TMailerService service(parser.value(settingsOption), transport);
-    service.idleSeconds = std::max(1, parser.value(idleOption).toInt());
-    service.retrySeconds = std::max(1, parser.value(retryOption).toInt());
-    service.report = &Report;
-    if (!service.Start()) {
-        std::fprintf(stderr, "quorvis-mailer: another mail service delivers this queue already\n");
-        return 0;
+    QString mailRoot;
+    {
+        TMailerService service(parser.value(settingsOption), transport);
+        service.idleSeconds = std::max(1, parser.value(idleOption).toInt());
+        service.retrySeconds = std::max(1, parser.value(retryOption).toInt());
+        service.report = &Report;
+        if (!service.Start()) {
+            std::fprintf(stderr, "quorvis-mailer: another mail service delivers this queue already\n");
+            return 0;
+        }
+        if (parser.isSet(onceOption)) {
+            service.Pass();
+            return 0;
+        }
+        mailRoot = TMailSettings::Read(parser.value(settingsOption)).MailRoot();
+        QObject::connect(&service, &TMailerService::Idle, &application, &QCoreApplication::quit);
+        application.exec();
     }
-    if (parser.isSet(onceOption)) {
-        service.Pass();
-        return 0;
-    }
-    QObject::connect(&service, &TMailerService::Idle, &application, &QCoreApplication::quit);
-    return application.exec();
+    // The lock is let go now. A message queued while this service was
+    // ending, by a program that saw it still running, would wait for the
+    // next send: a service is started for it.
+    if (TMailService::HasQueuedMail(mailRoot) && !TMailService::IsRunning(mailRoot))
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    return 0;
 }

@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
     TCatalogueWindows::RegisterCatalogueWindows();
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
+    TCustomerWindows::ResumeQueuedMail();
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

@@ -106,6 +106,7 @@ QString TCliCommands::Help()
         "      pages of products, categories and pages that are gone are removed.\n"
         "      Ends with the line \"written N, unchanged M, removed R\".\n"
         "  publish WEBSITE_FOLDER --site NAME [--all | --html-only | --images-only] [--ca FILE]\n"
+        "          [--server HOST[:PORT]] [--server-ca FILE]\n"
         "      Uploads the website's built site to its FTP site NAME: only the files\n"
         "      changed since the last upload there, unless --all sends every file;\n"
         "      --html-only leaves out the image folders and --images-only the HTML\n"
@@ -115,6 +116,11 @@ QString TCliCommands::Help()
         "      file sent and ends with the line \"sent N, skipped M, failed F\".\n"
         "      --ca FILE trusts the certificates in FILE besides the system's, for\n"
         "      this upload (a host with a certificate of its own).\n"
+        "      After a successful upload, a website with a secure server account\n"
+        "      sends the products on sale to the secure server (the one set in the\n"
+        "      program unless --server is given; --server-ca as send-settings' --ca),\n"
+        "      with QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD, so that its\n"
+        "      checkout sells at the prices the pages show.\n"
         "  sites WEBSITE_FOLDER [--add NAME --host HOST [--port N] [--dir PATH]\n"
         "        [--home URL] [--plain] [--active] [--ca FILE] | --remove NAME]\n"
         "      Lists the website's FTP sites (name, host, port, folder, tls or plain,\n"
@@ -125,8 +131,9 @@ QString TCliCommands::Help()
         "  send-settings WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
         "      Sends the website's settings to the secure server, step by step as\n"
         "      the program does: account, payment details, freight, promotion,\n"
-        "      workflow, payment methods and tax. The account's user name and\n"
-        "      password come from QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD;\n"
+        "      workflow, payment methods, tax and the products on sale. Every\n"
+        "      request is encoded before the first is sent. The account's user name\n"
+        "      and password come from QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD;\n"
         "      a website without a merchant ID registers a new account with them.\n"
         "      The server is the one set in the program unless given; --ca names\n"
         "      a PEM file of authorities to trust besides the system's. Prints\n"
@@ -232,6 +239,8 @@ int TCliCommands::Build(const QStringList& arguments)
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)
             Err(QStringLiteral("not in the site: ") + failure);
+        for (const QString& note : summary.notes)
+            Err(note);
         if (summary.upToDate)
             Err(QStringLiteral("nothing the site is made from has changed since the last build"));
         Err(QStringLiteral("built into %1").arg(QDir::toNativeSeparators(build.Output().Folder())));

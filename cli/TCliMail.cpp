@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 using TCli::Cell;
@@ -112,8 +114,13 @@ int TCliCommands::Mail(const QStringList& arguments)
             list.Refill();
             if (part.onlyThisStore) {
                 const QStringList files = delivery.QueuedFiles(store);
-                if (!files.isEmpty())
+                if (!files.isEmpty()) {
+                    // Why it waits, when the mail service holds the queue back.
+                    const QString wait = TMailService::WaitText(settings.MailRoot());
+                    if (!wait.isEmpty())
+                        Out(Cell(wait));
                     List(list, files);
+                }
             } else {
                 List(list, {});
             }
@@ -142,6 +149,9 @@ int TCliCommands::Mail(const QStringList& arguments)
         waiting += outcome.kind == TDeliveryOutcome::Kind::Waiting;
         failed += outcome.kind == TDeliveryOutcome::Kind::Failed;
     }
+    // A pass that ended at a refused login or an unreachable smart host
+    // leaves the rest of the queue untried, and waiting too.
+    waiting = std::max(waiting, int(delivery.QueuedFiles(store).size()));
     Out(QStringLiteral("sent %1, waiting %2, failed %3").arg(sent).arg(waiting).arg(failed));
     return waiting == 0 && failed == 0 ? 0 : 1;
 }

@@ -10,6 +10,11 @@
 #include "TFTPSiteList.h"
 #include "TFTPSites.h"
 #include "TGlobalResourceManager.h"
+#include "THttpsTransport.h"
+#include "TMerchant.h"
+#include "TMessenger.h"
+#include "TServerConnection.h"
+#include "TSettingsSender.h"
 #include "TProgramFolders.h"
 #include "TSiteBuild.h"
 #include "TSiteUpload.h"
@@ -90,11 +95,44 @@ TRef<TFTPSite> SiteNamed(TFTPSites& sites, const QString& name)
     return TRef<TFTPSite>();
 }
 
+// After a publish, the products on sale to the secure server, so that its
+// checkout sells at the prices the pages now show. Nothing to do without an
+// account or a server; false, having said why, when the server did not take them.
+bool SendPublishedCatalogue(TApp& application, const TArguments& options)
+{
+    TServerConnection connection = TServerConnection::FromSettings(application.Settings());
+    if (options.values.contains(QStringLiteral("server")))
+        connection.host = options.values.value(QStringLiteral("server")).trimmed();
+    if (options.values.contains(QStringLiteral("server-ca")))
+        connection.caFile = QFileInfo(options.values.value(QStringLiteral("server-ca"))).absoluteFilePath();
+    if (application.Merchant()->ID() == 0 || connection.host.isEmpty())
+        return true;
+    const TServerCredentials credentials{qEnvironmentVariable("QUORVIS_SERVER_USER"), qEnvironmentVariable("QUORVIS_SERVER_PASSWORD")};
+    if (credentials.userName.isEmpty() || credentials.password.isEmpty()) {
+        Err(QStringLiteral("quorvis-cli: ") + LangStr(5308));
+        Err(QStringLiteral("quorvis-cli: the secure server's user name and password are read from "
+                           "QUORVIS_SERVER_USER and QUORVIS_SERVER_PASSWORD"));
+        return false;
+    }
+    THttpsTransport transport(connection.caFile);
+    TServerRequests requests(application, transport, connection.host);
+    TCli::TConsolePrompts prompts(credentials);
+    TCli::TConsoleSteps steps;
+    TSettingsSender sender(application, requests, prompts, steps, TMessenger::Current());
+    if (sender.SendCatalogue() != TSendOutcome::Sent) {
+        Err(QStringLiteral("quorvis-cli: ") + LangStr(5308));
+        return false;
+    }
+    Out(LangStr(5309));
+    return true;
+}
+
 } // namespace
 
 int TCliCommands::Publish(const QStringList& arguments)
 {
-    const TArguments options = ParseArguments(arguments, {QStringLiteral("site"), QStringLiteral("ca")},
+    const TArguments options = ParseArguments(arguments, {QStringLiteral("site"), QStringLiteral("ca"), QStringLiteral("server"),
+                                                          QStringLiteral("server-ca")},
                                               {QStringLiteral("all"), QStringLiteral("html-only"), QStringLiteral("images-only")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
@@ -145,7 +183,9 @@ int TCliCommands::Publish(const QStringList& arguments)
         upload.onFileRemoved = [](const QString& name) { Out(QStringLiteral("removed ") + name); };
         const TUploadSummary summary = upload.Run(settings);
         Out(summary.Line());
-        return summary.Succeeded() ? 0 : 1;
+        if (!summary.Succeeded())
+            return 1;
+        return SendPublishedCatalogue(application, options) ? 0 : 1;
     } catch (const EQuorvisError& e) {
         Err(QStringLiteral("quorvis-cli: ") + e.Message());
         return 1;

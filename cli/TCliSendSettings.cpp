@@ -27,40 +27,8 @@ namespace {
 using TCli::Err;
 using TCli::Out;
 using TCli::Refuse;
-
-// The account's credentials come from the environment; replies and
-// refusals are printed.
-class TConsolePrompts : public TServerPrompts
-{
-public:
-    explicit TConsolePrompts(TServerCredentials credentials) : m_credentials(std::move(credentials)) {}
-    std::optional<TServerCredentials> Login() override { return m_credentials; }
-    std::optional<TServerCredentials> NewAccount() override { return m_credentials; }
-    void ShowServerMessage(const QString& reply) override
-    {
-        Err(QStringLiteral("quorvis-cli: the secure server did not accept the step; its reply:"));
-        Err(reply);
-    }
-    void ReplyReceived(const QString&, const QString& reply) override
-    {
-        QString shown = reply;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        while (shown.endsWith(u'\n'))
-            shown.chop(1);
-        for (const QString& line : shown.split(u'\n'))
-            Out(QStringLiteral("  ") + line);
-    }
-
-private:
-    TServerCredentials m_credentials;
-};
-
-// Each step's line ("Step 2 of 6: Sending your freight settings...").
-class TConsoleSteps : public TProgress
-{
-public:
-    void SetText(const QString& text) override { Out(text); }
-};
+using TCli::TConsolePrompts;
+using TCli::TConsoleSteps;
 
 } // namespace
 

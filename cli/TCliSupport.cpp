@@ -104,4 +104,20 @@ TServerConnection TServerCommandLine::Connection(const TUserSettings& settings) 
     return connection;
 }
 
+void TConsolePrompts::ShowServerMessage(const QString& reply)
+{
+    Err(QStringLiteral("quorvis-cli: the secure server did not accept the step; its reply:"));
+    Err(reply);
+}
+
+void TConsolePrompts::ReplyReceived(const QString&, const QString& reply)
+{
+    QString shown = reply;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (shown.endsWith(u'\n'))
+        shown.chop(1);
+    for (const QString& line : shown.split(u'\n'))
+        Out(QStringLiteral("  ") + line);
+}
+
 } // namespace TCli

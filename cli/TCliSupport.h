@@ -1,6 +1,8 @@
 #pragma once
 
+#include "TProgress.h"
 #include "TServerConnection.h"
+#include "TServerPrompts.h"
 #include "TServerRequests.h"
 
 #include <QString>
@@ -48,6 +50,28 @@ private:
     QString m_caFile;
     bool m_serverGiven = false;
     bool m_caGiven = false;
+};
+
+// The secure server's prompts on a console: the account's credentials as
+// given (from the environment); replies and refusals are printed.
+class TConsolePrompts : public TServerPrompts
+{
+public:
+    explicit TConsolePrompts(TServerCredentials credentials) : m_credentials(std::move(credentials)) {}
+    std::optional<TServerCredentials> Login() override { return m_credentials; }
+    std::optional<TServerCredentials> NewAccount() override { return m_credentials; }
+    void ShowServerMessage(const QString& reply) override;
+    void ReplyReceived(const QString& step, const QString& reply) override;
+
+private:
+    TServerCredentials m_credentials;
+};
+
+// Each step's line ("Step 2 of 6: Sending your freight settings...").
+class TConsoleSteps : public TProgress
+{
+public:
+    void SetText(const QString& text) override { Out(text); }
 };
 
 } // namespace TCli

@@ -55,7 +55,7 @@ QString TEmailComposition::DocumentToSend(const QString& bodyHtml)
 }
 
 QList<TMailMessage> TEmailComposition::Messages(const QString& from, const QString& storeFolder, const QString& subjectField,
-                                                const QString& bodyHtml) const
+                                                const QString& bodyHtml, QStringList* refusedOut) const
 {
     if (!IsValidEmailAddress(from))
         throw EQuorvisError(LangStr(5701));
@@ -89,25 +89,28 @@ QList<TMailMessage> TEmailComposition::Messages(const QString& from, const QStri
             add(customer->Name(), customer->EmailAddress());
         }
     }
-    if (!refused.isEmpty()) {
-        // A long list is cut short: the message box must still fit the screen.
-        constexpr int shown = 20;
-        const qsizetype more = refused.size() - shown;
-        if (more > 0) {
-            refused = refused.mid(0, shown);
-            refused.append(QStringLiteral("\u2026 (+%1)").arg(more));
-        }
-        throw EQuorvisError(LangStr(5709).arg(refused.join(u'\n')));
+    if (!refused.isEmpty() && refusedOut && !messages.isEmpty()) {
+        *refusedOut = refused;
+        return messages;
     }
+    if (!refused.isEmpty())
+        throw EQuorvisError(LangStr(5709).arg(RefusedList(refused)));
     return messages;
+}
+
+QString TEmailComposition::RefusedList(QStringList refused)
+{
+    // A long list is cut short: the message box must still fit the screen.
+    constexpr int shown = 20;
+    const qsizetype more = refused.size() - shown;
+    if (more > 0) {
+        refused = refused.mid(0, shown);
+        refused.append(QStringLiteral("\u2026 (+%1)").arg(more));
+    }
+    return refused.join(u'\n');
 }
 
 int TEmailComposition::Queue(const QList<TMailMessage>& messages, TMailQueue& queue)
 {
-    int queued = 0;
-    for (const TMailMessage& message : messages) {
-        queue.Submit(message);
-        ++queued;
-    }
-    return queued;
+    return int(queue.SubmitAll(messages).size());
 }

@@ -48,13 +48,18 @@ public:
 
     // The messages of every row, in row order; a customer in a listed group
     // who is also listed alone gets two. Refuses, before anything is sent,
-    // when the sender's address or any recipient's fails the check (5701,
-    // 5709), so that no message leaves without its recipient.
+    // when the sender's address fails the check (5701). A recipient whose
+    // address fails it gets no message and is listed in `refused` ("Name
+    // <address>"); with no such list, or when nobody is left, that refuses
+    // the whole mailing (5709).
     QList<TMailMessage> Messages(const QString& from, const QString& storeFolder, const QString& subjectField,
-                                 const QString& bodyHtml) const;
-    // Queues the messages one by one; an error stops at that message, and
-    // those queued before it stay queued. Returns how many were queued.
+                                 const QString& bodyHtml, QStringList* refused = nullptr) const;
+    // Queues every message or none (TMailQueue::SubmitAll), so that a
+    // mailing sent again after a failure reaches nobody twice. Returns how
+    // many were queued.
     static int Queue(const QList<TMailMessage>& messages, TMailQueue& queue);
+    // The refused recipients one a line, cut short after twenty.
+    static QString RefusedList(QStringList refused);
 
 private:
     TRef<TCustomers> m_customers;

@@ -170,10 +170,12 @@ TDeliveryOutcome TMailDelivery::DeliverFile(const QString& queueFile)
         s.userName = m_settings.userName;
         s.password = m_settings.password;
         s.caFile = m_settings.caFile;
-        if (s.host.isEmpty())
+        if (s.host.isEmpty()) {
             outcome.reason = LangStr(5705);
-        else
+            outcome.sessionFailed = true;
+        } else {
             servers.append(s);
+        }
     } else {
         QString error;
         bool permanent = false;
@@ -202,8 +204,10 @@ TDeliveryOutcome TMailDelivery::DeliverFile(const QString& queueFile)
         if (result.connected || result.kind == TSmtpResult::Kind::Delivered)
             break;
     }
-    if (tried)
+    if (tried) {
         outcome.reason = result.reply;
+        outcome.sessionFailed = m_settings.route == TMailRoute::SmartHost && result.sessionFailed;
+    }
 
     if (tried && result.kind == TSmtpResult::Kind::Delivered) {
         QString moved;
@@ -239,6 +243,8 @@ QList<TDeliveryOutcome> TMailDelivery::DeliverQueue(const QString& storeFolder, 
             break;
         outcomes.append(DeliverFile(file));
         progress.Step();
+        if (outcomes.last().sessionFailed && outcomes.last().kind == TDeliveryOutcome::Kind::Waiting)
+            break;
     }
     progress.Finish();
     return outcomes;

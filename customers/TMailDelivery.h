@@ -26,6 +26,9 @@ struct TDeliveryOutcome
     QString to;
     QString subject;
     QString reason;
+    // The smart host could not be used at all (not set, unreachable, TLS or
+    // the login refused): every other message would fail the same way.
+    bool sessionFailed = false;
 };
 
 // The mail service's delivery: each message of the queue is handed to the
@@ -45,6 +48,8 @@ public:
     QStringList QueuedFiles(const QString& storeFolder = QString()) const;
     TDeliveryOutcome DeliverFile(const QString& queueFile);
     // Every queued message (of the store, when one is given), oldest first.
+    // A message whose session failed ends the pass: the rest wait untried,
+    // rather than each making its own failed login.
     QList<TDeliveryOutcome> DeliverQueue(const QString& storeFolder, TProgress& progress);
 
     // The clock that decides how long a message has waited (tests move it).

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QPair>
 #include <QMutex>
 #include <QRandomGenerator>
 
@@ -52,21 +54,72 @@ QString TMailQueue::NewFileName()
         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-QString TMailQueue::Submit(const TMailMessage& message)
+namespace {
+
+// The message as its file, under a new name; raises what Submit raises.
+QPair<QString, QByteArray> MessageFile(const TMailMessage& message)
 {
     if (!IsValidEmailAddress(message.to))
         throw EQuorvisError(LangStr(5700).arg(message.to));
     if (!IsValidEmailAddress(message.from))
         throw EQuorvisError(LangStr(5701));
-    const QString folder = Folder();
-    if (!QDir().mkpath(folder))
-        throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder), QStringLiteral("mkdir")));
-    const QString name = NewFileName();
+    const QString name = TMailQueue::NewFileName();
     const QString domain = message.from.mid(message.from.indexOf(u'@') + 1);
     const QString messageId = name.chopped(4) + u'@' + domain;
-    const QByteArray bytes = message.ToMime(QDateTime::currentDateTime(), messageId);
+    return {name, message.ToMime(QDateTime::currentDateTime(), messageId)};
+}
+
+void MakeFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder), QStringLiteral("mkdir")));
+}
+
+} // namespace
+
+QString TMailQueue::Submit(const TMailMessage& message)
+{
+    const auto [name, bytes] = MessageFile(message);
+    const QString folder = Folder();
+    MakeFolder(folder);
     QString error;
     if (!TFileWriter::WriteAtomically(folder + name, bytes, &error))
         throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder + name), error));
     return folder + name;
+}
+
+QStringList TMailQueue::SubmitAll(const QList<TMailMessage>& messages)
+{
+    // The staging folder is on the queue's file system, so that each move
+    // into the queue is one rename the mail service sees whole.
+    const QString staging = m_mailRoot + QStringLiteral("Staging/") + NewFileName().chopped(4) + u'/';
+    const QString folder = Folder();
+    MakeFolder(folder);
+    MakeFolder(staging);
+    QStringList names;
+    try {
+        for (const TMailMessage& message : messages) {
+            const auto [name, bytes] = MessageFile(message);
+            QString error;
+            if (!TFileWriter::WriteAtomically(staging + name, bytes, &error))
+                throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(staging + name), error));
+            names.append(name);
+        }
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
+    }
+    QStringList queued;
+    for (const QString& name : std::as_const(names)) {
+        if (!QFile::rename(staging + name, folder + name)) {
+            // Those moved already go back out: none of the run stays queued.
+            for (const QString& file : std::as_const(queued))
+                QFile::remove(file);
+            QDir(staging).removeRecursively();
+            throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder + name), QStringLiteral("rename")));
+        }
+        queued.append(folder + name);
+    }
+    QDir(staging).removeRecursively();
+    return queued;
 }

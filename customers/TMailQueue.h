@@ -30,6 +30,12 @@ public:
     // (IsValidEmailAddress), and raises EQuorvisError when the file cannot be written.
     QString Submit(const TMailMessage& message);
 
+    // Queues every message or none: each is written whole into a staging
+    // folder beside the queue first, then all are moved into the queue. A
+    // message that cannot be checked or written stops it with nothing
+    // queued; returns the queued files.
+    QStringList SubmitAll(const QList<TMailMessage>& messages);
+
     // A new file name: the time it was queued and a random part, so that
     // names sort in the order messages were queued.
     static QString NewFileName();

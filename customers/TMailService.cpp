@@ -2,11 +2,15 @@
 
 #include "EQuorvisError.h"
 #include "TGlobalResourceManager.h"
+#include "TFileWriter.h"
+#include "TMailSettings.h"
 #include "TPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 
 TMailerLock::TMailerLock(const QString& mailRoot)
@@ -68,14 +72,31 @@ bool TMailService::IsRunning(const QString& mailRoot)
     return !lock.TryLock();
 }
 
-void TMailService::Connect(const QString& mailRoot, const QString& settingsFile)
+bool TMailService::Connect(const QString& mailRoot, const QString& settingsFile)
 {
     if (IsRunning(mailRoot))
-        return;
+        return false;
     QString error;
     const bool started = g_launcher ? g_launcher(settingsFile, &error) : LaunchMailer(settingsFile, &error);
     if (!started)
         throw EQuorvisError(LangStr(5708).arg(error));
+    return true;
+}
+
+bool TMailService::HasQueuedMail(const QString& mailRoot)
+{
+    return !QDir(TPaths::WithTrailingSlash(mailRoot) + QStringLiteral("Queue"))
+                .entryList({QStringLiteral("*.eml")}, QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty();
+}
+
+bool TMailService::ResumeIfQueued(const QString& settingsFile)
+{
+    const QString mailRoot = TMailSettings::Read(settingsFile).MailRoot();
+    if (!HasQueuedMail(mailRoot))
+        return false;
+    Connect(mailRoot, settingsFile);
+    return true;
 }
 
 QString TMailService::MailerProgram()
@@ -89,4 +110,46 @@ QString TMailService::MailerProgram()
 void TMailService::SetLauncher(Launcher launcher)
 {
     g_launcher = std::move(launcher);
+}
+
+namespace {
+
+QString WaitStateFile(const QString& mailRoot)
+{
+    return TPaths::WithTrailingSlash(mailRoot) + QStringLiteral("quorvis-mailer.wait");
+}
+
+} // namespace
+
+void TMailService::WriteWaitState(const QString& mailRoot, const TWaitState& state)
+{
+    QString reason = state.reason;
+    reason.replace(u'\r', u' ').replace(u'\n', u' ');
+    TFileWriter::WriteAtomically(WaitStateFile(mailRoot),
+                                 (state.until.toUTC().toString(Qt::ISODate) + u'\n' + reason + u'\n').toUtf8());
+}
+
+void TMailService::ClearWaitState(const QString& mailRoot)
+{
+    QFile::remove(WaitStateFile(mailRoot));
+}
+
+TMailService::TWaitState TMailService::ReadWaitState(const QString& mailRoot)
+{
+    QFile file(WaitStateFile(mailRoot));
+    TWaitState state;
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    const QStringList lines = QString::fromUtf8(file.read(8192)).split(u'\n');
+    state.until = QDateTime::fromString(lines.value(0), Qt::ISODate);
+    state.reason = lines.value(1);
+    return state;
+}
+
+QString TMailService::WaitText(const QString& mailRoot)
+{
+    const TWaitState state = ReadWaitState(mailRoot);
+    if (!state.IsSet())
+        return QString();
+    return LangStr(5792).arg(QLocale().toString(state.until.toLocalTime(), QLocale::ShortFormat), state.reason);
 }

@@ -3,6 +3,7 @@
 #include "TMailService.h"
 #include "TSmtpTransport.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -19,6 +20,13 @@ struct TDeliveryOutcome;
 // every RetrySeconds, and ends once the queue has been empty for
 // IdleSeconds. The settings are read again before every pass, so that a
 // change in the mail server setup counts from the next message on.
+//
+// When the smart host cannot be used at all (the login refused, the host
+// unreachable, TLS refused), the pass ends after that first message, and
+// passes back off: the next comes after RetrySeconds, then twice, four
+// times as long ... up to an hour, whatever arrives in the queue meanwhile,
+// until the settings change. The wait and its reason are kept beside the
+// queue (TMailService::WaitText).
 class TMailerService : public QObject
 {
     Q_OBJECT
@@ -38,11 +46,16 @@ public:
     // Told of every message it delivered or failed to deliver.
     std::function<void(const TDeliveryOutcome&)> report;
 
+    // How long passes are held back now, in seconds; 0 when they are not.
+    int BackOffSeconds() const { return m_backOff; }
+
 signals:
     void Idle();
 
 private:
     void ScheduleSoon();
+    void SettingsChanged();
+    QDateTime SettingsStamp() const;
 
     QString m_settingsFile;
     QString m_mailRoot;
@@ -53,4 +66,7 @@ private:
     QTimer m_retry;
     QElapsedTimer m_emptySince;
     bool m_inPass = false;
+    int m_backOff = 0;
+    QDateTime m_backOffUntil;
+    QDateTime m_settingsStamp;
 };

@@ -126,6 +126,12 @@ TCurlSmtpTransport::~TCurlSmtpTransport() = default;
 
 TSmtpResult TCurlSmtpTransport::Send(const TSmtpServer& server, const QString& from, const QString& to, const QByteArray& message)
 {
+    return SendOnce(server, from, to, message, false);
+}
+
+TSmtpResult TCurlSmtpTransport::SendOnce(const TSmtpServer& server, const QString& from, const QString& to, const QByteArray& message,
+                                         bool plainText)
+{
     TSmtpResult result;
     if (!server.userName.isEmpty() && server.security == TSmtpSecurity::None && !IsLoopback(server.host)) {
         result.reply = LangStr(5719);
@@ -153,10 +159,14 @@ TSmtpResult TCurlSmtpTransport::Send(const TSmtpServer& server, const QString& f
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeout));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeout));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A recipient's mail server is met as mail servers meet one another: its
+    // certificate is rarely made for the name its MX record gives, and
+    // nothing secret goes to it.
+    const bool opportunistic = server.security == TSmtpSecurity::StartTls && !server.requireTls;
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, opportunistic ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, opportunistic ? 0L : 2L);
     if (server.security == TSmtpSecurity::StartTls)
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(server.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(!server.requireTls ? (plainText ? CURLUSESSL_NONE : CURLUSESSL_TRY) : CURLUSESSL_ALL));
     if (!caFile.isEmpty()) {
         // The extra authority is trusted besides the system's, which stay in the CA path.
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
@@ -189,6 +199,10 @@ TSmtpResult TCurlSmtpTransport::Send(const TSmtpServer& server, const QString& f
         result.reply = replies.last;
         return result;
     }
+    // A recipient's server whose TLS fails is asked once more in plain text,
+    // as mail servers do.
+    if (opportunistic && !plainText && (code == CURLE_SSL_CONNECT_ERROR || code == CURLE_USE_SSL_FAILED))
+        return SendOnce(server, from, to, message, true);
     const QString curlText = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
     result.code = replies.failureCode;
     result.reply = replies.failure.isEmpty() ? curlText : replies.failure;
@@ -196,6 +210,7 @@ TSmtpResult TCurlSmtpTransport::Send(const TSmtpServer& server, const QString& f
     // A refused login or a server without the promised TLS is a matter of
     // the settings, not of the message: it waits in the queue.
     const bool settingsProblem = code == CURLE_LOGIN_DENIED || SessionFailure(code);
+    result.sessionFailed = settingsProblem;
     if (!settingsProblem && result.code >= 500 && result.code < 600)
         result.kind = TSmtpResult::Kind::Permanent;
     else

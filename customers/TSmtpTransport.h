@@ -12,8 +12,10 @@ struct TSmtpServer
     int port = 25;
     TSmtpSecurity security = TSmtpSecurity::StartTls;
     // With STARTTLS: whether a server that offers no TLS is refused (the
-    // smart host) or used as it is (a recipient's mail server). Whenever TLS
-    // is used, the certificate is checked.
+    // smart host, whose certificate is checked, since the merchant's login
+    // goes to it) or used as mail servers use one another (a recipient's mail
+    // server): encrypted when it offers TLS, whatever its certificate, and in
+    // plain text when its TLS fails.
     bool requireTls = true;
     QString userName;
     QString password;
@@ -32,6 +34,10 @@ struct TSmtpResult
     // False when no SMTP session came about (no connection, TLS refused):
     // another server of the same domain may be tried.
     bool connected = false;
+    // The failure is one of the session or of the settings (no connection,
+    // TLS refused, login refused), not of the message: every other message
+    // to the same server would fail the same way.
+    bool sessionFailed = false;
 };
 
 // Hands one message to one server. The real one speaks SMTP through libcurl;
@@ -53,4 +59,8 @@ public:
     // Seconds to wait for a connection and for the whole exchange.
     int connectTimeout = 30;
     int timeout = 300;
+
+private:
+    TSmtpResult SendOnce(const TSmtpServer& server, const QString& from, const QString& to, const QByteArray& message,
+                         bool plainText);
 };

@@ -132,7 +132,10 @@ qint64 Promotion(qint64 subTotal, int items, const TFormFields& promotion, const
     if (promotion.Value(QStringLiteral("Active")) != QLatin1StringView("true"))
         return 0;
     const QDate expiry = QDate::fromString(promotion.Value(QStringLiteral("ExpiryDate")), QStringLiteral("yyyyMMdd"));
-    if (expiry.isValid() && expiry < today)
+    // The desktop sends the zero date, 30 December 1899, for a promotion
+    // whose expiry was never set: it runs until the merchant ends it.
+    const QDate neverSet(1899, 12, 30);
+    if (expiry.isValid() && expiry > neverSet && expiry < today)
         return 0;
     const qint64 percent = Rate(promotion.Value(QStringLiteral("Percentage")));
     const qint64 spend = Money(promotion, QStringLiteral("SpendMoreThanAmount"));

@@ -216,9 +216,22 @@ TServerReply TCheckoutPages::CheckoutPage(const QString& key)
         body += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
                     .arg(line.quantity)
                     .arg(line.product.name.toHtmlEscaped(), line.product.code.toHtmlEscaped(), FormatMoney(line.product.price));
-        if (line.postedPrice != line.product.price)
+        // Told only when the shopper would see a difference.
+        if (RoundToCent(line.postedPrice) != RoundToCent(line.product.price))
             changes += QStringLiteral("<li>The price of %1 is now %2, not %3.</li>")
                            .arg(line.product.name.toHtmlEscaped(), FormatMoney(line.product.price), FormatMoney(line.postedPrice));
+    }
+    body += QStringLiteral("</table>");
+    // What the lines come to with their tax, where the shop delivers: the
+    // figure the cart page showed, before freight and any promotion.
+    body += QStringLiteral("<table class=\"subtotals\">");
+    for (TGeography g : AcceptedGeographies(cart->merchantId)) {
+        qint64 subTotal = 0;
+        for (const TLine& line : cart->lines)
+            subTotal += line.quantity * UnitPriceWithTax(line, g);
+        body += QStringLiteral("<tr class=\"subtotal\" data-geography=\"%1\"><td>Sub-total with tax, %2</td><td>%3</td></tr>")
+                    .arg(int(g))
+                    .arg(GeographyName(g), FormatMoney(subTotal));
     }
     body += QStringLiteral("</table>");
     if (!changes.isEmpty())

@@ -30,7 +30,7 @@ private:
 
 QByteArray IconvName(int codePage)
 {
-    return "CP" + QByteArray::number(codePage);
+    return codePage == TCodePage::Utf8 ? QByteArray("UTF-8") : "CP" + QByteArray::number(codePage);
 }
 
 } // namespace
@@ -56,6 +56,23 @@ TCodePage::TEncoded TCodePage::Encode(const QString& text, int codePage)
     TEncoded result;
     if (text.isEmpty())
         return result;
+    if (codePage == Utf8) {
+        // Every character has a place; only a lone half of a surrogate pair
+        // (text cut in the middle of a character) has none.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            if (c.isSurrogate()) {
+                result.unencodable = QString(c);
+                return result;
+            }
+        }
+        result.bytes = text.toUtf8();
+        return result;
+    }
     TIconv cd(IconvName(codePage).constData(), "UTF-32LE");
     if (!cd.Valid()) {
         result.unencodable = text.left(1);

@@ -9,6 +9,9 @@
 // "CodePage" header.
 namespace TCodePage {
 
+// UTF-8, for the pages of the server that take any text.
+constexpr int Utf8 = 65001;
+
 // 950 (Traditional Chinese) for 1028, 936 for 2052, 932 for 1041, 949 for
 // 1042; 1252 (Western) for every other language.
 int ForLanguage(quint32 languageId);

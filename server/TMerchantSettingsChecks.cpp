@@ -37,6 +37,27 @@ std::optional<TMerchantSettingsFailure> CheckFreightTaxes(const TMerchantSetting
     return FreightTax(13, e.freightTaxInternational, 1406, 5501, "edtFreightInternationalTax", numbers);
 }
 
+std::optional<TMerchantSettingsFailure> CheckNewCredentials(const QString& userName, const QString& password,
+                                                            const QString& confirmation)
+{
+    if (userName.isEmpty())
+        return Failure(20, 2, 1413, "edtUsername");
+    if (password.isEmpty())
+        return Failure(21, 2, 1414, "edtNewPassword");
+    if (confirmation.isEmpty())
+        return Failure(22, 2, 1415, "edtNewPassword2");
+    if (password != confirmation) {
+        TMerchantSettingsFailure f = Failure(23, 2, 1416, "edtNewPassword");
+        f.clearPasswords = true;
+        return f;
+    }
+    if (userName.size() <= 5)
+        return Failure(24, 2, 1417, "edtUsername");
+    if (password.size() <= 5)
+        return Failure(25, 2, 1412, "edtNewPassword");
+    return std::nullopt;
+}
+
 std::optional<TMerchantSettingsFailure> Run(const TMerchantSettingsEntries& e, const QDate& today, const TTypedNumbers& numbers)
 {
     if (e.name.isEmpty())
@@ -81,23 +102,8 @@ std::optional<TMerchantSettingsFailure> Run(const TMerchantSettingsEntries& e, c
             return Failure(19, 2, 1411, "cmboExpiryMonth");
     }
 
-    if (e.credentialsBox != Qt::Unchecked) {
-        if (e.userName.isEmpty())
-            return Failure(20, 2, 1413, "edtUsername");
-        if (e.newPassword.isEmpty())
-            return Failure(21, 2, 1414, "edtNewPassword");
-        if (e.confirmation.isEmpty())
-            return Failure(22, 2, 1415, "edtNewPassword2");
-        if (e.newPassword != e.confirmation) {
-            TMerchantSettingsFailure f = Failure(23, 2, 1416, "edtNewPassword");
-            f.clearPasswords = true;
-            return f;
-        }
-        if (e.userName.size() <= 5)
-            return Failure(24, 2, 1417, "edtUsername");
-        if (e.newPassword.size() <= 5)
-            return Failure(25, 2, 1412, "edtNewPassword");
-    }
+    if (e.credentialsBox != Qt::Unchecked)
+        return CheckNewCredentials(e.userName, e.newPassword, e.confirmation);
     return std::nullopt;
 }
 

@@ -69,4 +69,9 @@ std::optional<TMerchantSettingsFailure> Run(const TMerchantSettingsEntries& entr
 std::optional<TMerchantSettingsFailure> CheckFreightTaxes(const TMerchantSettingsEntries& entries,
                                                           const TTypedNumbers& numbers = TTypedNumbers());
 
+// The checks of a new account's user name and password (20 to 25), wherever
+// they are typed: the settings window, the new-account dialog, the command line.
+std::optional<TMerchantSettingsFailure> CheckNewCredentials(const QString& userName, const QString& password,
+                                                            const QString& confirmation);
+
 } // namespace TMerchantSettingsChecks

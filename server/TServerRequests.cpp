@@ -2,6 +2,7 @@
 
 #include "TAcceptedAccounts.h"
 #include "TAcceptedCards.h"
+#include "TCatalogueEntry.h"
 #include "TApp.h"
 #include "TCodePage.h"
 #include "TFreightRanges.h"
@@ -14,6 +15,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -137,6 +139,10 @@ QString TServerRequests::ReplyText(const QByteArray& body, const QByteArray& cha
 QString TServerRequests::Send(const TFormPost& post)
 {
     m_reply.clear();
+    if (m_encodeOnly) {
+        post.Body();
+        return QStringLiteral("Result=OK\r\n");
+    }
     try {
         const std::optional<QByteArray> body = PostAlone(m_transport, post);
         m_reply = body ? ReplyText(*body, m_transport.ReplyCharset(), post.codePage) : LangStr(1273);
@@ -171,6 +177,9 @@ QString TServerRequests::RequestRegisterClient(const TServerCredentials& newCred
 
 void TServerRequests::AdoptRegisteredID(const QString& reply)
 {
+    // A refused registration made no account, whatever number its page shows.
+    if (m_encodeOnly || !ReplyAccepted(reply))
+        return;
     static const QString key = QStringLiteral("MerchantID=");
     for (const QString& line : ReplyLines(reply)) {
         if (!line.startsWith(key))
@@ -187,8 +196,7 @@ void TServerRequests::AdoptRegisteredID(const QString& reply)
         merchant->Save();
         return;
     }
-    if (ReplyAccepted(reply))
-        throw EQuorvisError(LangStr(5300).arg(reply.left(200)));
+    throw EQuorvisError(LangStr(5300).arg(reply.left(200)));
 }
 
 QString TServerRequests::RequestUpdateSettings(quint32 merchantId, const TServerCredentials& login,
@@ -320,6 +328,34 @@ QString TServerRequests::RequestUpdateTax(const TServerCredentials& login)
     post.Add(QStringLiteral("ShowIncTax"), TServerValues::Boolean(m->ShowPriceIncTax()));
     post.Add(QStringLiteral("ShowTaxAmount"), TServerValues::Boolean(m->ShowTaxAmount()));
     post.Add(QStringLiteral("ShowTaxPercent"), TServerValues::Boolean(m->ShowTaxPercent()));
+    return Send(post);
+}
+
+QString TServerRequests::RequestUpdateCatalogue(const TServerCredentials& login)
+{
+    TFormPost post = NewPost(QStringLiteral("UpdateCatalogue.asp"), m_app.Merchant()->ID(), login);
+    post.codePage = TCodePage::Utf8;
+    // Figures with a point, whatever the merchant's region (this page is read
+    // only by the program's own server), and to the cent as the shop's pages
+    // carry them: the checkout must price a line as the cart page did.
+    // Plain decimals, never an exponent, which the server would not read.
+    const auto decimal = [](double value) {
+        QString text = QString::number(std::isfinite(value) ? value : 0.0, 'f', 10);
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text == QLatin1StringView("-0") ? QStringLiteral("0") : text;
+    };
+    for (const TCatalogueEntry& entry : TCatalogueEntry::OnSale(m_app.DatabasePtr())) {
+        post.Add(QStringLiteral("ProductID"), entry.id);
+        post.Add(QStringLiteral("ProductCode"), entry.code);
+        post.Add(QStringLiteral("ProductName"), entry.name);
+        post.Add(QStringLiteral("UnitPrice"), entry.price.Format(2));
+        post.Add(QStringLiteral("DomesticTax"), decimal(entry.domesticPercent / 100.0));
+        post.Add(QStringLiteral("InternationalTax"), decimal(entry.internationalPercent / 100.0));
+        post.Add(QStringLiteral("Weight"), QString::number(std::isfinite(entry.weight) ? entry.weight : 0.0, 'f', 2));
+    }
     return Send(post);
 }
 

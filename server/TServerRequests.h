@@ -56,6 +56,10 @@ public:
     // Only the active payment methods; the collection's filter is off again afterwards.
     QString RequestUpdateShoppingCart(const TServerCredentials& login);
     QString RequestUpdateTax(const TServerCredentials& login);
+    // The products on sale with their prices, tax rates and weights, from
+    // which the server prices the shop's carts. Sent in UTF-8 whatever the
+    // shop's language, so that no product name can hold it up.
+    QString RequestUpdateCatalogue(const TServerCredentials& login);
     // Under the stored merchant ID, or under the one the settings window
     // shows (possibly typed in and not stored yet).
     QString RequestRememberPassword();
@@ -63,6 +67,11 @@ public:
     QString RequestSubmitToSearchSites(const TServerCredentials& login);
 
     const QString& LastReply() const { return m_reply; }
+
+    // While on, every request is built and encoded but not sent, and reads
+    // as accepted: a run of requests can so be checked whole before the
+    // first of them leaves the program.
+    void SetEncodeOnly(bool on) { m_encodeOnly = on; }
 
     // Whether the reply accepts the request: a line of its own that reads "Result=OK".
     static bool ReplyAccepted(const QString& reply);
@@ -89,4 +98,5 @@ private:
     QString m_host;
     TServerValues m_values;
     QString m_reply;
+    bool m_encodeOnly = false;
 };

@@ -1,8 +1,10 @@
 #include "TSettingsSender.h"
 
+#include "EQuorvisError.h"
 #include "TApp.h"
 #include "TGlobalResourceManager.h"
 #include "TMerchant.h"
+#include "TMerchantSettingsChecks.h"
 #include "TMessenger.h"
 #include "TProgress.h"
 #include "TServerPrompts.h"
@@ -38,7 +40,7 @@ TSettingsSender::TSettingsSender(TApp& app, TServerRequests& requests, TServerPr
 
 int TSettingsSender::StepCount(const TSendSettingsRequest& request)
 {
-    return request.card.nameOnCard.isEmpty() ? 6 : 7;
+    return request.card.nameOnCard.isEmpty() ? 7 : 8;
 }
 
 bool TSettingsSender::CheckServerReply(const QString& reply)
@@ -63,6 +65,50 @@ void TSettingsSender::MarkServerUpdated()
     merchant->Save();
 }
 
+void TSettingsSender::SettingsSteps(const TSendSettingsRequest& request, const TServerCredentials& login,
+                                    const TServerCredentials& newCredentials, const TStepRunner& runStep)
+{
+    const bool registration = request.merchantId == 0;
+    runStep(1257, [&] {
+        return registration ? m_requests.RequestRegisterClient(newCredentials, request.card)
+                            : m_requests.RequestUpdateSettings(request.merchantId, login, newCredentials);
+    });
+    // From here on the account's new credentials, where new ones were chosen.
+    TServerCredentials current;
+    current.userName = newCredentials.userName.isEmpty() ? login.userName : newCredentials.userName;
+    current.password = newCredentials.password.isEmpty() ? login.password : newCredentials.password;
+    if (!request.card.nameOnCard.isEmpty())
+        runStep(1258, [&] { return m_requests.RequestUpdatePaymentDetails(current, request.card); });
+    runStep(1259, [&] { return m_requests.RequestUpdateFreight(current); });
+    runStep(1260, [&] { return m_requests.RequestUpdatePromotions(current); });
+    runStep(1261, [&] { return m_requests.RequestUpdateWorkflow(current); });
+    runStep(1262, [&] { return m_requests.RequestUpdateShoppingCart(current); });
+    runStep(1263, [&] { return m_requests.RequestUpdateTax(current); });
+    // Last, so that the checkout prices carts by the settings just sent.
+    runStep(5307, [&] { return m_requests.RequestUpdateCatalogue(current); });
+}
+
+bool TSettingsSender::EncodesWhole(const TSendSettingsRequest& request, const TServerCredentials& login,
+                                   const TServerCredentials& newCredentials)
+{
+    // Every request of the run is built and encoded before the first is
+    // sent: a text the shop's code page cannot hold stops the run before the
+    // server has taken any part of it.
+    struct TEncodeOnly
+    {
+        TServerRequests& requests;
+        explicit TEncodeOnly(TServerRequests& r) : requests(r) { requests.SetEncodeOnly(true); }
+        ~TEncodeOnly() { requests.SetEncodeOnly(false); }
+    } encodeOnly(m_requests);
+    try {
+        SettingsSteps(request, login, newCredentials, [](int, const std::function<QString()>& send) { send(); });
+    } catch (const EQuorvisError& e) {
+        m_messenger.Show(TMessenger::Kind::Error, e.Message());
+        return false;
+    }
+    return true;
+}
+
 TSendOutcome TSettingsSender::SendSettingsToServer(const TSendSettingsRequest& request)
 {
     const int steps = StepCount(request);
@@ -82,6 +128,14 @@ TSendOutcome TSettingsSender::SendSettingsToServer(const TSendSettingsRequest& r
             m_messenger.Show(TMessenger::Kind::Warning, LangStr(5305));
             return TSendOutcome::Stopped;
         }
+        // The checks of the settings window, wherever the credentials came
+        // from: an account with a mistyped or too short name is never made.
+        const auto failure = TMerchantSettingsChecks::CheckNewCredentials(newCredentials.userName, newCredentials.password,
+                                                                         newCredentials.password);
+        if (failure) {
+            m_messenger.Show(TMessenger::Kind::Warning, failure->text);
+            return TSendOutcome::Stopped;
+        }
     }
     TProgressRun run(m_progress, steps);
     if (!registration) {
@@ -90,10 +144,12 @@ TSendOutcome TSettingsSender::SendSettingsToServer(const TSendSettingsRequest& r
             return TSendOutcome::Stopped;
         login = *typed;
     }
+    if (!EncodesWhole(request, login, newCredentials))
+        return TSendOutcome::Failed;
 
     int step = 0;
     bool failed = false;
-    const auto runStep = [&](int text, const std::function<QString()>& send) {
+    SettingsSteps(request, login, newCredentials, [&](int text, const std::function<QString()>& send) {
         if (failed || m_progress.Cancelled())
             return;
         ++step;
@@ -102,23 +158,7 @@ TSendOutcome TSettingsSender::SendSettingsToServer(const TSendSettingsRequest& r
         m_prompts.ReplyReceived(LangStr(text), reply);
         if (!CheckServerReply(reply))
             failed = true;
-    };
-
-    runStep(1257, [&] {
-        return registration ? m_requests.RequestRegisterClient(newCredentials, request.card)
-                            : m_requests.RequestUpdateSettings(request.merchantId, login, newCredentials);
     });
-    // From here on the account's new credentials, where new ones were chosen.
-    TServerCredentials current;
-    current.userName = newCredentials.userName.isEmpty() ? login.userName : newCredentials.userName;
-    current.password = newCredentials.password.isEmpty() ? login.password : newCredentials.password;
-    if (!request.card.nameOnCard.isEmpty())
-        runStep(1258, [&] { return m_requests.RequestUpdatePaymentDetails(current, request.card); });
-    runStep(1259, [&] { return m_requests.RequestUpdateFreight(current); });
-    runStep(1260, [&] { return m_requests.RequestUpdatePromotions(current); });
-    runStep(1261, [&] { return m_requests.RequestUpdateWorkflow(current); });
-    runStep(1262, [&] { return m_requests.RequestUpdateShoppingCart(current); });
-    runStep(1263, [&] { return m_requests.RequestUpdateTax(current); });
 
     if (m_progress.Cancelled())
         return TSendOutcome::Cancelled;
@@ -130,20 +170,32 @@ TSendOutcome TSettingsSender::SendSettingsToServer(const TSendSettingsRequest& r
     return TSendOutcome::Sent;
 }
 
-TSendOutcome TSettingsSender::SubmitSiteToSearchSites()
+TSendOutcome TSettingsSender::SendOneStep(int text, const std::function<QString(const TServerCredentials&)>& send)
 {
     TProgressRun run(m_progress, 1);
     const std::optional<TServerCredentials> login = m_prompts.Login();
     if (!login)
         return TSendOutcome::Stopped;
-    ShowStep(1, 1, LangStr(1264));
-    const QString reply = m_requests.RequestSubmitToSearchSites(*login);
-    m_prompts.ReplyReceived(LangStr(1264), reply);
+    ShowStep(1, 1, LangStr(text));
+    const QString reply = send(*login);
+    m_prompts.ReplyReceived(LangStr(text), reply);
     const bool accepted = CheckServerReply(reply);
     if (m_progress.Cancelled())
         return TSendOutcome::Cancelled;
-    if (!accepted)
-        return TSendOutcome::Failed;
+    return accepted ? TSendOutcome::Sent : TSendOutcome::Failed;
+}
+
+TSendOutcome TSettingsSender::SendCatalogue()
+{
+    return SendOneStep(5307, [this](const TServerCredentials& login) { return m_requests.RequestUpdateCatalogue(login); });
+}
+
+TSendOutcome TSettingsSender::SubmitSiteToSearchSites()
+{
+    const TSendOutcome outcome =
+        SendOneStep(1264, [this](const TServerCredentials& login) { return m_requests.RequestSubmitToSearchSites(login); });
+    if (outcome != TSendOutcome::Sent)
+        return outcome;
     m_messenger.Show(TMessenger::Kind::Information, LangStr(1256));
     MarkServerUpdated();
     return TSendOutcome::Sent;

@@ -2,6 +2,8 @@
 
 #include "TServerRequests.h"
 
+#include <functional>
+
 class TApp;
 class TMessenger;
 class TProgress;
@@ -22,9 +24,11 @@ enum class TSendOutcome { Sent, Failed, Cancelled, Stopped };
 
 // The sends that push the merchant's settings to the secure server, step by
 // step with their progress: account, payment details, freight, promotion,
-// workflow, payment methods and tax; the search-site submission; the password
-// reminder. Strictly one step after the other; the first refused step or
-// Cancel ends the run, and steps already done stay done.
+// workflow, payment methods, tax and the catalogue on sale; the catalogue
+// alone after a publish; the search-site submission; the password reminder.
+// Every request of a run is encoded before the first is sent; then strictly
+// one step after the other, the first refused step or Cancel ends the run,
+// and steps already done stay done.
 class TSettingsSender
 {
 public:
@@ -36,6 +40,9 @@ public:
     // credentials were given, and nothing was sent.
     TSendOutcome SendSettingsToServer(const TSendSettingsRequest& request);
     TSendOutcome SubmitSiteToSearchSites();
+    // The products on sale, after the site was published, so that the
+    // checkout sells at the prices the pages show.
+    TSendOutcome SendCatalogue();
     // shownMerchantId: the number the settings window shows; the reminder is
     // asked for that account.
     bool RememberPassword(quint32 shownMerchantId);
@@ -48,6 +55,15 @@ public:
     static int StepCount(const TSendSettingsRequest& request);
 
 private:
+    using TStepRunner = std::function<void(int text, const std::function<QString()>& send)>;
+
+    // Hands every step of the run to runStep, in order.
+    void SettingsSteps(const TSendSettingsRequest& request, const TServerCredentials& login,
+                       const TServerCredentials& newCredentials, const TStepRunner& runStep);
+    // False, the reason shown, when a request of the run cannot be encoded.
+    bool EncodesWhole(const TSendSettingsRequest& request, const TServerCredentials& login,
+                      const TServerCredentials& newCredentials);
+    TSendOutcome SendOneStep(int text, const std::function<QString(const TServerCredentials&)>& send);
     void ShowStep(int step, int steps, const QString& text);
     void MarkServerUpdated();
 

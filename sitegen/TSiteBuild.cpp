@@ -1,5 +1,7 @@
 #include "TSiteBuild.h"
 
+#include "TSitemap.h"
+
 #include "TBuildInputs.h"
 #include "TCatalogueTags.h"
 #include "TCategory.h"
@@ -15,6 +17,7 @@
 #include "TPageText.h"
 #include "TPaths.h"
 #include "TProgress.h"
+#include "TSitemap.h"
 #include "TThemeLayout.h"
 #include "TTheme.h"
 #include "TdmSiteProducer.h"
@@ -96,6 +99,11 @@ TSiteBuildSummary TSiteBuild::Run()
         }
         summary.cancelled = Cancelled() || !WritePages() || Cancelled();
         m_output.Finish();
+        // Once every page is written, its time is known.
+        if (!summary.cancelled) {
+            WriteSitemap(summary);
+            m_output.Finish();
+        }
     } catch (...) {
         // What was written is remembered, so that a later build can take it away.
         m_output.Forget(false);
@@ -115,6 +123,21 @@ TSiteBuildSummary TSiteBuild::Run()
     if (!summary.cancelled && m_producer.cartKind == TCartKind::Standard && openBrowser)
         openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
     return summary;
+}
+
+void TSiteBuild::WriteSitemap(TSiteBuildSummary& summary)
+{
+    const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
+    if (shop.isEmpty()) {
+        summary.notes.append(LangStr(5226));
+        return;
+    }
+    QList<TSitemap::TPage> pages;
+    for (auto it = m_output.Files().cbegin(); it != m_output.Files().cend(); ++it)
+        if (TSitemap::IsListedPage(it.key()))
+            pages.append({it.key(), QFileInfo(m_output.Path(it.key())).lastModified()});
+    for (const auto& [name, bytes] : TSitemap::Files(shop, pages))
+        m_output.Write(name, bytes);
 }
 
 void TSiteBuild::Write(const QString& name, const QString& text)

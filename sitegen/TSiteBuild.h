@@ -20,6 +20,7 @@ struct TSiteBuildSummary
     int unchanged = 0;
     int removed = 0;
     QStringList failures;   // files that could not be copied
+    QStringList notes;      // what the build left out, and why (no sitemap without the shop's address)
     bool cancelled = false;
     // Nothing had changed since the last complete build: no page was made.
     bool upToDate = false;
@@ -80,6 +81,9 @@ private:
     // Raises language string 911 when the layout names no navigation button picture.
     void RequireButtons() const;
     void Write(const QString& name, const QString& text);
+    // sitemap.xml and robots.txt over the pages written; a note instead when
+    // the merchant gives no web address for the shop.
+    void WriteSitemap(TSiteBuildSummary& summary);
     void CopyFolder(const QString& folder);
     bool WriteExtraPages();
     bool WriteCategoryPages();

@@ -25,7 +25,7 @@ inline constexpr const char MailSettings[] = "TfrmMailSettings";         // page
 inline constexpr const char VerifyDatabase[] = "VerifyDatabase";         // page unused
 inline constexpr const char BackupDatabase[] = "BackupDatabase";         // page unused
 inline constexpr const char Tools[] = "TfrmTools";                       // page unused; the tools menu is rebuilt after it
-inline constexpr const char SendToServer[] = "TfrmSendToServer";         // 0 send now, 1 closing (ask first)
+inline constexpr const char SendToServer[] = "TfrmSendToServer";         // 0 send now, 1 closing (ask first), 2 catalogue after a publish
 inline constexpr const char Publish[] = "TfrmPublish";                   // page unused; the FTP sites and Upload
 } // namespace WindowNames
 

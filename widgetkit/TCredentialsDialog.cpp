@@ -33,15 +33,15 @@ TCredentialsDialog::TCredentialsDialog(QWidget* parent, const TCredentialsNames&
     btnOK = Buttons->btnOK;
     btnCancel = Buttons->btnCancel;
 
-    auto* fields = new QGridLayout;
-    fields->addWidget(UserNameLabel, 0, 0);
-    fields->addWidget(UserNameEdit, 0, 1);
-    fields->addWidget(PasswordLabel, 1, 0);
-    fields->addWidget(PasswordEdit, 1, 1);
-    fields->setColumnStretch(1, 1);
+    m_fields = new QGridLayout;
+    m_fields->addWidget(UserNameLabel, 0, 0);
+    m_fields->addWidget(UserNameEdit, 0, 1);
+    m_fields->addWidget(PasswordLabel, 1, 0);
+    m_fields->addWidget(PasswordEdit, 1, 1);
+    m_fields->setColumnStretch(1, 1);
     m_layout = new QVBoxLayout(this);
     m_layout->addWidget(lblPrompt);
-    m_layout->addLayout(fields);
+    m_layout->addLayout(m_fields);
     m_layout->addWidget(Buttons);
 }
 
@@ -71,6 +71,20 @@ void TCredentialsDialog::AddBelowFields(QWidget* widget)
 {
     // Before the buttons, after whatever was added below the fields already.
     m_layout->insertWidget(m_layout->indexOf(Buttons), widget);
+}
+
+QLineEdit* TCredentialsDialog::AddConfirmation(const QString& caption, const char* labelName, const char* editName)
+{
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(QLatin1StringView(labelName));
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1StringView(editName));
+    edit->setEchoMode(PasswordEdit->echoMode());
+    label->setBuddy(edit);
+    m_fields->addWidget(label, 2, 0);
+    m_fields->addWidget(edit, 2, 1);
+    setTabOrder(PasswordEdit, edit);
+    return edit;
 }
 
 void TCredentialsDialog::UseWideMargins()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,7 +51,10 @@ protected:
     void AddBelowFields(QWidget* widget);
     // The roomier margins of the secure server's prompts.
     void UseWideMargins();
+    // A third row under the password, masked as it is: the password typed again.
+    QLineEdit* AddConfirmation(const QString& caption, const char* labelName, const char* editName);
 
 private:
     QVBoxLayout* m_layout = nullptr;
+    QGridLayout* m_fields = nullptr;
 };

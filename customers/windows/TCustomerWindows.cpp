@@ -12,8 +12,10 @@
 #include "TGroupTree.h"
 #include "TMailMessage.h"
 #include "TMailQueue.h"
+#include "TMailService.h"
 #include "TMailSettings.h"
 #include "TMerchant.h"
+#include "TMessenger.h"
 #include "TProgramFolders.h"
 #include "TScreenshots.h"
 #include "TfrmCustomer.h"
@@ -214,4 +216,9 @@ void TCustomerWindows::RegisterCustomerWindows()
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::CustomerList), &OpenCustomerList);
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::MailSettings), &OpenMailSettings);
     TScreenshots::Register(QStringLiteral("customers"), &GrabWindows);
+}
+
+void TCustomerWindows::ResumeQueuedMail()
+{
+    TMessenger::Run([] { TMailService::ResumeIfQueued(MailSettingsFile()); });
 }

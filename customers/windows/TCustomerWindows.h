@@ -7,5 +7,9 @@ namespace TCustomerWindows {
 
 // Registers both windows with TCommandRegistry, and their pictures.
 void RegisterCustomerWindows();
+// At the program's start: the mail service started when mail waits in its
+// queue, so that what was queued before it last ended goes out now. A
+// service that cannot be started is said so, through the messenger.
+void ResumeQueuedMail();
 
 } // namespace TCustomerWindows

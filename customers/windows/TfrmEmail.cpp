@@ -252,18 +252,31 @@ bool TfrmEmail::Deliver()
         TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(1307));
         return false;
     }
-    const bool sent = TMessenger::Run([this] {
+    bool declined = false;
+    const bool sent = TMessenger::Run([this, &declined] {
         TApp& app = TApp::Instance();
         // Everything is checked before the first message leaves.
+        QStringList refused;
         const QList<TMailMessage> messages =
-            m_composition.Messages(app.Merchant()->EmailAddress().trimmed(), app.StoreFolder(), Subject(), BodyHtml());
+            m_composition.Messages(app.Merchant()->EmailAddress().trimmed(), app.StoreFolder(), Subject(), BodyHtml(), &refused);
+        // Members of a group whose addresses fail the check get nothing; the
+        // merchant sees who, and chooses whether the others get it.
+        if (!refused.isEmpty()
+            && !TMessenger::Current().Confirm(LangStr(5793).arg(TEmailComposition::RefusedList(refused)).arg(messages.size()))) {
+            declined = true;
+            return;
+        }
         const QString settingsFile = MailSettingsFile();
         const TMailSettings settings = TMailSettings::Read(settingsFile);
-        TMailService::Connect(settings.MailRoot(), settingsFile);
+        const bool started = TMailService::Connect(settings.MailRoot(), settingsFile);
         TMailQueue queue(settings.MailRoot());
         TEmailComposition::Queue(messages, queue);
+        // A service that ran already may have been ending with the queue it
+        // saw: it is asked again now that the messages are there.
+        if (!started)
+            TMailService::Connect(settings.MailRoot(), settingsFile);
     });
-    return sent;
+    return sent && !declined;
 }
 
 void TfrmEmail::reject()

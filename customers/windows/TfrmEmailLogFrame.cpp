@@ -75,6 +75,14 @@ TfrmEmailLogFrame::TfrmEmailLogFrame(QWidget* parent)
         pcLog->addTab(page, QString());
         *t.labelMember = label;
         *t.gridMember = grid;
+        if (t.labelMember == &lblQueue) {
+            lblQueueWait = new QLabel(page);
+            lblQueueWait->setObjectName(QStringLiteral("lblQueueWait"));
+            lblQueueWait->setWordWrap(true);
+            lblQueueWait->setStyleSheet(QStringLiteral("color: #9a3412;"));
+            lblQueueWait->hide();
+            layout->insertWidget(1, lblQueueWait);
+        }
         connect(grid, &QTableView::doubleClicked, this, &TfrmEmailLogFrame::ShowMessage);
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
             if (grid->model()->rowCount() == 0)
@@ -178,6 +186,9 @@ void TfrmEmailLogFrame::RefreshLists()
         if (list->rowCount() > 0)
             Grid(Tab(tab))->setCurrentIndex(list->index(0, 0));
     }
+    const QString wait = m_lists[QueueTab]->rowCount() > 0 ? TMailService::WaitText(m_mailRoot) : QString();
+    lblQueueWait->setText(wait);
+    lblQueueWait->setVisible(!wait.isEmpty());
     emit Refreshed();
 }
 

@@ -46,6 +46,8 @@ public:
     QLabel* lblSent = nullptr;
     QLabel* lblQueue = nullptr;
     QLabel* lblFailed = nullptr;
+    // Why the queued mail waits, when the mail service holds it back.
+    QLabel* lblQueueWait = nullptr;
     QTableView* grdSent = nullptr;
     QTableView* grdQueue = nullptr;
     QTableView* grdFailed = nullptr;

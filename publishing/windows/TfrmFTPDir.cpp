@@ -1,6 +1,7 @@
 #include "TfrmFTPDir.h"
 
 #include "TApp.h"
+#include "TCommandRegistry.h"
 #include "TFTPSite.h"
 #include "TFTPSites.h"
 #include "TFormResourceManager.h"
@@ -179,5 +180,9 @@ void TfrmFTPDir::StartUpload(QWidget* owner, const TFTPSite& site, const QString
     settings.includeImages = onlyChanged || includeImages;
     TApp& app = TApp::Instance();
     TfrmFTPDir window(*app.FTPSites(), *app.UploadFiles(), settings, owner);
-    window.exec();
+    if (window.exec() != QDialog::Accepted)
+        return;
+    // The shop online now sells what the pages show: the secure server's
+    // checkout must price its carts the same way.
+    TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::SendToServer), owner, 2);
 }

@@ -56,7 +56,7 @@ public:
     std::optional<TServerCredentials> NewAccount() override
     {
         TServerCredentials c;
-        if (!TfrmGetUsernamePassword::Execute(Owner(), c.userName, c.password, LangStr(5306)))
+        if (!TfrmGetUsernamePassword::ExecuteNewAccount(Owner(), c.userName, c.password))
             return std::nullopt;
         return c;
     }
@@ -235,7 +235,12 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
 void TServerWindows::RegisterServerWindows()
 {
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::SendToServer),
-                                          [](QWidget* owner, int page) { OfferSendToServer(owner, page == 1); });
+                                          [](QWidget* owner, int page) {
+                                              if (page == 2)
+                                                  SendPublishedCatalogue(owner);
+                                              else
+                                                  OfferSendToServer(owner, page == 1);
+                                          });
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::MerchantSettings), &TfrmMerchantSettings::Execute);
     TScreenshots::Register(QStringLiteral("server"), &GrabWindows);
 }
@@ -262,6 +267,22 @@ TSendOutcome TServerWindows::SubmitSiteToSearchSites(QWidget* owner)
 {
     TWindowSend send(owner);
     return send.Sender().SubmitSiteToSearchSites();
+}
+
+void TServerWindows::SendPublishedCatalogue(QWidget* owner)
+{
+    TApp& app = TApp::Instance();
+    // Without an account there is no checkout to price yet: registering
+    // sends the catalogue with the rest of the settings.
+    if (!app.IsOpen() || app.Merchant()->ID() == 0 || TServerConnection::FromSettings(app.Settings()).host.isEmpty())
+        return;
+    TSendOutcome outcome;
+    {
+        TWindowSend send(owner);
+        outcome = send.Sender().SendCatalogue();
+    }
+    if (outcome != TSendOutcome::Sent)
+        TMessenger::Current().Show(TMessenger::Kind::Warning, LangStr(5308));
 }
 
 bool TServerWindows::RememberPassword(QWidget* owner, quint32 shownMerchantId)

@@ -2,6 +2,7 @@
 
 #include "EQuorvisError.h"
 #include "TFormResourceManager.h"
+#include "TGlobalResourceManager.h"
 #include "TPromotionTypes.h"
 #include "TTypedNumbers.h"
 
@@ -21,6 +22,15 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The date the expiry field shows as "no expiry date": the zero date that
+// earlier releases stored for a date never set.
+const QDate NoExpiry(1899, 12, 30);
+
+bool IsUnsetExpiry(const QDateTime& expiry)
+{
+    return !expiry.isValid() || expiry.date() <= NoExpiry;
+}
 
 QDoubleSpinBox* PercentField(QWidget* parent, const char* name)
 {
@@ -78,7 +88,10 @@ TfraPromotions::TfraPromotions(QWidget* parent)
     dtPromoExpiry->setObjectName(QStringLiteral("dtPromoExpiry"));
     dtPromoExpiry->setCalendarPopup(true);
     dtPromoExpiry->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    dtPromoExpiry->setDate(QDate::currentDate());
+    // A promotion without an expiry date shows none, and keeps none, until
+    // the merchant picks one.
+    dtPromoExpiry->setMinimumDate(NoExpiry);
+    dtPromoExpiry->setDate(NoExpiry);
     lblPromoTypes = new QLabel(this);
     lblPromoTypes->setObjectName(QStringLiteral("lblPromoTypes"));
     cboPromoTypes = new QComboBox(this);
@@ -173,6 +186,7 @@ TfraPromotions::TfraPromotions(QWidget* parent)
 void TfraPromotions::FormResourceManagerResourceChange()
 {
     m_captions.Apply();
+    dtPromoExpiry->setSpecialValueText(LangStr(5310));
 }
 
 void TfraPromotions::Mirror(const QList<QDoubleSpinBox*>& boxes)
@@ -185,8 +199,10 @@ void TfraPromotions::Mirror(const QList<QDoubleSpinBox*>& boxes)
                     other->setValue(value);
                 }
             }
-            if (!m_loading)
+            if (!m_loading) {
+                m_keptPercentage.reset();
                 emit Changed();
+            }
         });
     }
 }
@@ -201,8 +217,10 @@ void TfraPromotions::Mirror(const QList<QSpinBox*>& boxes)
                     other->setValue(value);
                 }
             }
-            if (!m_loading)
+            if (!m_loading) {
+                m_keptCount.reset();
                 emit Changed();
+            }
         });
     }
 }
@@ -234,11 +252,19 @@ void TfraPromotions::Bind(TRef<TPromotion> promotion)
     txtPromoDesc->setPlainText(m_promotion->Description().left(MaxDescriptionLength));
     chkPromoActive->setChecked(m_promotion->Active());
     const QDateTime expiry = m_promotion->ExpiryDate();
-    dtPromoExpiry->setDate(expiry.isValid() ? expiry.date() : QDate::currentDate());
-    edtPercentFixed->setValue(m_promotion->Percentage());
+    dtPromoExpiry->setDate(IsUnsetExpiry(expiry) ? NoExpiry : expiry.date());
+    const double percentage = m_promotion->Percentage();
+    edtPercentFixed->setValue(percentage);
+    m_keptPercentage.reset();
+    if (edtPercentFixed->value() != percentage)
+        m_keptPercentage = percentage;
     edtSpendXPercent->setText(numbers.Money(m_promotion->SpendThreshold()));
     edtSpendXRecvYFixed->setText(numbers.Money(m_promotion->Amount()));
-    edtPurchaseXPercent->setValue(m_promotion->PurchaseThreshold());
+    const int count = m_promotion->PurchaseThreshold();
+    edtPurchaseXPercent->setValue(count);
+    m_keptCount.reset();
+    if (edtPurchaseXPercent->value() != count)
+        m_keptCount = count;
     // The type of the record, or none when it is not one of the five.
     {
         const QSignalBlocker block(cboPromoTypes);
@@ -305,10 +331,13 @@ void TfraPromotions::StoreTo(TPromotion& promotion)
     promotion.SetName(edtPromoName->text());
     promotion.SetDescription(txtPromoDesc->toPlainText().left(MaxDescriptionLength));
     promotion.SetActive(chkPromoActive->isChecked());
-    promotion.SetExpiryDate(dtPromoExpiry->date().startOfDay());
+    promotion.SetExpiryDate(dtPromoExpiry->date() <= NoExpiry ? QDateTime() : dtPromoExpiry->date().startOfDay());
     promotion.SetPromotionType(PromotionType());
-    promotion.SetPercentage(edtPercentFixed->value());
+    // A stored value the box could not show stays as it is, untouched.
+    if (!m_keptPercentage)
+        promotion.SetPercentage(edtPercentFixed->value());
     promotion.SetSpendThreshold(spend);
     promotion.SetAmount(amount);
-    promotion.SetPurchaseThreshold(edtPurchaseXPercent->value());
+    if (!m_keptCount)
+        promotion.SetPurchaseThreshold(edtPurchaseXPercent->value());
 }

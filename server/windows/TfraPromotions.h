@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "TPromotion.h"
 #include "TRef.h"
 #include "TWindowLook.h"
@@ -77,6 +79,10 @@ private:
 
     TRef<TPromotion> m_promotion;
     bool m_loading = false;
+    // Stored values the boxes cannot show (a percentage above 100, a count
+    // above their range), kept as stored until the merchant changes the field.
+    std::optional<double> m_keptPercentage;
+    std::optional<int> m_keptCount;
     TCaptionTable m_captions;
     TFormResourceManager* FormResourceManager = nullptr;
 };

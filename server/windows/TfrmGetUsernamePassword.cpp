@@ -1,5 +1,8 @@
 #include "TfrmGetUsernamePassword.h"
 
+#include "TGlobalResourceManager.h"
+#include "TMerchantSettingsChecks.h"
+#include "TMessenger.h"
 #include "TOkCancelButtons.h"
 
 #include <QLabel>
@@ -29,6 +32,47 @@ bool TfrmGetUsernamePassword::Execute(QWidget* parent, QString& userName, QStrin
     TfrmGetUsernamePassword dialog(parent);
     if (!heading.isEmpty())
         dialog.lblPrompt->setText(heading);
+    dialog.edtUserName->setText(userName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    userName = dialog.UserName();
+    password = dialog.Password();
+    return true;
+}
+
+void TfrmGetUsernamePassword::AskForNewAccount()
+{
+    if (edtPassword2)
+        return;
+    lblPrompt->setText(LangStr(5306));
+    edtPassword2 = AddConfirmation(LangStr(5311), "lblPassword2", "edtPassword2");
+}
+
+void TfrmGetUsernamePassword::accept()
+{
+    if (edtPassword2) {
+        const auto failure = TMerchantSettingsChecks::CheckNewCredentials(UserName(), Password(), edtPassword2->text());
+        if (failure) {
+            if (failure->clearPasswords) {
+                edtPassword->clear();
+                edtPassword2->clear();
+            }
+            TMessenger::Current().Show(TMessenger::Kind::Warning, failure->text);
+            QLineEdit* focus = failure->check == 20 || failure->check == 24 ? edtUserName
+                               : failure->check == 22                       ? edtPassword2
+                                                                            : edtPassword;
+            focus->setFocus();
+            focus->selectAll();
+            return;
+        }
+    }
+    TCredentialsDialog::accept();
+}
+
+bool TfrmGetUsernamePassword::ExecuteNewAccount(QWidget* parent, QString& userName, QString& password)
+{
+    TfrmGetUsernamePassword dialog(parent);
+    dialog.AskForNewAccount();
     dialog.edtUserName->setText(userName);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -14,10 +14,20 @@ public:
 
     // Shows the dialog; true when OK was pressed, with both texts.
     static bool Execute(QWidget* parent, QString& userName, QString& password, const QString& heading = QString());
+    // The credentials of a new account: the password asked twice, and OK
+    // closes only when they pass the checks of the settings window (lengths,
+    // both fields, the same password twice); each refusal is said and the
+    // field in question takes the focus.
+    static bool ExecuteNewAccount(QWidget* parent, QString& userName, QString& password);
+
+    // Makes this the new-account dialog (edtPassword2 appears).
+    void AskForNewAccount();
+    void accept() override;
 
     QLabel* const lblTitle;
     QLabel* const lblUserName;
     QLabel* const lblPassword;
     QLineEdit* const edtUserName;
     QLineEdit* const edtPassword;
+    QLineEdit* edtPassword2 = nullptr;
 };

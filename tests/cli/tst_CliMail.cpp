@@ -3,11 +3,13 @@
 
 #include "CliRunner.h"
 #include "MailTestKit.h"
+#include "TGlobalResourceManager.h"
 #include "TMailService.h"
 #include "TStoreSchema.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
 
 class tst_CliMail : public QObject
@@ -23,6 +25,7 @@ private slots:
     void loginFromTheEnvironment();
     void sendWaitsForNoOneWhileTheServiceRuns();
     void logListsTheThreeFolders();
+    void refusedLoginIsTriedOnceAndTheLogSaysWhyMailWaits();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
 
@@ -166,6 +169,33 @@ void tst_CliMail::logListsTheThreeFolders()
     QCOMPARE(run.out.at(4), QStringLiteral("[BadMail]"));
     QVERIFY2(run.out.at(5).startsWith(refused + QStringLiteral("\tnobody@example.com\tshop@flowers.example\tSpring roses\t550 5.1.1")),
              qPrintable(run.out.at(5)));
+}
+
+void tst_CliMail::refusedLoginIsTriedOnceAndTheLogSaysWhyMailWaits()
+{
+    WriteMailSettings(SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls, QStringLiteral("fern"), QStringLiteral("wrong")),
+                      m_settingsFile);
+    TMailQueue queue(m_root);
+    for (const char* to : {"ada@example.com", "bea@example.com", "cy@example.com"})
+        queue.Submit(MessageTo(QString::fromLatin1(to), m_site));
+    // One refused login, not three; all three wait.
+    TRun run = Cli({QStringLiteral("mail"), QStringLiteral("send"), m_site});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out.size(), 2);
+    QVERIFY2(run.out.at(0).startsWith(QStringLiteral("waiting ")) && run.out.at(0).contains(QStringLiteral("535")), qPrintable(run.out.at(0)));
+    QCOMPARE(run.out.at(1), QStringLiteral("sent 0, waiting 3, failed 0"));
+
+    // The service holds the queue back, and the log says until when and why.
+    QProcess mailer;
+    mailer.start(QStringLiteral(QUORVIS_MAILER), {QStringLiteral("--settings"), m_settingsFile, QStringLiteral("--once")});
+    QVERIFY(mailer.waitForFinished(30000));
+    run = Cli({QStringLiteral("mail"), QStringLiteral("log"), m_site});
+    QCOMPARE(run.code, 0);
+    const qsizetype queueAt = run.out.indexOf(QStringLiteral("[Queue]"));
+    QVERIFY(queueAt >= 0);
+    const QString why = run.out.value(queueAt + 1);
+    QVERIFY2(why.startsWith(LangStr(5792).section(u'%', 0, 0)) && why.contains(QStringLiteral("535")), qPrintable(why));
+    QCOMPARE(FilesIn(MailFolders::Queue(m_root)).size(), 3);
 }
 
 void tst_CliMail::wrongUseIsRefused_data()

@@ -30,7 +30,7 @@ private slots:
 
 private:
     using TRun = TCliRun;
-    TRun Cli(const QStringList& arguments, bool withCredentials = true);
+    TRun Cli(const QStringList& arguments, bool withCredentials = true, const QString& userName = QStringLiteral("fern"));
     qint64 Stored(const QString& column);
 
     TTestEnvironment m_env;
@@ -59,11 +59,11 @@ void tst_CliSendSettings::init()
     m_server->ClearRequests();
 }
 
-tst_CliSendSettings::TRun tst_CliSendSettings::Cli(const QStringList& arguments, bool withCredentials)
+tst_CliSendSettings::TRun tst_CliSendSettings::Cli(const QStringList& arguments, bool withCredentials, const QString& userName)
 {
     QMap<QString, QString> credentials;
     if (withCredentials) {
-        credentials.insert(QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern"));
+        credentials.insert(QStringLiteral("QUORVIS_SERVER_USER"), userName);
         credentials.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
     }
     return RunCli(arguments, m_env.Home(), m_config, credentials, 60000);
@@ -81,15 +81,18 @@ void tst_CliSendSettings::sendsEveryStepAndPrintsTheReplies()
                           QStringLiteral("--ca=") + m_server->CaFile()});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 13);
-    QCOMPARE(lines.at(0), LangStr(1267).arg(1).arg(6).arg(LangStr(1257)));
+    QCOMPARE(lines.size(), 15);
+    QCOMPARE(lines.at(0), LangStr(1267).arg(1).arg(7).arg(LangStr(1257)));
     QCOMPARE(lines.at(1), QStringLiteral("  Result=OK"));
     QCOMPARE(lines.at(2), QStringLiteral("  MerchantID=4242"));
-    QCOMPARE(lines.at(3), LangStr(1267).arg(2).arg(6).arg(LangStr(1259)));
-    QCOMPARE(lines.at(11), LangStr(1267).arg(6).arg(6).arg(LangStr(1263)));
+    QCOMPARE(lines.at(3), LangStr(1267).arg(2).arg(7).arg(LangStr(1259)));
+    QCOMPARE(lines.at(11), LangStr(1267).arg(6).arg(7).arg(LangStr(1263)));
     QCOMPARE(lines.at(12), QStringLiteral("  Result=OK"));
+    QCOMPARE(lines.at(13), LangStr(1267).arg(7).arg(7).arg(LangStr(5307)));
+    QCOMPARE(lines.at(14), QStringLiteral("  Result=OK"));
     QVERIFY(run.err.contains(LangStr(870)));
-    QCOMPARE(m_server->Requests().size(), 6);
+    QCOMPARE(m_server->Requests().size(), 7);
+    QCOMPARE(m_server->Requests().last().page, QStringLiteral("UpdateCatalogue.asp"));
     QCOMPARE(m_server->Requests().first().Field("MerchantName"), QStringLiteral("Fern & Frond"));
     QCOMPARE(m_server->Requests().last().Field("Password"), QStringLiteral("petals & stems"));
     QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 1);
@@ -101,11 +104,20 @@ void tst_CliSendSettings::registersANewAccount()
     db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL"));
     db.reset();
     m_server->SetNextMerchantID(3003);
-    const TRun run = Cli({QStringLiteral("send-settings"), m_site, QStringLiteral("--server"), m_server->Host(),
-                          QStringLiteral("--ca"), m_server->CaFile()});
+    m_server->ClearRequests();
+    const QStringList arguments{QStringLiteral("send-settings"), m_site, QStringLiteral("--server"), m_server->Host(),
+                                QStringLiteral("--ca"), m_server->CaFile()};
+    // A user name the settings window would refuse makes no account here either.
+    const TRun refused = Cli(arguments);
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(LangStr(1417)), qPrintable(refused.err));
+    QVERIFY(m_server->Requests().isEmpty());
+    QCOMPARE(Stored(QStringLiteral("MerchantID")), 0);
+
+    const TRun run = Cli(arguments, true, QStringLiteral("fern.frond"));
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QCOMPARE(m_server->Requests().first().Action(), QStringLiteral("RegisterClient"));
-    QCOMPARE(m_server->Requests().first().Field("NewUserName"), QStringLiteral("fern"));
+    QCOMPARE(m_server->Requests().first().Field("NewUserName"), QStringLiteral("fern.frond"));
     QCOMPARE(m_server->Requests().last().Field("MerchantID"), QStringLiteral("3003"));
     QCOMPARE(Stored(QStringLiteral("MerchantID")), 3003);
     QVERIFY(run.err.contains(QStringLiteral("3003")));
@@ -138,7 +150,7 @@ void tst_CliSendSettings::takesTheServerFromTheSettings()
                   QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(m_server->Host(), m_server->CaFile()).toUtf8());
     const TRun run = Cli({QStringLiteral("send-settings"), m_site});
     QVERIFY2(run.code == 0, qPrintable(run.err));
-    QCOMPARE(m_server->Requests().size(), 6);
+    QCOMPARE(m_server->Requests().size(), 7);
 }
 
 void tst_CliSendSettings::wrongUseIsRefused_data()

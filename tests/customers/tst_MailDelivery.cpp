@@ -1,8 +1,11 @@
 #include "MailTestKit.h"
 #include "TGlobalResourceManager.h"
+#include "EQuorvisError.h"
+#include "TEmailComposition.h"
 #include "TMailDelivery.h"
 #include "TMailLog.h"
 #include "TMailService.h"
+#include "TMailerService.h"
 #include "TProgress.h"
 #include "TestSupport.h"
 
@@ -31,6 +34,22 @@ public:
 
 using Kind = TDeliveryOutcome::Kind;
 
+// Counts the messages handed to the real transport.
+class TCountingTransport : public TSmtpTransport
+{
+public:
+    explicit TCountingTransport(TSmtpTransport& inner) : m_inner(inner) {}
+    TSmtpResult Send(const TSmtpServer& server, const QString& from, const QString& to, const QByteArray& message) override
+    {
+        ++sends;
+        return m_inner.Send(server, from, to, message);
+    }
+    int sends = 0;
+
+private:
+    TSmtpTransport& m_inner;
+};
+
 } // namespace
 
 class tst_MailDelivery : public QObject
@@ -54,6 +73,9 @@ private slots:
     void unreadableQueueFileIsSetAside();
     void onlyTheWebsitesMessagesWhenAsked();
     void mailerDeliversOnceAndNeverRunsTwice();
+    void refusedLoginEndsThePassAndPassesBackOff();
+    void mailingIsQueuedWholeOrNotAtAll();
+    void recipientsServerWithACertificateOfItsOwnGetsTheMailEncrypted();
 
 private:
     QList<TDeliveryOutcome> Deliver(const TMailSettings& settings, TMailHostResolver* resolver = nullptr,
@@ -378,6 +400,111 @@ void tst_MailDelivery::mailerDeliversOnceAndNeverRunsTwice()
     QVERIFY2(said.contains("sent ") && said.contains("ada@example.com"), said.constData());
     QVERIFY(FilesIn(MailFolders::Queue(m_root)).isEmpty());
     QCOMPARE(FilesIn(MailFolders::Sent(m_store)).size(), 1);
+}
+
+void tst_MailDelivery::refusedLoginEndsThePassAndPassesBackOff()
+{
+    const QString settingsFile = m_env.Home() + QStringLiteral("/VyoMailer-backoff.ini");
+    TMailSettings wrong = SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls, QStringLiteral("fernfrond"), QStringLiteral("weeds"));
+    WriteMailSettings(wrong, settingsFile);
+    TMailQueue queue(m_root);
+    for (const char* to : {"ada@example.com", "bea@example.com", "cy@example.com", "di@example.com", "ed@example.com"})
+        queue.Submit(MessageTo(QString::fromLatin1(to), m_store));
+
+    // One pass: one failed login, not five; every message still queued.
+    TCountingTransport counting(m_transport);
+    {
+        TListedHosts none;
+        TMailDelivery delivery(wrong, counting, none);
+        const auto outcomes = delivery.DeliverQueue(QString(), TProgress::None());
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes.at(0).kind, Kind::Waiting);
+        QVERIFY(outcomes.at(0).sessionFailed);
+        QVERIFY2(outcomes.at(0).reason.contains(QStringLiteral("535")), qPrintable(outcomes.at(0).reason));
+    }
+    QCOMPARE(counting.sends, 1);
+    QCOMPARE(FilesIn(MailFolders::Queue(m_root)).size(), 5);
+
+    // The service, on a clock of seconds: passes at 0, 1 and 3 seconds, not
+    // one every second, and a message arriving meanwhile waits with the rest.
+    counting.sends = 0;
+    TMailerService service(settingsFile, counting);
+    service.retrySeconds = 1;
+    service.idleSeconds = 3600;
+    QVERIFY(service.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(counting.sends, 1, 5000);
+    QCOMPARE(service.BackOffSeconds(), 1);
+    QVERIFY2(TMailService::WaitText(m_root).contains(QStringLiteral("535")), qPrintable(TMailService::WaitText(m_root)));
+    queue.Submit(MessageTo(QStringLiteral("fay@example.com"), m_store));
+    QTest::qWait(600);
+    QCOMPARE(counting.sends, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(counting.sends, 2, 3000);
+    QCOMPARE(service.BackOffSeconds(), 2);
+    QTest::qWait(1200);
+    QCOMPARE(counting.sends, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(counting.sends, 3, 3000);
+    QCOMPARE(service.BackOffSeconds(), 4);
+
+    // The merchant mends the password: the setup's change ends the wait.
+    WriteMailSettings(SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls, QStringLiteral("fernfrond"),
+                                        QStringLiteral("petals & thorns")),
+                      settingsFile);
+    QTRY_VERIFY_WITH_TIMEOUT(FilesIn(MailFolders::Queue(m_root)).isEmpty(), 10000);
+    QCOMPARE(FilesIn(MailFolders::Sent(m_store)).size(), 6);
+    QCOMPARE(service.BackOffSeconds(), 0);
+    QCOMPARE(TMailService::WaitText(m_root), QString());
+}
+
+void tst_MailDelivery::mailingIsQueuedWholeOrNotAtAll()
+{
+    // The third message cannot be queued: none of the mailing is, so that
+    // sending it again mails nobody twice.
+    QList<TMailMessage> mailing;
+    for (const char* to : {"ada@example.com", "bea@example.com", "not an address", "di@example.com"})
+        mailing.append(MessageTo(QString::fromLatin1(to), m_store));
+    TMailQueue queue(m_root);
+    QVERIFY_THROWS_EXCEPTION(EQuorvisError, TEmailComposition::Queue(mailing, queue));
+    QVERIFY(FilesIn(MailFolders::Queue(m_root)).isEmpty());
+    QVERIFY(!QDir(m_root + QStringLiteral("Staging")).exists() || QDir(m_root + QStringLiteral("Staging")).isEmpty());
+
+    mailing.removeAt(2);
+    QCOMPARE(TEmailComposition::Queue(mailing, queue), 3);
+    const QStringList files = FilesIn(MailFolders::Queue(m_root));
+    QCOMPARE(files.size(), 3);
+    // In the order of the mailing.
+    QStringList to;
+    for (const QString& file : files) {
+        QFile f(MailFolders::Queue(m_root) + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        to.append(MailFormat::AddressOf(TMailHeaders::Parse(f.readAll()).to));
+    }
+    QCOMPARE(to, QStringList({"ada@example.com", "bea@example.com", "di@example.com"}));
+}
+
+void tst_MailDelivery::recipientsServerWithACertificateOfItsOwnGetsTheMailEncrypted()
+{
+    // A recipient's server shows a certificate no authority of ours vouches
+    // for, as most do: the mail goes to it encrypted all the same.
+    TLoopbackSmtpServer open;
+    QVERIFY2(open.IsRunning(), qPrintable(open.ErrorString()));
+    TMailSettings settings = SmartHostSettings(open, m_root, TSmtpSecurity::StartTls);
+    settings.route = TMailRoute::Dns;
+    settings.mxPort = open.Port();
+    settings.caFile.clear();
+    TListedHosts dns;
+    dns.hosts = QStringList{QStringLiteral("localhost")};
+    TMailQueue(m_root).Submit(MessageTo(QStringLiteral("ada@example.com"), m_store));
+    const auto outcomes = Deliver(settings, &dns);
+    QCOMPARE(outcomes.at(0).kind, Kind::Sent);
+    QVERIFY(open.WaitForMessages(1));
+    QVERIFY(open.Messages().at(0).tls);
+
+    // The smart host, which gets the merchant's login, is still checked.
+    TMailSettings smartHost = SmartHostSettings(*m_server, m_root, TSmtpSecurity::StartTls, QStringLiteral("fernfrond"),
+                                                QStringLiteral("petals & thorns"));
+    smartHost.caFile.clear();
+    TMailQueue(m_root).Submit(MessageTo(QStringLiteral("bea@example.com"), m_store));
+    QCOMPARE(Deliver(smartHost).at(0).kind, Kind::Waiting);
 }
 
 QTEST_GUILESS_MAIN(tst_MailDelivery)

@@ -101,7 +101,7 @@ private slots:
     void wrongUseIsRefused();
 
 private:
-    TCliRun Cli(const QStringList& arguments, const QString& user = QStringLiteral("fern"),
+    TCliRun Cli(const QStringList& arguments, const QString& user = QStringLiteral("fern.frond"),
                 const QString& password = QStringLiteral("petals & stems"));
     QByteArray Post(const QString& page, const QList<QPair<QString, QString>>& fields);
     qint64 Stored(const QString& sql);
@@ -192,20 +192,22 @@ void tst_QuorvisServer::sendSettingsRegistersAndUpdates()
     run = Cli({QStringLiteral("send-settings"), m_site});
     QVERIFY2(run.code == 0, qPrintable(run.err + run.out));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 13);
-    QCOMPARE(lines.at(0), LangStr(1267).arg(1).arg(6).arg(LangStr(1257)));
+    QCOMPARE(lines.size(), 15);
+    QCOMPARE(lines.at(0), LangStr(1267).arg(1).arg(7).arg(LangStr(1257)));
     QCOMPARE(lines.at(1), QStringLiteral("  Result=OK"));
     QCOMPARE(lines.at(2), QStringLiteral("  MerchantID=%1").arg(id));
     QCOMPARE(lines.at(12), QStringLiteral("  Result=OK"));
+    QCOMPARE(lines.at(13), LangStr(1267).arg(7).arg(7).arg(LangStr(5307)));
+    QCOMPARE(lines.at(14), QStringLiteral("  Result=OK"));
     QVERIFY(run.err.contains(LangStr(870)));
     QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), 1);
 
     TSqliteServerStore store(m_folder + QStringLiteral("/store.db"));
     QVERIFY(store.Settings(quint32(id), QStringLiteral("Settings"))->contains("Fern%20%26%20Frond%20Two"));
-    for (const char* kind : {"Freight", "Promotions", "Workflow", "ShoppingCart", "Tax"})
+    for (const char* kind : {"Freight", "Promotions", "Workflow", "ShoppingCart", "Tax", "Catalogue"})
         QVERIFY2(store.Settings(quint32(id), QLatin1String(kind)).has_value(), kind);
     // A wrong password is refused and changes nothing.
-    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), QStringLiteral("wrong"));
+    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern.frond"), QStringLiteral("wrong"));
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(QStringLiteral("not correct")), qPrintable(run.err));
 }
@@ -249,7 +251,7 @@ void tst_QuorvisServer::refusedLoginStopsTheDownload()
     QVERIFY2(run.code == 0, qPrintable(run.err));
     const quint32 id = quint32(Stored(QStringLiteral("SELECT MerchantID FROM MerchantSettings")));
     TSqliteServerStore(m_folder + QStringLiteral("/store.db")).QueueOrder(id, 6001, TTestOrder::Sample(6001).Document());
-    run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site}, QStringLiteral("fern"), QStringLiteral("wrong"));
+    run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site}, QStringLiteral("fern.frond"), QStringLiteral("wrong"));
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(QStringLiteral("not correct")), qPrintable(run.err));
     QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 0);
@@ -310,7 +312,7 @@ void tst_QuorvisServer::configuredServerKeepsRegistrationClosed()
     environment.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
     add.setProcessEnvironment(environment);
     add.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--config"), config,
-                                               QStringLiteral("--merchant-id"), QStringLiteral("4242"), QStringLiteral("fern")});
+                                               QStringLiteral("--merchant-id"), QStringLiteral("4242"), QStringLiteral("fern.frond")});
     QVERIFY(add.waitForFinished(30000));
     QCOMPARE(add.exitCode(), 0);
     QCOMPARE(add.readAllStandardOutput(), QByteArray("merchant id: 4242\n"));

@@ -491,6 +491,9 @@ void tst_SecureServerHandler::totals_data()
                                            << "37.50 8.00 0.00 3.00 45.50";
     QTest::newRow("expired") << "FreightMode=2&" + base << "Active=true&PromotionType=1&Percentage=10&ExpiryDate=20200101" << 2
                              << "37.50 8.00 0.00 3.00 45.50";
+    // The desktop's zero date: an expiry never set.
+    QTest::newRow("no expiry date") << "FreightMode=2&" + base << "Active=true&PromotionType=1&Percentage=10&ExpiryDate=18991230" << 2
+                                    << "37.50 8.00 -3.75 3.00 41.75";
     QTest::newRow("inactive") << "FreightMode=2&" + base << "Active=false&PromotionType=1&Percentage=10" << 2 << "37.50 8.00 0.00 3.00 45.50";
 }
 

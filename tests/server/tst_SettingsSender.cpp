@@ -20,8 +20,12 @@ private slots:
     void init();
     void cleanup();
 
-    void sixOrSevenSteps_data();
-    void sixOrSevenSteps();
+    void sevenOrEightSteps_data();
+    void sevenOrEightSteps();
+    void catalogueCarriesTheProductsOnSale();
+    void textTheCodePageCannotHoldSendsNothing_data();
+    void textTheCodePageCannotHoldSendsNothing();
+    void refusedRegistrationGivesNoIdentifier();
     void registrationAdoptsTheNewIdentifierMidRun();
     void registrationAsksForCredentialsFirst_data();
     void registrationAsksForCredentialsFirst();
@@ -32,6 +36,7 @@ private slots:
     void cancelAbortsTheRunningRequest();
     void cancelledLoginSendsNothing();
     void searchSiteSubmission();
+    void catalogueAlone();
     void rememberPassword();
 
 private:
@@ -104,16 +109,17 @@ bool tst_SettingsSender::ServerUpdated() const
     return m_db->Scalar(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")).toLongLong() != 0;
 }
 
-void tst_SettingsSender::sixOrSevenSteps_data()
+void tst_SettingsSender::sevenOrEightSteps_data()
 {
     QTest::addColumn<QString>("nameOnCard");
     QTest::addColumn<QStringList>("pages");
-    const QStringList rest{"UpdateFreight.asp", "UpdatePromotions.asp", "UpdateWorkflow.asp", "UpdateShoppingCart.asp", "UpdateTax.asp"};
-    QTest::newRow("no card: six") << QString() << QStringList{"UpdateSettings"} + rest;
-    QTest::newRow("card: seven") << "A HOLM" << QStringList{"UpdateSettings", "UpdatePaymentDetails"} + rest;
+    const QStringList rest{"UpdateFreight.asp",      "UpdatePromotions.asp", "UpdateWorkflow.asp",
+                           "UpdateShoppingCart.asp", "UpdateTax.asp",        "UpdateCatalogue.asp"};
+    QTest::newRow("no card: seven") << QString() << QStringList{"UpdateSettings"} + rest;
+    QTest::newRow("card: eight") << "A HOLM" << QStringList{"UpdateSettings", "UpdatePaymentDetails"} + rest;
 }
 
-void tst_SettingsSender::sixOrSevenSteps()
+void tst_SettingsSender::sevenOrEightSteps()
 {
     QFETCH(QString, nameOnCard);
     QFETCH(QStringList, pages);
@@ -125,7 +131,7 @@ void tst_SettingsSender::sixOrSevenSteps()
     QCOMPARE(m_progress.maximum, pages.size());
     QCOMPARE(m_progress.position, pages.size());
     QCOMPARE(m_progress.texts.first(), LangStr(1267).arg(1).arg(pages.size()).arg(LangStr(1257)));
-    QCOMPARE(m_progress.texts.last(), LangStr(1267).arg(pages.size()).arg(pages.size()).arg(LangStr(1263)));
+    QCOMPARE(m_progress.texts.last(), LangStr(1267).arg(pages.size()).arg(pages.size()).arg(LangStr(5307)));
     QVERIFY(m_progress.finished);
     QCOMPARE(m_prompts.logins, 1);
     QVERIFY(m_prompts.shown.isEmpty());
@@ -144,17 +150,17 @@ void tst_SettingsSender::registrationAdoptsTheNewIdentifierMidRun()
     m->SetID(0);
     m->Save();
     TSendSettingsRequest request;
-    request.newCredentials = {QStringLiteral("ada"), QStringLiteral("new pass")};
+    request.newCredentials = {QStringLiteral("ada.holm"), QStringLiteral("new pass")};
     QCOMPARE(Send(request), TSendOutcome::Sent);
     QCOMPARE(m_prompts.logins, 0);
     const QList<Request> sent = m_server->Requests();
-    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent.size(), 7);
     QCOMPARE(sent.first().Action(), QStringLiteral("RegisterClient"));
     QCOMPARE(sent.first().Field("MerchantID"), QStringLiteral("0"));
     QCOMPARE(sent.first().Field("UserName"), QString());
     for (qsizetype i = 1; i < sent.size(); ++i) {
         QCOMPARE(sent.at(i).Field("MerchantID"), QStringLiteral("1001"));
-        QCOMPARE(sent.at(i).Field("UserName"), QStringLiteral("ada"));
+        QCOMPARE(sent.at(i).Field("UserName"), QStringLiteral("ada.holm"));
         QCOMPARE(sent.at(i).Field("Password"), QStringLiteral("new pass"));
     }
     QVERIFY(m_messages->shown.isEmpty()); // no 870 after a registration
@@ -168,10 +174,14 @@ void tst_SettingsSender::registrationAsksForCredentialsFirst_data()
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("chosen") << true << "ada" << "pw" << true;
-    QTest::newRow("cancelled") << false << "" << "" << false;
-    QTest::newRow("empty password") << true << "ada" << "" << false;
-    QTest::newRow("blank user name") << true << "  " << "pw" << false;
+    QTest::addColumn<int>("refusal"); // the language string said; 0 for none
+    QTest::newRow("chosen") << true << "ada.holm" << "petals9" << true << 0;
+    QTest::newRow("cancelled") << false << "" << "" << false << 0;
+    QTest::newRow("empty password") << true << "ada.holm" << "" << false << 5305;
+    QTest::newRow("blank user name") << true << "  " << "petals9" << false << 5305;
+    // What the settings window refuses is refused from every other caller too.
+    QTest::newRow("short user name") << true << "ada" << "petals9" << false << 1417;
+    QTest::newRow("short password") << true << "ada.holm" << "pw" << false << 1412;
 }
 
 void tst_SettingsSender::registrationAsksForCredentialsFirst()
@@ -180,6 +190,7 @@ void tst_SettingsSender::registrationAsksForCredentialsFirst()
     QFETCH(QString, userName);
     QFETCH(QString, password);
     QFETCH(bool, sent);
+    QFETCH(int, refusal);
     TRef<TMerchant> m = m_app->Merchant();
     m->SetID(0);
     m->Save();
@@ -195,9 +206,9 @@ void tst_SettingsSender::registrationAsksForCredentialsFirst()
     } else {
         QVERIFY(m_server->Requests().isEmpty());
         QVERIFY(!m_progress.started);
-        QCOMPARE(m_messages->shown.size(), answered ? 1 : 0);
-        if (answered)
-            QCOMPARE(m_messages->shown.first().second, LangStr(5305));
+        QCOMPARE(m_messages->shown.size(), refusal ? 1 : 0);
+        if (refusal)
+            QCOMPARE(m_messages->shown.first().second, LangStr(refusal));
     }
 }
 
@@ -208,7 +219,8 @@ void tst_SettingsSender::firstFailureStopsTheRun_data()
     QTest::addColumn<int>("requests");
     QTest::newRow("error page") << "UpdatePromotions.asp" << QByteArray("<html><body><h1>500</h1>Server error</body></html>") << 3;
     QTest::newRow("OK inside a page") << "UpdateFreight.asp" << QByteArray("<p>Result=OK</p>") << 2;
-    QTest::newRow("last step") << "UpdateTax.asp" << QByteArray("Result=Error\r\n") << 6;
+    QTest::newRow("tax") << "UpdateTax.asp" << QByteArray("Result=Error\r\n") << 6;
+    QTest::newRow("last step") << "UpdateCatalogue.asp" << QByteArray("Result=Error\r\n") << 7;
 }
 
 void tst_SettingsSender::firstFailureStopsTheRun()
@@ -230,8 +242,87 @@ void tst_SettingsSender::firstFailureStopsTheRun()
     // The next send goes through whole.
     m_server->ClearRequests();
     QCOMPARE(Send(request), TSendOutcome::Sent);
-    QCOMPARE(m_server->Requests().size(), 6);
+    QCOMPARE(m_server->Requests().size(), 7);
     QVERIFY(ServerUpdated());
+}
+
+void tst_SettingsSender::catalogueCarriesTheProductsOnSale()
+{
+    m_db->Exec(QStringLiteral("DELETE FROM Products"));
+    m_db->Exec(QStringLiteral("INSERT INTO Taxes (TaxID, TaxName, TaxPercentage, International) VALUES (903, 'GST', 10, 0)"));
+    // Prices in ten-thousandths; product 7's tax is gone, product 9 is not on sale.
+    m_db->Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductCode, ProductName, Cost, CostExTax, PerUnitWeight, Enabled) "
+                              "VALUES ('12', '1', 'GC \"01\"', 'Card & envelope', 45000, NULL, 0.1, 1), "
+                              "('2', '1', 'RR-12', 'Rosen für Sie → rot', 99999, 903, 1.25, 1), "
+                              "('7', '1', 'TL', 'Tulips', 55500, 99, 0, 1), "
+                              "('9', '1', 'OLD', 'Withdrawn', 10000, 903, 0, 0)"));
+    TSettingsSender sender(*m_app, *m_requests, m_prompts, m_progress, *m_messages);
+    QCOMPARE(sender.SendCatalogue(), TSendOutcome::Sent);
+    const QList<Request> sent = m_server->Requests();
+    QCOMPARE(sent.size(), 1);
+    const Request& catalogue = sent.first();
+    QCOMPARE(catalogue.page, QStringLiteral("UpdateCatalogue.asp"));
+    // UTF-8 whatever the shop's language: no product name can stop the send.
+    QCOMPARE(catalogue.Header("CodePage"), QByteArray("65001"));
+    QCOMPARE(catalogue.Field("UserName"), QStringLiteral("fern"));
+    QCOMPARE(catalogue.Values("ProductID"), QStringList({"2", "7", "12"}));
+    QCOMPARE(catalogue.Values("ProductName"), QStringList({"Rosen für Sie → rot", "Tulips", "Card & envelope"}));
+    QCOMPARE(catalogue.Values("ProductCode"), QStringList({"RR-12", "TL", "GC \"01\""}));
+    // To the cent, as the shop's pages carry them.
+    QCOMPARE(catalogue.Values("UnitPrice"), QStringList({"10.00", "5.55", "4.50"}));
+    QCOMPARE(catalogue.Values("DomesticTax"), QStringList({"0.1", "0", "0"}));
+    QCOMPARE(catalogue.Values("InternationalTax"), QStringList({"0", "0", "0"}));
+    QCOMPARE(catalogue.Values("Weight"), QStringList({"1.25", "0.00", "0.10"}));
+    QCOMPARE(m_progress.texts, QStringList{LangStr(1267).arg(1).arg(1).arg(LangStr(5307))});
+}
+
+void tst_SettingsSender::textTheCodePageCannotHoldSendsNothing_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("promotion, step 4 of 7")
+        << "UPDATE Promotions SET PromotionName = 'Spring → sale'" << "PromotionName" << "→";
+    QTest::newRow("workflow, step 5 of 7")
+        << "INSERT INTO Workflow (WorkflowID, Action, Subject, Message, Mode) VALUES (1, 3, '', 'Thanks ✿', 0)" << "Message" << "✿";
+}
+
+void tst_SettingsSender::textTheCodePageCannotHoldSendsNothing()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, field);
+    QFETCH(QString, character);
+    if (m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM Promotions")).toLongLong() == 0)
+        m_db->Exec(QStringLiteral("INSERT INTO Promotions (PromotionID, PromotionName) VALUES (1, '')"));
+    m_db->Exec(statement);
+    TSendSettingsRequest request;
+    request.merchantId = 4242;
+    QCOMPARE(Send(request), TSendOutcome::Failed);
+    // Not even the account step reached the server.
+    QVERIFY(m_server->Requests().isEmpty());
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.first().first, TMessenger::Kind::Error);
+    QCOMPARE(m_messages->shown.first().second, LangStr(5301).arg(field, character).arg(1252));
+    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(!ServerUpdated());
+    QVERIFY(m_progress.finished);
+    QVERIFY(!TServerRequests::RequestInProgress());
+}
+
+void tst_SettingsSender::refusedRegistrationGivesNoIdentifier()
+{
+    TRef<TMerchant> m = m_app->Merchant();
+    m->SetID(0);
+    m->Save();
+    const QByteArray page("<html><body><p>Registration is closed.</p>\r\nMerchantID=777\r\n</body></html>");
+    m_server->FailRequest(QStringLiteral("UpdateRegistration.asp"), page);
+    TSendSettingsRequest request;
+    request.newCredentials = {QStringLiteral("ada.holm"), QStringLiteral("petals9")};
+    QCOMPARE(Send(request), TSendOutcome::Failed);
+    QCOMPARE(m_server->Requests().size(), 1);
+    QCOMPARE(m_prompts.shown, QStringList{QString::fromLatin1(page)});
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT MerchantID FROM MerchantSettings")).toLongLong(), 0);
+    QVERIFY(!ServerUpdated());
 }
 
 void tst_SettingsSender::registeredIdentifierSurvivesALaterFailure()
@@ -241,7 +332,7 @@ void tst_SettingsSender::registeredIdentifierSurvivesALaterFailure()
     m->Save();
     m_server->DropRequest(QStringLiteral("UpdateFreight.asp"));
     TSendSettingsRequest request;
-    request.newCredentials = {QStringLiteral("ada"), QStringLiteral("pw")};
+    request.newCredentials = {QStringLiteral("ada.holm"), QStringLiteral("petals9")};
     QCOMPARE(Send(request), TSendOutcome::Failed);
     QCOMPARE(m_prompts.shown.size(), 1);
     QVERIFY(m_prompts.shown.first().startsWith(LangStr(1274) + u' '));
@@ -264,7 +355,7 @@ void tst_SettingsSender::badRegistrationReplyStopsWithAClearError()
     m->Save();
     m_server->FailRequest(QStringLiteral("UpdateRegistration.asp"), "Result=OK\r\nMerchantID=12x\r\n");
     TSendSettingsRequest request;
-    request.newCredentials = {QStringLiteral("ada"), QStringLiteral("pw")};
+    request.newCredentials = {QStringLiteral("ada.holm"), QStringLiteral("petals9")};
     QVERIFY_THROWS_EXCEPTION(EQuorvisError, Send(request));
     QCOMPARE(m_server->Requests().size(), 1);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT MerchantID FROM MerchantSettings")).toLongLong(), 0);
@@ -319,6 +410,19 @@ void tst_SettingsSender::searchSiteSubmission()
     QCOMPARE(sender.SubmitSiteToSearchSites(), TSendOutcome::Failed);
     QCOMPARE(m_prompts.shown.size(), 1);
     QVERIFY(!ServerUpdated());
+}
+
+void tst_SettingsSender::catalogueAlone()
+{
+    TSettingsSender sender(*m_app, *m_requests, m_prompts, m_progress, *m_messages);
+    m_prompts.login.reset();
+    QCOMPARE(sender.SendCatalogue(), TSendOutcome::Stopped);
+    QVERIFY(m_server->Requests().isEmpty());
+
+    m_prompts.login = TServerCredentials{QStringLiteral("fern"), QStringLiteral("wrong")};
+    QCOMPARE(sender.SendCatalogue(), TSendOutcome::Failed);
+    QCOMPARE(m_prompts.shown.size(), 1);
+    QVERIFY(m_progress.finished);
 }
 
 void tst_SettingsSender::rememberPassword()

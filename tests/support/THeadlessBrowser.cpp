@@ -252,7 +252,7 @@ bool THeadlessBrowser::StartOnce(QString* error)
     const QByteArray programBytes = QFile::encodeName(program);
     const QByteArray log = QFile::encodeName(m_profile.filePath(QStringLiteral("chromium.log")));
     std::vector<QByteArray> arguments{programBytes};
-    for (const QString& a : BrowserArguments(m_profile.filePath(QStringLiteral("profile"))))
+    for (const QString& a : BrowserArguments(m_profile.filePath(QStringLiteral("profile"))) + m_extraArguments)
         arguments.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& a : arguments)

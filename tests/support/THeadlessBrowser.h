@@ -30,6 +30,10 @@ public:
     static QString ExecutablePath();
 
     bool Start(QString* error);
+    // Arguments the browser starts with besides its own (before Start); a test
+    // of a secure server with a certificate of its own passes
+    // "--ignore-certificate-errors".
+    void AddArguments(const QStringList& arguments) { m_extraArguments += arguments; }
 
     // Loads the page and waits for its load event.
     bool Navigate(const QUrl& url, QString* error);
@@ -78,6 +82,7 @@ private:
     void Stop();
 
     QTemporaryDir m_profile;
+    QStringList m_extraArguments;
     pid_t m_pid = -1;
     int m_toBrowser = -1;
     int m_fromBrowser = -1;

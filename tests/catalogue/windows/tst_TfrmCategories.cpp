@@ -21,6 +21,9 @@
 #include "TfrmEditProduct.h"
 #include "TfrmEditProductFilename.h"
 #include "TfrmProductProperties.h"
+#include "ServerDialogs.h"
+#include "TSecureServerDouble.h"
+#include "TServerWindows.h"
 #include "WindowTestKit.h"
 
 #include <QAbstractItemModelTester>
@@ -94,6 +97,7 @@ private slots:
     void spreadsheetExportSaysSo();
     void sampleStoreCannotUpdateTheServer();
     void updateServerStoresThePagesFirst();
+    void updateServerSendsToTheSecureServer();
 
 private:
     std::unique_ptr<TfrmCategories> Open();
@@ -547,6 +551,48 @@ void tst_TfrmCategories::sampleStoreCannotUpdateTheServer()
     w->btnUpdateServerFreight->click();
     QCOMPARE(m_messages->shown.last(), qMakePair(TMessenger::Kind::Warning, LangStr(729)));
     TShellState::SetSampleStore(false);
+}
+
+void tst_TfrmCategories::updateServerSendsToTheSecureServer()
+{
+    TSecureServerDouble server(m_env.NewFolder(QStringLiteral("certificates")));
+    QVERIFY(server.IsListening());
+    server.AddAccount(4242, QStringLiteral("fern.frond"), QStringLiteral("petals & stems"));
+    m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("servername"), server.Host());
+    m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerCAFile"), server.CaFile());
+    Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 4242, ServerUpdated = 0"));
+    TServerWindows::RegisterServerWindows();
+    auto w = Open();
+    w->ShowPage(TfrmCategories::PromotionsPage);
+
+    // A name the shop's code page cannot hold: said, nothing sent, the window goes on.
+    w->fraPromotions->edtPromoName->clear();
+    QTest::keyClicks(w->fraPromotions->edtPromoName, QStringLiteral("Spring sale"));
+    w->fraPromotions->edtPromoName->setText(QString::fromUtf8("Spring \u2192 sale"));
+    WindowTestKit::Login(QStringLiteral("fern.frond"), QStringLiteral("petals & stems"));
+    w->btnUpdateServerPromotions->click();
+    QVERIFY(server.Requests().isEmpty());
+    QCOMPARE(m_messages->shown.last().first, TMessenger::Kind::Error);
+    QCOMPARE(m_messages->shown.last().second, LangStr(5301).arg(QStringLiteral("PromotionName"), QString::fromUtf8("\u2192")).arg(1252));
+    QVERIFY(w->isVisible());
+
+    // Mended, the whole send goes through the real sequence.
+    w->fraPromotions->edtPromoName->clear();
+    QTest::keyClicks(w->fraPromotions->edtPromoName, QStringLiteral("Spring sale"));
+    WindowTestKit::Login(QStringLiteral("fern.frond"), QStringLiteral("petals & stems"));
+    w->btnUpdateServerPromotions->click();
+    QStringList pages;
+    for (const auto& request : server.Requests())
+        pages.append(request.page);
+    QCOMPARE(pages, QStringList({"UpdateRegistration.asp", "UpdateFreight.asp", "UpdatePromotions.asp", "UpdateWorkflow.asp",
+                                 "UpdateShoppingCart.asp", "UpdateTax.asp", "UpdateCatalogue.asp"}));
+    QCOMPARE(server.Requests().at(2).Field(QStringLiteral("PromotionName")), QStringLiteral("Spring sale"));
+    QVERIFY(server.Requests().last().Values(QStringLiteral("ProductID")).size() > 10);
+    QCOMPARE(m_messages->shown.last(), qMakePair(TMessenger::Kind::Information, LangStr(870)));
+    QCOMPARE(Scalar(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")).toLongLong(), 1);
+    QVERIFY(w->isVisible());
+    TCommandRegistry::Instance().Unregister(QLatin1StringView(WindowNames::SendToServer));
+    TCommandRegistry::Instance().Unregister(QLatin1StringView(WindowNames::MerchantSettings));
 }
 
 void tst_TfrmCategories::updateServerStoresThePagesFirst()

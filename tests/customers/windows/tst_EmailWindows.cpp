@@ -70,6 +70,8 @@ private slots:
 
     void composeToACustomerAndToAGroup();
     void addressesThatFailTheCheckAreRefused();
+    void groupWithRefusedMembersGoesToTheOthersWhenAsked();
+    void programStartResumesQueuedMail();
     void nullAndEmptySubjectsAreSentAs1424_data();
     void nullAndEmptySubjectsAreSentAs1424();
     void closingUnsentAsks1304_data();
@@ -251,10 +253,12 @@ void tst_EmailWindows::addressesThatFailTheCheckAreRefused()
     QCOMPARE(m_messages->shown.first().second, LangStr(1308));
     QCOMPARE(composer->Recipients().size(), 1);
 
-    // A group with such a member: nothing is handed over, the composer stays.
+    // A group with such a member: the merchant is asked, with who would get
+    // nothing; No hands over nothing, and the composer stays.
     composer->AddGroup(*m_app->CustomerGroups()->ItemByID(mixed));
+    m_messages->answers = {false};
     QVERIFY(!composer->Send());
-    QCOMPARE(m_messages->shown.last().second, LangStr(5709).arg(QStringLiteral("Bad Address <bad@x.y>")));
+    QCOMPARE(m_messages->asked.last(), LangStr(5793).arg(QStringLiteral("Bad Address <bad@x.y>")).arg(2));
     QVERIFY(composer->isVisible());
     QVERIFY(!composer->IsSent());
     QVERIFY(Queued().isEmpty());
@@ -279,6 +283,51 @@ void tst_EmailWindows::addressesThatFailTheCheckAreRefused()
     QVERIFY(composer->IsSent());
     QCOMPARE(Queued().size(), 1);
     QCOMPARE(Queued().first().to, QStringLiteral("ada@example.com"));
+}
+
+void tst_EmailWindows::groupWithRefusedMembersGoesToTheOthersWhenAsked()
+{
+    const quint32 bad = TTestStore::AddCustomer(*m_app, QStringLiteral("Bad Address"), QStringLiteral("bad@x.y"));
+    const quint32 ada = TTestStore::AddCustomer(*m_app, QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    const quint32 bea = TTestStore::AddCustomer(*m_app, QStringLiteral("Bea"), QStringLiteral("bea@example.com"));
+    const quint32 mixed = TTestStore::AddGroup(*m_app, QStringLiteral("Mixed"));
+    const quint32 hopeless = TTestStore::AddGroup(*m_app, QStringLiteral("Hopeless"));
+    for (quint32 member : {bad, ada, bea})
+        TTestStore::Join(*m_app, member, mixed);
+    TTestStore::Join(*m_app, bad, hopeless);
+
+    // Nobody left to send to: refused, with the list, and nothing asked.
+    TfrmEmail* composer = OpenComposer({});
+    composer->AddGroup(*m_app->CustomerGroups()->ItemByID(hopeless));
+    QVERIFY(!composer->Send());
+    QCOMPARE(m_messages->shown.last().second, LangStr(5709).arg(QStringLiteral("Bad Address <bad@x.y>")));
+    QVERIFY(m_messages->asked.isEmpty());
+
+    // With a group that has good addresses too, Yes: those get the message,
+    // the bad one (listed for each group it is in) nothing.
+    composer->AddGroup(*m_app->CustomerGroups()->ItemByID(mixed));
+    m_messages->answers = {true};
+    QVERIFY(composer->Send());
+    QCOMPARE(m_messages->asked,
+             QList<QString>{LangStr(5793).arg(QStringLiteral("Bad Address <bad@x.y>\nBad Address <bad@x.y>")).arg(2)});
+    QStringList to;
+    for (const TMailHeaders& queued : Queued())
+        to.append(queued.to);
+    to.sort();
+    QCOMPARE(to, QStringList({"ada@example.com", "bea@example.com"}));
+    QCOMPARE(m_launches, 1);
+}
+
+void tst_EmailWindows::programStartResumesQueuedMail()
+{
+    // Nothing queued: no service is started.
+    TCustomerWindows::ResumeQueuedMail();
+    QCOMPARE(m_launches, 0);
+    // Mail left in the queue when the service last ended goes out at start.
+    TMailQueue(m_root).Submit(MessageTo(QStringLiteral("ada@example.com"), m_store));
+    TCustomerWindows::ResumeQueuedMail();
+    QCOMPARE(m_launches, 1);
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_EmailWindows::nullAndEmptySubjectsAreSentAs1424_data()
@@ -439,6 +488,15 @@ void tst_EmailWindows::logPageFollowsTheMailService()
     QVERIFY(log->IsWatching());
     log->SetRefreshDelay(50);
     QCOMPARE(log->List(TfrmEmailLogFrame::QueueTab)->rowCount(), 4);
+    QVERIFY(log->lblQueueWait->isHidden());
+    // While the service holds the queue back, the queue says until when and why.
+    TMailService::WriteWaitState(m_root, {QDateTime::currentDateTimeUtc().addSecs(120), QStringLiteral("535 Authentication failed")});
+    log->RefreshLists();
+    QVERIFY(!log->lblQueueWait->isHidden());
+    QVERIFY(log->lblQueueWait->text().endsWith(QStringLiteral("535 Authentication failed")));
+    TMailService::ClearWaitState(m_root);
+    log->RefreshLists();
+    QVERIFY(log->lblQueueWait->isHidden());
     QCOMPARE(log->List(TfrmEmailLogFrame::SentTab)->rowCount(), 0);
 
     // Show and delete work on the current row of the tab shown.

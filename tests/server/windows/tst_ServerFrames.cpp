@@ -71,6 +71,8 @@ private slots:
     void promotionTypeIsWrittenAtOnce();
     void promotionActiveBoxOpensTheExpiryDate();
     void promotionStoresItsFields();
+    void promotionKeepsWhatItCannotShow_data();
+    void promotionKeepsWhatItCannotShow();
 
     void paymentMethodReadsZeroWhileDisabled_data();
     void paymentMethodReadsZeroWhileDisabled();
@@ -394,6 +396,52 @@ void tst_ServerFrames::promotionStoresItsFields()
     QCOMPARE(promotion->ExpiryDate().date(), QDate(2027, 12, 31));
     QVERIFY(promotion->Active());
     QCOMPARE(promotion->Description().size(), 256);
+}
+
+void tst_ServerFrames::promotionKeepsWhatItCannotShow_data()
+{
+    QTest::addColumn<QString>("expiry"); // as stored; empty for none
+    QTest::addColumn<double>("percentage");
+    QTest::addColumn<int>("items");
+    QTest::newRow("never set") << QString() << 10.0 << 3;
+    QTest::newRow("earlier releases' zero date") << "1899-12-30 00:00:00" << 10.0 << 3;
+    QTest::newRow("above what the boxes show") << QString() << 250.0 << 5000;
+    QTest::newRow("a date set") << "2027-03-01 00:00:00" << 10.0 << 3;
+}
+
+void tst_ServerFrames::promotionKeepsWhatItCannotShow()
+{
+    QFETCH(QString, expiry);
+    QFETCH(double, percentage);
+    QFETCH(int, items);
+    m_db->Exec(QStringLiteral("UPDATE Promotions SET ExpiryDate = ?1, Percentage = ?2, PurchaseMoreThanItems = ?3, Active = 1"),
+               {expiry.isEmpty() ? QVariant() : QVariant(expiry), percentage, items});
+    if (m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM Promotions")).toLongLong() == 0)
+        m_db->Exec(QStringLiteral("INSERT INTO Promotions (PromotionID, ExpiryDate, Percentage, PurchaseMoreThanItems, Active) "
+                                  "VALUES (1, ?1, ?2, ?3, 1)"),
+                   {expiry.isEmpty() ? QVariant() : QVariant(expiry), percentage, items});
+    TRef<TPromotion> promotion = m_app->Promotion();
+    TfraPromotions frame;
+    frame.Bind(promotion);
+    frame.show();
+    const bool dated = !expiry.isEmpty() && !expiry.startsWith(QStringLiteral("1899"));
+    // No date is shown as none, never as today.
+    QCOMPARE(frame.dtPromoExpiry->text() == LangStr(5310), !dated);
+    // Saved without a touch (every Update Server does): nothing changes.
+    frame.StoreTo(*promotion);
+    promotion->Save();
+    QCOMPARE(promotion->ExpiryDate().isValid() && promotion->ExpiryDate().date() > QDate(1899, 12, 30), dated);
+    QCOMPARE(promotion->Percentage(), percentage);
+    QCOMPARE(promotion->PurchaseThreshold(), items);
+
+    // The merchant's own choice goes in as chosen.
+    frame.dtPromoExpiry->setDate(QDate(2028, 1, 31));
+    frame.edtPercentFixed->setValue(15);
+    frame.edtPurchaseXFixed->setValue(7);
+    frame.StoreTo(*promotion);
+    QCOMPARE(promotion->ExpiryDate().date(), QDate(2028, 1, 31));
+    QCOMPARE(promotion->Percentage(), 15.0);
+    QCOMPARE(promotion->PurchaseThreshold(), 7);
 }
 
 void tst_ServerFrames::paymentMethodReadsZeroWhileDisabled_data()

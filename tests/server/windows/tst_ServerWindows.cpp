@@ -41,6 +41,8 @@ private slots:
     void refusedStepShowsTheServerPageWithoutRunningIt();
     void cancelStopsTheSendInTheProgressDialog();
     void passwordReminder();
+    void publishedCatalogueIsSentWhenThereIsAnAccount_data();
+    void publishedCatalogueIsSentWhenThereIsAnAccount();
 
 private:
     bool ServerUpdated() const { return m_db->Scalar(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")).toLongLong() != 0; }
@@ -115,7 +117,7 @@ void tst_ServerWindows::closingAsksFirstThenSends()
         Login(QStringLiteral("fern"), QStringLiteral("petals"));
     // The main window's close rule opens page 1.
     QVERIFY(TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::SendToServer), nullptr, 1));
-    QCOMPARE(m_server->Requests().size(), send ? 6 : 0);
+    QCOMPARE(m_server->Requests().size(), send ? 7 : 0);
     QCOMPARE(ServerUpdated(), send);
     QCOMPARE(m_messages->shown.size(), send ? 1 : 0);
     if (send)
@@ -130,18 +132,36 @@ void tst_ServerWindows::menuRegistersANewAccountWithChosenCredentials()
     m->Save();
     m_server->SetNextMerchantID(7001);
     QString heading;
-    WhenShown(QStringLiteral("Login"), [&heading](QWidget* w) {
+    QStringList refusals;
+    bool stayedOpen = true;
+    WhenShown(QStringLiteral("Login"), [&](QWidget* w) {
         auto* dialog = static_cast<TfrmGetUsernamePassword*>(w);
         heading = dialog->lblPrompt->text();
+        QVERIFY(dialog->edtPassword2);
+        // A typo in the second password, then a name too short: each said,
+        // and the dialog stays until the credentials would work.
+        dialog->edtUserName->setText(QStringLiteral("ada.holm"));
+        dialog->edtPassword->setText(QStringLiteral("new pass"));
+        dialog->edtPassword2->setText(QStringLiteral("new pas"));
+        dialog->btnOK->click();
+        stayedOpen = stayedOpen && dialog->isVisible() && dialog->edtPassword->text().isEmpty();
         dialog->edtUserName->setText(QStringLiteral("ada"));
         dialog->edtPassword->setText(QStringLiteral("new pass"));
+        dialog->edtPassword2->setText(QStringLiteral("new pass"));
+        dialog->btnOK->click();
+        stayedOpen = stayedOpen && dialog->isVisible();
+        for (const auto& shown : m_messages->shown)
+            refusals.append(shown.second);
+        dialog->edtUserName->setText(QStringLiteral("ada.holm"));
         dialog->btnOK->click();
     });
     // The Merchant menu's upload opens page 0: no prompt, straight to the send.
     QVERIFY(TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::SendToServer), nullptr, 0));
     QCOMPARE(heading, LangStr(5306));
-    QCOMPARE(m_server->Requests().size(), 6);
-    QCOMPARE(m_server->Requests().first().Field("NewUserName"), QStringLiteral("ada"));
+    QVERIFY(stayedOpen);
+    QCOMPARE(refusals, QStringList({LangStr(1416), LangStr(1417)}));
+    QCOMPARE(m_server->Requests().size(), 7);
+    QCOMPARE(m_server->Requests().first().Field("NewUserName"), QStringLiteral("ada.holm"));
     QCOMPARE(m_server->Requests().last().Field("MerchantID"), QStringLiteral("7001"));
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT MerchantID FROM MerchantSettings")).toLongLong(), 7001);
     QVERIFY(ServerUpdated());
@@ -200,7 +220,7 @@ void tst_ServerWindows::cancelStopsTheSendInTheProgressDialog()
     QCOMPARE(TServerWindows::SendSettingsToServer(nullptr, TSendSettingsRequest{4242, {}, {}}), TSendOutcome::Cancelled);
     QVERIFY(timer.elapsed() < 3500);
     QCOMPARE(caption, LangStr(430));
-    QCOMPARE(maximum, 6);
+    QCOMPARE(maximum, 7);
     QCOMPARE(m_server->Requests().size(), 2);
     QVERIFY(m_messages->shown.isEmpty());
     QVERIFY(!ServerUpdated());
@@ -216,6 +236,43 @@ void tst_ServerWindows::passwordReminder()
     QVERIFY(TServerWindows::RememberPassword(nullptr, 4242));
     QCOMPARE(m_messages->shown.last().second, LangStr(353));
     QCOMPARE(m_server->Requests().size(), 1);
+}
+
+void tst_ServerWindows::publishedCatalogueIsSentWhenThereIsAnAccount_data()
+{
+    QTest::addColumn<quint32>("merchantId");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("warning"); // 5308 when the server did not take it
+    QTest::newRow("account") << 4242u << "petals" << 1 << 0;
+    QTest::newRow("password typed wrong") << 4242u << "petal" << 1 << 5308;
+    // Registering sends the catalogue with the rest of the settings.
+    QTest::newRow("no account yet") << 0u << "petals" << 0 << 0;
+}
+
+void tst_ServerWindows::publishedCatalogueIsSentWhenThereIsAnAccount()
+{
+    QFETCH(quint32, merchantId);
+    QFETCH(QString, password);
+    QFETCH(int, requests);
+    QFETCH(int, warning);
+    TRef<TMerchant> m = m_app->Merchant();
+    m->SetID(merchantId);
+    m->Save();
+    if (requests)
+        Login(QStringLiteral("fern"), password);
+    if (!password.startsWith(QStringLiteral("petals")))
+        WhenShown(QStringLiteral("TfrmServerMsg"), [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    // What the upload window opens after a successful upload.
+    QVERIFY(TCommandRegistry::Instance().Open(QLatin1StringView(WindowNames::SendToServer), nullptr, 2));
+    QCOMPARE(m_server->Requests().size(), requests);
+    if (requests)
+        QCOMPARE(m_server->Requests().first().page, QStringLiteral("UpdateCatalogue.asp"));
+    if (warning)
+        QCOMPARE(m_messages->shown.last(), qMakePair(TMessenger::Kind::Warning, LangStr(warning)));
+    else
+        QVERIFY(m_messages->shown.isEmpty());
+    QVERIFY(!TBusyGuard::Busy());
 }
 
 QTEST_MAIN(tst_ServerWindows)

@@ -298,7 +298,7 @@ void tst_TfrmMerchantSettings::differentPasswordsEmptyBothFields()
     w->edtNewPassword->setText(QStringLiteral("petals66"));
     w->edtNewPassword2->setText(QStringLiteral("petals66"));
     w->btnUpdateServer->click();
-    QCOMPARE(m_server->Requests().size(), 7);
+    QCOMPARE(m_server->Requests().size(), 8);
 }
 
 void tst_TfrmMerchantSettings::typedMerchantIdIsSentAndStoredOnceAccepted()
@@ -356,7 +356,7 @@ void tst_TfrmMerchantSettings::typedMerchantIdIsSentAndStoredOnceAccepted()
     QCOMPARE(update.size(), 1);
     QCOMPARE(update.first().Field("MerchantID"), QStringLiteral("1234"));
     QCOMPARE(update.first().Field("UserName"), QStringLiteral("fernfrond"));
-    QCOMPARE(m_server->Requests().size(), 6);
+    QCOMPARE(m_server->Requests().size(), 7);
     QCOMPARE(StoredID(), 1234u);
     QVERIFY(ServerUpdated());
     QCOMPARE(m_messages->shown.last().second, LangStr(870));
@@ -505,7 +505,7 @@ void tst_TfrmMerchantSettings::registrationSendsTheWindowsFields()
     FillComplete(*w);
     w->btnUpdateServer->click();
     const QList<TSecureServerDouble::Request> sent = m_server->Requests();
-    QCOMPARE(sent.size(), 7);
+    QCOMPARE(sent.size(), 8);
     const TSecureServerDouble::Request& r = sent.first();
     QCOMPARE(r.Action(), QStringLiteral("RegisterClient"));
     QCOMPARE(r.Field("MerchantID"), QStringLiteral("0"));
@@ -525,9 +525,12 @@ void tst_TfrmMerchantSettings::registrationSendsTheWindowsFields()
     QCOMPARE(r.Field("ExpiryMonth"), QString::number(QDate::currentDate().month()));
     QCOMPARE(r.Field("ExpiryYear"), QString::number(QDate::currentDate().year()));
     QCOMPARE(sent.at(1).Action(), QStringLiteral("UpdatePaymentDetails"));
-    QCOMPARE(sent.last().page, QStringLiteral("UpdateTax.asp"));
+    const TSecureServerDouble::Request& tax = sent.at(sent.size() - 2);
+    QCOMPARE(tax.page, QStringLiteral("UpdateTax.asp"));
+    QCOMPARE(tax.Field("MerchantID"), QStringLiteral("7001"));
+    QCOMPARE(tax.Field("TaxFreightDomestic"), QStringLiteral("0.1"));
+    QCOMPARE(sent.last().page, QStringLiteral("UpdateCatalogue.asp"));
     QCOMPARE(sent.last().Field("MerchantID"), QStringLiteral("7001"));
-    QCOMPARE(sent.last().Field("TaxFreightDomestic"), QStringLiteral("0.1"));
 
     QCOMPARE(StoredID(), 7001u);
     QVERIFY(ServerUpdated());
@@ -556,7 +559,7 @@ void tst_TfrmMerchantSettings::updateSendsOnlyTheGroupsTicked()
     Login(QStringLiteral("fern"), QStringLiteral("petals"));
     w->btnUpdateServer->click();
     const QList<TSecureServerDouble::Request> sent = m_server->Requests();
-    QCOMPARE(sent.size(), 7);
+    QCOMPARE(sent.size(), 8);
     QCOMPARE(sent.first().Field("NewUserName"), QStringLiteral("fern"));
     QCOMPARE(sent.first().Field("NewPassword"), QStringLiteral("petals"));
     QCOMPARE(sent.at(1).Field("NameOnCard"), QStringLiteral("M Ashcombe"));
@@ -578,7 +581,7 @@ void tst_TfrmMerchantSettings::sampleStoreCannotUpdateTheServer()
     // With the debug setting on, it can.
     m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("debug"), QStringLiteral("on"));
     w->btnUpdateServer->click();
-    QCOMPARE(m_server->Requests().size(), 7);
+    QCOMPARE(m_server->Requests().size(), 8);
     TShellState::SetSampleStore(false);
 }
 

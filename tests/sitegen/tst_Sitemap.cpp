@@ -1,0 +1,235 @@
+// The shop's sitemap.xml and robots.txt as the build writes them: exactly the
+// pages written, absolute under the merchant's web address, valid sitemap
+// XML, a removed product's page gone from it, nothing without an address,
+// and a sitemap index once the shop outgrows one file.
+
+#include "TApp.h"
+#include "TProgramFolders.h"
+#include "TProgress.h"
+#include "TSiteBuild.h"
+#include "TSitemap.h"
+#include "TTestStore.h"
+#include "TTheme.h"
+#include "TdmSiteProducer.h"
+#include "TGlobalResourceManager.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString SitemapNamespace = QStringLiteral("http://www.sitemaps.org/schemas/sitemap/0.9");
+
+// The <loc> of every <url> (or <sitemap>) of a sitemap file, checking the
+// document's root, namespace and lastmod form on the way; empty on a fault.
+QStringList Locations(const QByteArray& xml, const QString& root, QString* fault)
+{
+    QXmlStreamReader reader(xml);
+    QStringList locations;
+    bool inRoot = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.namespaceUri() != SitemapNamespace) {
+            *fault = QStringLiteral("element %1 outside the sitemap namespace").arg(reader.name());
+            return {};
+        }
+        if (!inRoot) {
+            if (reader.name() != root) {
+                *fault = QStringLiteral("root %1, not %2").arg(reader.name(), root);
+                return {};
+            }
+            inRoot = true;
+        } else if (reader.name() == QLatin1StringView("loc")) {
+            locations.append(reader.readElementText());
+        } else if (reader.name() == QLatin1StringView("lastmod")) {
+            const QString time = reader.readElementText();
+            if (!QDateTime::fromString(time, Qt::ISODate).isValid()) {
+                *fault = QStringLiteral("lastmod %1").arg(time);
+                return {};
+            }
+        }
+    }
+    if (reader.hasError())
+        *fault = reader.errorString();
+    return locations;
+}
+
+} // namespace
+
+class tst_Sitemap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listsExactlyThePagesWritten();
+    void shopAddressFromWhatTheMerchantTyped_data();
+    void shopAddressFromWhatTheMerchantTyped();
+    void noAddressNoSitemapAndTheBuildSaysSo();
+    void largeShopGetsASitemapIndex();
+
+private:
+    TSiteBuildSummary Build();
+    QStringList PagesWritten() const;
+
+    TTestEnvironment m_env;
+    std::unique_ptr<TMessageRecorder> m_messages;
+    std::unique_ptr<TApp> m_app;
+    std::unique_ptr<TTheme> m_theme;
+    QString m_store;
+    QString m_out;
+};
+
+void tst_Sitemap::initTestCase()
+{
+    TProgramFolders::Seed();
+}
+
+void tst_Sitemap::init()
+{
+    m_messages = std::make_unique<TMessageRecorder>();
+    m_app = std::make_unique<TApp>(m_env.SettingsFile());
+    m_theme = std::make_unique<TTheme>(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane"));
+    m_store = m_env.NewFolder(QStringLiteral("store"));
+    QVERIFY(TTestStore::OpenWebsite(m_store, {3, 2}));
+    m_out = TSiteBuild::OutputFolderFor(m_store);
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MainURL = 'https://flowers.example/shop'"));
+}
+
+void tst_Sitemap::cleanup()
+{
+    m_theme.reset();
+    m_app.reset();
+    m_messages.reset();
+}
+
+TSiteBuildSummary tst_Sitemap::Build()
+{
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.cartKind = TCartKind::Standard;
+    TSiteBuild build(producer, m_out);
+    build.openBrowser = nullptr;
+    return build.Run();
+}
+
+// The shop's pages in the output folder: home, extra, category and product pages.
+QStringList tst_Sitemap::PagesWritten() const
+{
+    QStringList pages;
+    for (const QString& name : QDir(m_out).entryList(QDir::Files)) {
+        if (name.startsWith(QStringLiteral("prod")) || name.startsWith(QStringLiteral("category"))
+            || name.startsWith(QStringLiteral("webcontent")))
+            pages.append(QStringLiteral("https://flowers.example/shop/") + name);
+    }
+    pages.append(QStringLiteral("https://flowers.example/shop/"));
+    pages.sort();
+    return pages;
+}
+
+void tst_Sitemap::listsExactlyThePagesWritten()
+{
+    TSiteBuildSummary summary = Build();
+    QVERIFY(summary.notes.isEmpty());
+    QString fault;
+    QStringList listed = Locations(ReadTestFile(m_out + QStringLiteral("sitemap.xml")), QStringLiteral("urlset"), &fault);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    listed.sort();
+    QCOMPARE(listed, PagesWritten());
+    QVERIFY(listed.contains(QStringLiteral("https://flowers.example/shop/prod1.htm")));
+    QCOMPARE(ReadTestFile(m_out + QStringLiteral("robots.txt")),
+             QByteArray("User-agent: *\nAllow: /\n\nSitemap: https://flowers.example/shop/sitemap.xml\n"));
+
+    // A product taken off the shop leaves the sitemap with its page.
+    const QString product = m_app->Database()->Scalar(QStringLiteral("SELECT MAX(CAST(ProductID AS INTEGER)) FROM Products")).toString();
+    m_app->Database()->Exec(QStringLiteral("DELETE FROM Products WHERE CAST(ProductID AS INTEGER) = ?1"), {product.toLongLong()});
+    summary = Build();
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("prod%1.htm").arg(product)));
+    listed = Locations(ReadTestFile(m_out + QStringLiteral("sitemap.xml")), QStringLiteral("urlset"), &fault);
+    listed.sort();
+    QCOMPARE(listed, PagesWritten());
+    QVERIFY(!listed.contains(QStringLiteral("https://flowers.example/shop/prod%1.htm").arg(product)));
+
+    // A build that changes nothing leaves both files as they are.
+    const QDateTime before = QFileInfo(m_out + QStringLiteral("sitemap.xml")).lastModified();
+    QTest::qWait(20);
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.cartKind = TCartKind::Standard;
+    TSiteBuild again(producer, m_out);
+    again.openBrowser = nullptr;
+    again.skipUnchanged = false;
+    again.Run();
+    QCOMPARE(QFileInfo(m_out + QStringLiteral("sitemap.xml")).lastModified(), before);
+}
+
+void tst_Sitemap::shopAddressFromWhatTheMerchantTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shop");
+    QTest::newRow("bare host") << "flowers.example" << "https://flowers.example/";
+    QTest::newRow("folder without slash") << "http://flowers.example/shop" << "http://flowers.example/shop/";
+    QTest::newRow("the home page's file") << "https://flowers.example/shop/index.htm" << "https://flowers.example/shop/";
+    QTest::newRow("query and fragment") << "https://flowers.example/?ref=card#top" << "https://flowers.example/";
+    QTest::newRow("blanks around") << "  https://flowers.example/  " << "https://flowers.example/";
+    QTest::newRow("not the web") << "ftp://flowers.example/" << "";
+    QTest::newRow("a login in it") << "https://fern:petals@flowers.example/" << "";
+    QTest::newRow("nothing") << "" << "";
+}
+
+void tst_Sitemap::shopAddressFromWhatTheMerchantTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shop);
+    QCOMPARE(TSitemap::ShopAddress(typed), shop);
+}
+
+void tst_Sitemap::noAddressNoSitemapAndTheBuildSaysSo()
+{
+    QVERIFY(Build().notes.isEmpty());
+    QVERIFY(QFileInfo::exists(m_out + QStringLiteral("sitemap.xml")));
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MainURL = ''"));
+    const TSiteBuildSummary summary = Build();
+    QCOMPARE(summary.notes, QStringList{LangStr(5226)});
+    QVERIFY(summary.failures.isEmpty());
+    // An earlier sitemap would point at pages that may be gone: it goes too.
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("sitemap.xml")));
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("robots.txt")));
+}
+
+void tst_Sitemap::largeShopGetsASitemapIndex()
+{
+    QList<TSitemap::TPage> pages;
+    const QDateTime changed(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    for (int i = 1; i <= TSitemap::MaxAddresses + 2; ++i)
+        pages.append({QStringLiteral("prod%1.htm").arg(i), changed.addSecs(i)});
+    pages.append({QStringLiteral("index.htm"), changed});
+    pages.append({QStringLiteral("index.asp"), changed});
+    const auto files = TSitemap::Files(QStringLiteral("https://flowers.example/"), pages);
+    QCOMPARE(files.size(), 4);
+    QCOMPARE(files.at(0).first, QStringLiteral("sitemap.xml"));
+    QString fault;
+    QCOMPARE(Locations(files.at(0).second, QStringLiteral("sitemapindex"), &fault),
+             QStringList({"https://flowers.example/sitemap1.xml", "https://flowers.example/sitemap2.xml"}));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList first = Locations(files.at(1).second, QStringLiteral("urlset"), &fault);
+    const QStringList second = Locations(files.at(2).second, QStringLiteral("urlset"), &fault);
+    QCOMPARE(first.size(), TSitemap::MaxAddresses);
+    // The home page first and once, whatever names hold it.
+    QCOMPARE(first.first(), QStringLiteral("https://flowers.example/"));
+    QCOMPARE(first.size() + second.size(), TSitemap::MaxAddresses + 3);
+    QCOMPARE(QSet<QString>(first.cbegin(), first.cend()).size() + second.size(), TSitemap::MaxAddresses + 3);
+    QCOMPARE(files.at(3).first, QStringLiteral("robots.txt"));
+}
+
+QTEST_MAIN(tst_Sitemap)
+#include "tst_Sitemap.moc"
