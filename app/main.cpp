@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
     TCatalogueWindows::RegisterCatalogueWindows();
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
-    TCustomerWindows::ResumeQueuedMail();
+    TStartup::AtStart(&TCustomerWindows::ResumeQueuedMail);
 
     const int code = TStartup::Run();
     TMessenger::Install(nullptr);

@@ -70,7 +70,7 @@ double PlacedOrders(TSqlServerStore& store, int count, int threads)
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&] {
             for (int i = next++; i < count; i = next++)
-                store.PlaceOrder(1001, QStringLiteral("key%1").arg(i), 10000, [](quint32) { return Document; });
+                store.PlaceOrder(1001, QStringLiteral("key%1").arg(i), 10000, [](quint32) { return TNewOrder{Document, {}}; }, TReceiptLimits());
         });
     for (std::thread& w : workers)
         w.join();

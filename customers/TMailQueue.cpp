@@ -9,9 +9,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPair>
 #include <QMutex>
 #include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QString MailFolders::Queue(const QString& mailRoot)
 {
@@ -75,7 +79,43 @@ void MakeFolder(const QString& folder)
         throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder), QStringLiteral("mkdir")));
 }
 
+// The rename that put a file into the folder survives a power cut only once
+// the folder itself is on disk.
+bool SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
+
+std::optional<QString> TMailQueue::SubmitOnce(const TMailMessage& message, const QString& name)
+{
+    if (!IsValidEmailAddress(message.to))
+        throw EQuorvisError(LangStr(5700).arg(message.to));
+    if (!IsValidEmailAddress(message.from))
+        throw EQuorvisError(LangStr(5701));
+    const QString fileName = name + QStringLiteral(".eml");
+    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
+        throw EQuorvisError(LangStr(5702).arg(fileName, QStringLiteral("name")));
+    for (const QString& folder : {Folder(), MailFolders::Sent(m_mailRoot), MailFolders::BadMail(m_mailRoot)})
+        if (QFileInfo::exists(folder + fileName))
+            return std::nullopt;
+    const QString folder = Folder();
+    MakeFolder(folder);
+    const QString domain = message.from.mid(message.from.indexOf(u'@') + 1);
+    const QByteArray bytes = message.ToMime(QDateTime::currentDateTime(), name + u'@' + domain);
+    QString error;
+    if (!TFileWriter::WriteAtomically(folder + fileName, bytes, &error))
+        throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder + fileName), error));
+    if (!SyncFolder(folder))
+        throw EQuorvisError(LangStr(5702).arg(QDir::toNativeSeparators(folder), QStringLiteral("fsync")));
+    return folder + fileName;
+}
 
 QString TMailQueue::Submit(const TMailMessage& message)
 {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The folders of the mail service. Messages wait in the mail root's
 // "Queue"; after delivery they move to "Sent" of the store folder they
 // belong to, after failure to its "BadMail" (a message without a store goes
@@ -35,6 +37,15 @@ public:
     // message that cannot be checked or written stops it with nothing
     // queued; returns the queued files.
     QStringList SubmitAll(const QList<TMailMessage>& messages);
+
+    // Queues the message under a name of the caller's (file name characters
+    // only, without ".eml") that stands for this one message, so that a
+    // retried submission queues it once: a name already in the queue, or
+    // already moved to the mail root's "Sent" or "BadMail", is not queued
+    // again. Returns the file, or nothing when it was there already. The
+    // message and its folder entry are on disk when this returns. Raises as
+    // Submit does.
+    std::optional<QString> SubmitOnce(const TMailMessage& message, const QString& name);
 
     // A new file name: the time it was queued and a random part, so that
     // names sort in the order messages were queued.

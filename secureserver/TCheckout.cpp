@@ -165,6 +165,29 @@ qint64 Promotion(qint64 subTotal, int items, const TFormFields& promotion, const
     return -std::clamp<qint64>(off, 0, subTotal);
 }
 
+// Shopper text as XML can carry it: the characters XML 1.0 forbids (control
+// characters, lone surrogates, U+FFFE and U+FFFF) are left out. Qt's writer
+// lets some of them through as they are, and a stricter reader than
+// today's would then refuse the whole order.
+QString XmlText(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            clean += c;
+            clean += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || u == 0xfffe || u == 0xffff || (u < 0x20 && u != 0x09 && u != 0x0a && u != 0x0d))
+            continue;
+        clean += c;
+    }
+    return clean;
+}
+
 bool LuhnValid(const QString& digits)
 {
     int sum = 0;
@@ -272,7 +295,7 @@ QByteArray OrderDocument(quint32 orderNumber, const QDateTime& placedUtc, TGeogr
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Order"));
-    const auto text = [&](const QString& name, const QString& value) { xml.writeTextElement(name, value); };
+    const auto text = [&](const QString& name, const QString& value) { xml.writeTextElement(name, XmlText(value)); };
     text(QStringLiteral("OrderNumber"), QString::number(orderNumber));
     text(QStringLiteral("DateTime"), placedUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     text(QStringLiteral("Geography"), QString::number(int(geography)));
@@ -308,8 +331,8 @@ QByteArray OrderDocument(quint32 orderNumber, const QDateTime& placedUtc, TGeogr
     xml.writeStartElement(QStringLiteral("PaymentMethod"));
     for (const auto& [title, value] : payment) {
         xml.writeStartElement(QStringLiteral("Detail"));
-        xml.writeAttribute(QStringLiteral("title"), title);
-        xml.writeCharacters(MaskCardNumbers(value));
+        xml.writeAttribute(QStringLiteral("title"), XmlText(title));
+        xml.writeCharacters(XmlText(MaskCardNumbers(value)));
         xml.writeEndElement();
     }
     xml.writeEndElement();

@@ -1,11 +1,15 @@
 #include "TCheckoutPages.h"
 
+#include "TDownloadedOrder.h"
+#include "TEmailAddress.h"
+#include "TOrderDocument.h"
 #include "TServerStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace TCheckout;
 
@@ -103,6 +107,88 @@ TLine LineFromJson(const QJsonObject& o)
     line.customFields = o.value("customFields").toString();
     return line;
 }
+
+// The workflow rules in blocks of ten fields, each starting at "WorkflowID".
+QList<TFormFields> WorkflowRules(const TFormFields& workflow)
+{
+    QList<TFormFields> rules;
+    for (const auto& [name, value] : workflow.All()) {
+        if (name == QLatin1StringView("WorkflowID"))
+            rules.append(TFormFields());
+        if (!rules.isEmpty())
+            rules.last().Append(name, value);
+    }
+    return rules;
+}
+
+// The merchant's message as HTML: their text is plain text, kept line by line.
+QString MessageHtml(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    html.replace(u'\r', u'\n');
+    html.replace(u'\n', QStringLiteral("<br>"));
+    return QStringLiteral("<p>%1</p>").arg(html);
+}
+
+// What the order holds, for the receipt and the notification: every value
+// escaped, since most of it was typed by the shopper.
+QString OrderSummaryHtml(quint32 number, const TCustomer& customer, const QList<TLine>& lines, const TTotals& totals, bool forMerchant)
+{
+    QString html = QStringLiteral("<p>Order number: %1</p><table><tr><th>Quantity</th><th>Product</th><th>Code</th><th>Unit price</th></tr>")
+                       .arg(number);
+    for (const TLine& line : lines) {
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(line.quantity)
+                    .arg(line.product.name.toHtmlEscaped(), line.product.code.toHtmlEscaped(), FormatMoney(line.product.price));
+        if (!line.customFields.isEmpty())
+            html += QStringLiteral("<tr><td></td><td colspan=\"3\">%1</td></tr>").arg(MaskCardNumbers(line.customFields).toHtmlEscaped());
+    }
+    html += QStringLiteral("</table><p>Subtotal: %1<br>Freight: %2<br>Promotion: %3<br>Total: %4</p>")
+                .arg(FormatMoney(totals.subTotal), FormatMoney(totals.freight), FormatMoney(totals.promotion), FormatMoney(totals.total));
+    if (forMerchant) {
+        QStringList contact{customer.name, customer.email, customer.phone, customer.address1, customer.address2, customer.city,
+                            customer.state, customer.postCode, customer.country};
+        contact.removeAll(QString());
+        for (QString& part : contact)
+            part = part.toHtmlEscaped();
+        html += QStringLiteral("<p>%1</p>").arg(contact.join(QStringLiteral("<br>")));
+    }
+    return html;
+}
+
+// A header never carries a line break; the mail writer blanks control
+// characters too, but the stored row should already be what goes out.
+QString OneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    return line.simplified();
+}
+
+// A link the completion page may show: a web or mail address, or a page of
+// the shop; never one that runs script in the shopper's browser
+// ("javascript:", "data:").
+bool SafeLink(const QString& address)
+{
+    const QString link = address.trimmed();
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch m = scheme.match(link);
+    if (!m.hasMatch())
+        return !link.isEmpty();
+    const QString name = m.captured(1).toLower();
+    return name == QLatin1StringView("http") || name == QLatin1StringView("https") || name == QLatin1StringView("mailto");
+}
+
+// Raised inside the order's transaction when the desktop could not read the
+// order document back, so that nothing of the order is stored.
+class EUnreadableOrder : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 } // namespace
 
@@ -271,7 +357,7 @@ TServerReply TCheckoutPages::CheckoutPage(const QString& key)
     return HtmlReply(QStringLiteral("Checkout"), body);
 }
 
-TServerReply TCheckoutPages::PlaceOrder(const TFormFields& fields)
+TServerReply TCheckoutPages::PlaceOrder(const TFormFields& fields, const QString& client)
 {
     const QString key = fields.Value(QStringLiteral("key"));
     const std::optional<TCart> cart = LoadCart(key);
@@ -333,10 +419,66 @@ TServerReply TCheckoutPages::PlaceOrder(const TFormFields& fields)
     const TTotals totals = Totals(cart->lines, geography, Settings(cart->merchantId, QStringLiteral("Freight")),
                                   Settings(cart->merchantId, QStringLiteral("Promotions")), Settings(cart->merchantId, QStringLiteral("Tax")),
                                   now.date());
-    m_store.PlaceOrder(cart->merchantId, key, totals.total, [&](quint32 number) {
-        return OrderDocument(number, now, geography, customer, cart->lines, totals, payment);
-    });
+    const QList<TFormFields> rules = WorkflowRules(Settings(cart->merchantId, QStringLiteral("Workflow")));
+    const auto make = [&](quint32 number) {
+        TNewOrder order;
+        order.document = OrderDocument(number, now, geography, customer, cart->lines, totals, payment);
+        // The desktop takes orders one after the other: one it cannot read
+        // would stop every order behind it, so it is read back here with the
+        // desktop's own reader and refused before anything is stored.
+        try {
+            TDownloadedOrder::FromDocument(TOrderDocument::Read(order.document), u'.');
+        } catch (const std::exception& e) {
+            throw EUnreadableOrder(e.what());
+        }
+        for (qsizetype r = 0; r < rules.size(); ++r) {
+            const TFormFields& rule = rules.at(r);
+            const int action = rule.Value(QStringLiteral("Action")).toInt();
+            if (action != 1 && action != 2)
+                continue;
+            TOutboxMail mail;
+            mail.receipt = action == 1;
+            // The rule's place in the list as well as its number: two rules
+            // of one number still make two mails.
+            mail.name = QStringLiteral("rule%1-%2-%3")
+                            .arg(r + 1)
+                            .arg(rule.Value(QStringLiteral("WorkflowID")).trimmed().left(20),
+                                 mail.receipt ? QStringLiteral("receipt") : QStringLiteral("notification"));
+            mail.from = m_options.sender;
+            mail.to = mail.receipt ? customer.email : rule.Value(QStringLiteral("WhoEmail")).trimmed();
+            mail.subject = OneLine(rule.Value(QStringLiteral("Subject")));
+            if (mail.subject.isEmpty())
+                mail.subject = QStringLiteral("Order %1").arg(number);
+            mail.htmlBody = MessageHtml(rule.Value(QStringLiteral("Message")))
+                            + OrderSummaryHtml(number, customer, cart->lines, totals, !mail.receipt);
+            mail.clientAddress = client;
+            if (!IsValidEmailAddress(mail.to))
+                mail.held = QStringLiteral("not an address mail can be sent to");
+            order.mails.append(mail);
+        }
+        return order;
+    };
+    TPlacedOrder placed;
+    try {
+        placed = m_store.PlaceOrder(cart->merchantId, key, totals.total, make, m_options.receiptLimits);
+    } catch (const EUnreadableOrder& e) {
+        Log(QStringLiteral("order of checkout %1 for merchant %2 refused: its document cannot be read back: %3")
+                .arg(key).arg(cart->merchantId).arg(QString::fromUtf8(e.what()).left(300)));
+        return TServerReply::Refused(QStringLiteral("Your order cannot be placed as it stands: the shop could not read it back. "
+                                                    "Nothing has been ordered. Please go back, check the quantities and the details "
+                                                    "you typed, and place the order again."));
+    }
+    for (const TOutboxMail& held : placed.held)
+        Log(QStringLiteral("order %1 of merchant %2: mail %3 to %4 held: %5")
+                .arg(placed.orderNumber).arg(cart->merchantId).arg(held.name, held.to, held.held));
+    if (placed.placedNow)
+        TSecureServerHandler::WriteOutbox(m_store, m_options);
     return TServerReply::SeeOther(completion);
+}
+
+void TCheckoutPages::Log(const QString& line) const
+{
+    TSecureServerHandler::Log(m_options, line);
 }
 
 TServerReply TCheckoutPages::CompletionPage(const QString& key)
@@ -346,23 +488,17 @@ TServerReply TCheckoutPages::CompletionPage(const QString& key)
     if (!number)
         return TServerReply::Refused(QStringLiteral("There is no order for this checkout."));
     QString body = QStringLiteral("<p class=\"ordernumber\">Your order number is %1.</p>").arg(*number);
-    // The workflow rules in blocks of ten fields: action 3 shows a message,
-    // action 4 a link.
-    QList<TFormFields> rules;
-    const TFormFields workflow = Settings(cart->merchantId, QStringLiteral("Workflow"));
-    for (const auto& [name, value] : workflow.All()) {
-        if (name == QLatin1StringView("WorkflowID"))
-            rules.append(TFormFields());
-        if (!rules.isEmpty())
-            rules.last().Append(name, value);
-    }
+    // Action 3 of the workflow shows a message, action 4 a link.
+    const QList<TFormFields> rules = WorkflowRules(Settings(cart->merchantId, QStringLiteral("Workflow")));
     for (const TFormFields& rule : rules) {
         const int action = rule.Value(QStringLiteral("Action")).toInt();
         if (action == 3)
             body += QStringLiteral("<p class=\"workflowmessage\">%1</p>").arg(rule.Value(QStringLiteral("Message")).toHtmlEscaped());
-        else if (action == 4)
+        else if (action == 4 && SafeLink(rule.Value(QStringLiteral("WebPage"))))
             body += QStringLiteral("<p class=\"workflowlink\"><a href=\"%1\">%2</a></p>")
-                        .arg(rule.Value(QStringLiteral("WebPage")).toHtmlEscaped(), rule.Value(QStringLiteral("Subject")).toHtmlEscaped());
+                        .arg(rule.Value(QStringLiteral("WebPage")).trimmed().toHtmlEscaped(), rule.Value(QStringLiteral("Subject")).toHtmlEscaped());
+        else if (action == 4)
+            body += QStringLiteral("<p class=\"workflowlink\">%1</p>").arg(rule.Value(QStringLiteral("Subject")).toHtmlEscaped());
     }
     return HtmlReply(QStringLiteral("Thank you for your order"), body);
 }

@@ -1,10 +1,16 @@
 #include "TSecureServerHandler.h"
 
 #include "TCheckoutPages.h"
+#include "TEmailAddress.h"
+#include "TMailOutbox.h"
+#include "TMailQueue.h"
 #include "TServerStore.h"
 
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QSet>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -71,7 +77,74 @@ QByteArray WithOrdersLeft(QByteArray document, int waiting)
     return document;
 }
 
+const QString ResetPage = QStringLiteral("ResetPassword.asp");
+constexpr qint64 HourMicroseconds = 3600LL * 1000 * 1000;
+// Reset mails a merchant may ask for within an hour: enough for a lost mail
+// or two, too few to flood their mailbox for whoever knows their number.
+constexpr int ResetsPerHour = 3;
+
+QString RandomToken()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+}
+
+// The store keeps a reset token's hash only: whoever reads the store cannot
+// use a token that is still valid.
+QByteArray TokenHash(const QString& token)
+{
+    return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex();
+}
+
+TServerReply HtmlPage(const QString& title, const QString& body)
+{
+    TServerReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+                                "<meta name=\"referrer\" content=\"no-referrer\"><title>%1</title></head><body><h1>%1</h1>%2</body></html>")
+                     .arg(title.toHtmlEscaped(), body)
+                     .toUtf8();
+    return reply;
+}
+
+QString ResetForm(const QString& token, const QString& problem)
+{
+    QString body;
+    if (!problem.isEmpty())
+        body += QStringLiteral("<p class=\"problem\">%1</p>").arg(problem.toHtmlEscaped());
+    // The token travels in the form itself: a page elsewhere that posts here
+    // cannot know it, so cannot change the password.
+    body += QStringLiteral("<form method=\"post\" action=\"%1\" accept-charset=\"utf-8\">"
+                           "<input type=\"hidden\" name=\"token\" value=\"%2\">"
+                           "<p><label>New password <input type=\"password\" name=\"NewPassword\" autocomplete=\"new-password\"></label></p>"
+                           "<p><label>The new password again <input type=\"password\" name=\"ConfirmPassword\" autocomplete=\"new-password\"></label></p>"
+                           "<p><button type=\"submit\">Set the password</button></p></form>")
+                .arg(ResetPage, token.toHtmlEscaped());
+    return body;
+}
+
 } // namespace
+
+void TSecureServerHandler::Log(const Options& options, const QString& line)
+{
+    if (options.log) {
+        options.log(line);
+        return;
+    }
+    std::fprintf(stderr, "quorvis-server: %s\n", line.toUtf8().constData());
+}
+
+int TSecureServerHandler::WriteOutbox(TServerStore& store, const Options& options)
+{
+    TMailOutbox outbox(store, options.mailRoot, options.sender, [&options](const QString& line) { Log(options, line); });
+    return outbox.WritePending();
+}
+
+int TSecureServerHandler::WriteOutbox()
+{
+    return WriteOutbox(m_store, m_options);
+}
 
 TSecureServerHandler::TSecureServerHandler(TServerStore& store, Options options)
     : m_store(store)
@@ -102,7 +175,8 @@ TServerReply TSecureServerHandler::Handle(const TServerRequest& request)
             return TServerReply::Refused(QStringLiteral("The request is too large."), 413);
         // The desktop names its code page; a shopper's browser posts the
         // shop's pages and the checkout page in UTF-8.
-        const bool shopper = request.path.startsWith("/Vadurizavozud/") && request.Header("CodePage").isEmpty();
+        const bool browser = request.path.startsWith("/Vadurizavozud/") || request.Page() == ResetPage;
+        const bool shopper = browser && request.Header("CodePage").isEmpty();
         return Answer(request, TFormFields::Parse(request.body, shopper ? 65001 : request.CodePage()));
     } catch (const std::exception& e) {
         return TServerReply::Refused(QStringLiteral("The secure server cannot answer now: %1").arg(QString::fromUtf8(e.what())));
@@ -113,18 +187,20 @@ TServerReply TSecureServerHandler::Answer(const TServerRequest& request, const T
 {
     const QString page = request.Page();
     if (request.path.startsWith("/Vadurizavozud/")) {
-        TCheckoutPages checkout(m_store);
+        TCheckoutPages checkout(m_store, m_options);
         const bool post = request.method == "POST";
         if (post && page == QLatin1StringView("GetOrderInfoFwd.asp"))
             return checkout.Cart(fields);
         if (!post && page == QLatin1StringView("Checkout.asp"))
             return checkout.CheckoutPage(request.QueryValue(QStringLiteral("key")));
         if (post && page == QLatin1StringView("PlaceOrder.asp"))
-            return checkout.PlaceOrder(fields);
+            return checkout.PlaceOrder(fields, request.peer);
         if (!post && page == QLatin1StringView("Complete.asp"))
             return checkout.CompletionPage(request.QueryValue(QStringLiteral("key")));
         return NoSuchPage();
     }
+    if (request.path.startsWith("/Rav2Uvidaz/") && page == ResetPage)
+        return ResetPasswordPage(request, fields);
     if (request.method != "POST" || !request.path.startsWith("/Rav2Uvidaz/"))
         return NoSuchPage();
     if (fields.Value(QStringLiteral("Version")) != Version)
@@ -133,23 +209,30 @@ TServerReply TSecureServerHandler::Answer(const TServerRequest& request, const T
         return OrderPage(page, fields);
     if (page == QLatin1StringView("UpdateRegistration.asp") && fields.Value(QStringLiteral("Action")) == QLatin1StringView("RegisterClient"))
         return Registration(fields);
-    if (page == QLatin1StringView("RememberPassword.asp")) {
-        bool ok = false;
-        const quint32 id = fields.Value(QStringLiteral("MerchantID")).toUInt(&ok);
-        if (!ok || !m_store.FindAccount(id))
-            return TServerReply::Refused(QStringLiteral("There is no account with this merchant ID."));
-        return TServerReply::Ok();
-    }
+    if (page == QLatin1StringView("RememberPassword.asp"))
+        return RememberPassword(fields);
     return Update(page, fields);
 }
 
 TServerReply TSecureServerHandler::Registration(const TFormFields& fields)
 {
-    if (!m_options.openRegistration)
-        return TServerReply::Refused(QStringLiteral("This server does not open accounts on request. "
-                                                    "Ask the server's keeper for an account and enter its merchant ID."));
     const QString userName = fields.Value(QStringLiteral("NewUserName"));
     const QString password = fields.Value(QStringLiteral("NewPassword"));
+    if (!m_options.openRegistration) {
+        // A closed server opens the account its keeper invited, for the
+        // desktop that brings the invitation's user name and password.
+        if (!userName.isEmpty() && !password.isEmpty()) {
+            for (const TInvitation& invitation : m_store.OpenInvitations(userName)) {
+                if (!TPasswordHash::Verify(invitation.passwordHash, password))
+                    continue;
+                if (const std::optional<quint32> id = m_store.ClaimInvitation(invitation.id, QStringLiteral("Settings"), Kept(fields)))
+                    return TServerReply::Ok(QStringLiteral("MerchantID=%1\r\n").arg(*id));
+            }
+        }
+        return TServerReply::Refused(QStringLiteral("This server does not open accounts on request. "
+                                                    "Ask the server's keeper for an account and enter its merchant ID, "
+                                                    "or register with the user name and password of your invitation."));
+    }
     if (userName.isEmpty() || password.isEmpty())
         return TServerReply::Refused(QStringLiteral("A new account needs a user name and a password."));
     const quint32 id = m_store.AddAccount(std::nullopt, userName, TPasswordHash::Make(password, m_options.passwordCost));
@@ -222,4 +305,71 @@ TServerReply TSecureServerHandler::OrderPage(const QString& page, const TFormFie
     }
     reply.body = WithOrdersLeft(order->document, m_store.WaitingOrders(*id));
     return reply;
+}
+
+TServerReply TSecureServerHandler::RememberPassword(const TFormFields& fields)
+{
+    bool ok = false;
+    const quint32 id = fields.Value(QStringLiteral("MerchantID")).toUInt(&ok);
+    if (!ok || !m_store.FindAccount(id))
+        return TServerReply::Refused(QStringLiteral("There is no account with this merchant ID."));
+    if (m_options.mailRoot.isEmpty() || m_options.publicAddress.isEmpty() || !IsValidEmailAddress(m_options.sender))
+        return TServerReply::Refused(QStringLiteral("This server cannot send password reminders. Ask the server's keeper to set your password."));
+    const std::optional<QByteArray> settings = m_store.Settings(id, QStringLiteral("Settings"));
+    const QString address = settings ? TFormFields::Parse(*settings, 65001).Value(QStringLiteral("EmailAddress")).trimmed() : QString();
+    if (!IsValidEmailAddress(address))
+        return TServerReply::Refused(QStringLiteral("The secure server has no e-mail address for this account to send a reminder to. "
+                                                    "Ask the server's keeper to set your password."));
+    const QString token = RandomToken();
+    QString base = m_options.publicAddress;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QString link = base + QStringLiteral("/Rav2Uvidaz/") + ResetPage + QStringLiteral("?token=") + token;
+    if (!m_store.AddPasswordReset(id, TokenHash(token), TServerStore::NowMicroseconds() + HourMicroseconds, ResetsPerHour, HourMicroseconds))
+        return TServerReply::Refused(QStringLiteral("A reminder was sent to the account's e-mail address a short while ago. "
+                                                    "Please look for it there, or ask again in an hour."));
+    // Straight into the mail queue, not through the outbox: the outbox keeps
+    // its mails, and a live token must be kept nowhere but in this mail.
+    TMailMessage mail;
+    mail.from = m_options.sender;
+    mail.to = address;
+    mail.subject = QStringLiteral("Setting a new password for merchant ID %1").arg(id);
+    mail.htmlBody = QStringLiteral("<p>Someone asked the secure server to set a new password for merchant ID %1. "
+                                   "If it was you, follow this link within the next hour to choose it; the link works once.</p>"
+                                   "<p><a href=\"%2\">%2</a></p><p>If it was not you, ignore this mail: your password stays as it is.</p>")
+                        .arg(id)
+                        .arg(link.toHtmlEscaped());
+    try {
+        TMailQueue(m_options.mailRoot).SubmitOnce(mail, QStringLiteral("m%1-reset-%2").arg(id).arg(QString::fromLatin1(TokenHash(token).left(16))));
+    } catch (const std::exception& e) {
+        Log(m_options, QStringLiteral("the password reset mail of merchant %1 cannot be queued: %2").arg(id).arg(QString::fromUtf8(e.what())));
+        return TServerReply::Refused(QStringLiteral("The secure server cannot send the reminder now. Please try again later."));
+    }
+    return TServerReply::Ok();
+}
+
+TServerReply TSecureServerHandler::ResetPasswordPage(const TServerRequest& request, const TFormFields& fields)
+{
+    const bool post = request.method == "POST";
+    const QString token = post ? fields.Value(QStringLiteral("token")) : request.QueryValue(QStringLiteral("token"));
+    const QString title = QStringLiteral("Set a new password");
+    const auto expired = [&]() {
+        return HtmlPage(title, QStringLiteral("<p class=\"problem\">This link has expired or has been used already. "
+                                              "Ask for a new one from the merchant settings of Quorvis.</p>"));
+    };
+    if (token.isEmpty() || !m_store.PasswordResetMerchant(TokenHash(token)))
+        return expired();
+    if (!post)
+        return HtmlPage(title, ResetForm(token, QString()));
+    const QString password = fields.Value(QStringLiteral("NewPassword"));
+    if (password.isEmpty())
+        return HtmlPage(title, ResetForm(token, QStringLiteral("Please type the new password.")));
+    if (password != fields.Value(QStringLiteral("ConfirmPassword")))
+        return HtmlPage(title, ResetForm(token, QStringLiteral("The two passwords differ. Please type them again.")));
+    const std::optional<quint32> id = m_store.UsePasswordReset(TokenHash(token), TPasswordHash::Make(password, m_options.passwordCost));
+    if (!id)
+        return expired();
+    return HtmlPage(title, QStringLiteral("<p class=\"done\">The password of merchant ID %1 is set. Use it in Quorvis with your user name "
+                                          "the next time you send your settings or download orders.</p>")
+                               .arg(*id));
 }

@@ -3,8 +3,9 @@
 #include "TPasswordHash.h"
 #include "TServerReply.h"
 #include "TServerRequest.h"
+#include "TServerStore.h"
 
-class TServerStore;
+#include <functional>
 
 // The secure server from request to reply, whichever front read the request:
 // the account, settings and order pages the desktop posts to under
@@ -21,6 +22,20 @@ public:
         // open for `quorvis-server --try` and the tests' double.
         bool openRegistration = false;
         TPasswordHash::Cost passwordCost = TPasswordHash::Cost::Interactive;
+        // Where receipts, notifications and password resets are queued for
+        // quorvis-mailer, and the address they come from. Without a mail
+        // root the mails wait in the store's outbox.
+        QString mailRoot;
+        QString sender;
+        // The server's address as a merchant's browser reaches it
+        // ("https://secure.example.com"), for the links of reset mails; the
+        // request's own Host header is never used, since anyone can set it.
+        QString publicAddress;
+        TReceiptLimits receiptLimits;
+        // Where the server tells what it did not do (a held receipt, a mail
+        // that could not be queued). Never given a password. Standard error
+        // when none is set.
+        std::function<void(const QString& line)> log;
     };
 
     TSecureServerHandler(TServerStore& store, Options options);
@@ -34,10 +49,21 @@ public:
     TServerReply Handle(const TServerRequest& request);
 
     TServerStore& Store() { return m_store; }
+    const Options& Settings() const { return m_options; }
+    // For a server that learns its address only once it listens (--try).
+    void SetPublicAddress(const QString& address) { m_options.publicAddress = address; }
+
+    // Writes the outbox into the mail queue (at start-up, for mails a crash
+    // left behind; after each order and reset request).
+    int WriteOutbox();
+    static int WriteOutbox(TServerStore& store, const Options& options);
+    static void Log(const Options& options, const QString& line);
 
 private:
     TServerReply Answer(const TServerRequest& request, const TFormFields& fields);
     TServerReply Registration(const TFormFields& fields);
+    TServerReply RememberPassword(const TFormFields& fields);
+    TServerReply ResetPasswordPage(const TServerRequest& request, const TFormFields& fields);
     TServerReply Update(const QString& page, const TFormFields& fields);
     TServerReply OrderPage(const QString& page, const TFormFields& fields);
     // The merchant ID when the account exists and the credentials are its own.

@@ -1,5 +1,7 @@
 #include "TServerConfig.h"
 
+#include "TEmailAddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +59,18 @@ TServerConfig TServerConfig::Read(const QString& fileName)
             config.mailRoot = path(value);
         } else if (name == QLatin1StringView("sender")) {
             config.sender = value;
+        } else if (name == QLatin1StringView("public-address")) {
+            if (!value.startsWith(QStringLiteral("https://")) && !value.startsWith(QStringLiteral("http://")))
+                Refuse(fileName, number, QStringLiteral("public-address is the server's address, https://..."));
+            config.publicAddress = value;
+        } else if (name == QLatin1StringView("receipts-per-recipient") || name == QLatin1StringView("receipts-per-client")
+                   || name == QLatin1StringView("receipt-window")) {
+            const int count = value.toInt(&ok);
+            if (!ok || count < 0 || (count == 0 && name == QLatin1StringView("receipt-window")))
+                Refuse(fileName, number, QStringLiteral("%1 needs a number").arg(name));
+            (name == QLatin1StringView("receipts-per-recipient") ? config.receiptsPerRecipient
+             : name == QLatin1StringView("receipts-per-client")  ? config.receiptsPerClient
+                                                                 : config.receiptWindowSeconds) = count;
         } else if (name == QLatin1StringView("registration")) {
             if (value != QLatin1StringView("open") && value != QLatin1StringView("closed"))
                 Refuse(fileName, number, QStringLiteral("registration is \"open\" or \"closed\""));
@@ -73,5 +87,9 @@ TServerConfig TServerConfig::Read(const QString& fileName)
     for (const char* required : {"certificate", "key", "store"})
         if (!seen.contains(QLatin1String(required)))
             Refuse(fileName, 0, QStringLiteral("\"%1\" is missing").arg(QLatin1String(required)));
+    // Mails without a sender could never be queued; better to say so now
+    // than to log it for every order.
+    if (!config.mailRoot.isEmpty() && !IsValidEmailAddress(config.sender))
+        Refuse(fileName, 0, QStringLiteral("mail-root needs \"sender\", the address mail comes from"));
     return config;
 }

@@ -19,10 +19,13 @@ public:
 //   store = /var/lib/quorvis-server/store.db
 //   mail-root = /var/spool/quorvis-server/mail
 //   sender = orders@example.com
+//   public-address = https://secure.example.com
 //
 // and optionally "registration = open" (closed by default),
-// "max-connections" and "max-per-address". Relative file names are taken
-// from the configuration file's folder.
+// "max-connections", "max-per-address", and the limits on receipts:
+// "receipts-per-recipient" (5), "receipts-per-client" (20) within
+// "receipt-window" seconds (3600). Relative file names are taken from the
+// configuration file's folder.
 struct TServerConfig
 {
     QString listenAddress = QStringLiteral("0.0.0.0");
@@ -32,7 +35,11 @@ struct TServerConfig
     QString store;
     QString mailRoot;
     QString sender;
+    QString publicAddress;
     bool openRegistration = false;
+    int receiptsPerRecipient = 5;
+    int receiptsPerClient = 20;
+    int receiptWindowSeconds = 3600;
     int maxConnections = 2048;
     int maxPerAddress = 128;
 

@@ -8,8 +8,10 @@
 #include "TSqlServerStore.h"
 #include "TStoreMigration.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <cstdio>
@@ -24,6 +26,8 @@ const char* const Usage =
     "       quorvis-server --try FOLDER [--port PORT]\n"
     "       quorvis-server account add (--config FILE | --try FOLDER) [--merchant-id N] USER\n"
     "           (the password from QUORVIS_SERVER_PASSWORD, else the first line of the input)\n"
+    "       quorvis-server account invite (--config FILE | --try FOLDER) [--merchant-id N] [--days N] USER\n"
+    "           (prints a one-time password; the first desktop that registers with USER and it gets the account)\n"
     "       quorvis-server migrate-store --from FILE_OR_URL --to FILE_OR_URL\n"
     "           (copies a whole store into a new one: an SQLite file, or a postgresql:// URL)\n";
 
@@ -129,21 +133,103 @@ TLocalAuthority TrialCertificates(const QString& folder)
     return TLocalAuthority::Make(certificates, QStringLiteral("Quorvis Trial Authority"), 365);
 }
 
+// What a server writes mail with, from its configuration or the trial folder.
+struct TMailSetup
+{
+    QString mailRoot;
+    QString sender;
+    QString publicAddress;
+    TReceiptLimits limits;
+};
+
 int Serve(TServerStore& store, bool openRegistration, const QString& certificate, const QString& key, const QString& address,
-          quint16 port, THttpsListener::Limits limits, bool trial, const QString& authority)
+          quint16 port, THttpsListener::Limits limits, bool trial, const QString& authority, const TMailSetup& mail)
 {
     TSecureServerHandler::Options options;
     options.openRegistration = openRegistration;
+    options.mailRoot = mail.mailRoot;
+    options.sender = mail.sender;
+    options.publicAddress = mail.publicAddress;
+    options.receiptLimits = mail.limits;
     TSecureServerHandler handler(store, options);
+    // Mails a stop left in the outbox go out before anything new.
+    handler.WriteOutbox();
     THttpsListener listener(handler, certificate, key, limits);
     const quint16 bound = listener.Listen(address, port);
     if (trial) {
+        handler.SetPublicAddress(QStringLiteral("https://127.0.0.1:%1").arg(bound));
         std::printf("address: https://127.0.0.1:%u\nauthority: %s\n", unsigned(bound), qPrintable(authority));
         std::fflush(stdout);
     } else {
         std::fprintf(stderr, "quorvis-server: listening on %s:%u\n", qPrintable(address), unsigned(bound));
     }
     listener.Run();
+    return 0;
+}
+
+// The store named by --config FILE or --try FOLDER, for the account commands.
+struct TStoreChoice
+{
+    QString config, trial;
+    bool hasConfig = false, hasTrial = false;
+
+    QString StoreName() const
+    {
+        if (hasConfig)
+            return TServerConfig::Read(config).store;
+        QDir().mkpath(trial);
+        return trial + QStringLiteral("/store.db");
+    }
+};
+
+// A password to read aloud or copy: letters and digits that cannot be
+// mistaken for one another, in groups.
+QString OneTimePassword()
+{
+    const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    QString password;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0 && i % 5 == 0)
+            password += u'-';
+        password += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
+    }
+    return password;
+}
+
+int AccountInvite(QStringList arguments)
+{
+    TStoreChoice choice;
+    QString merchant, days;
+    bool missing = false;
+    choice.hasConfig = TakeOption(arguments, QStringLiteral("--config"), choice.config, missing);
+    choice.hasTrial = TakeOption(arguments, QStringLiteral("--try"), choice.trial, missing);
+    const bool hasMerchant = TakeOption(arguments, QStringLiteral("--merchant-id"), merchant, missing);
+    const bool hasDays = TakeOption(arguments, QStringLiteral("--days"), days, missing);
+    if (missing)
+        return WrongUse(QStringLiteral("an option lacks its value"));
+    if (choice.hasConfig == choice.hasTrial)
+        return WrongUse(QStringLiteral("account invite needs --config FILE or --try FOLDER"));
+    if (arguments.size() != 1 || arguments.first().startsWith(QStringLiteral("--")) || arguments.first().trimmed().isEmpty())
+        return WrongUse(QStringLiteral("account invite needs the user name"));
+    std::optional<quint32> merchantId;
+    if (hasMerchant) {
+        bool ok = false;
+        merchantId = merchant.toUInt(&ok);
+        if (!ok || *merchantId == 0)
+            return WrongUse(QStringLiteral("the merchant ID is a positive number"));
+    }
+    bool ok = true;
+    const int validDays = hasDays ? days.toInt(&ok) : 7;
+    if (!ok || validDays < 1 || validDays > 365)
+        return WrongUse(QStringLiteral("--days is a number from 1 to 365"));
+    std::unique_ptr<TServerStore> store = OpenStore(choice.StoreName());
+    if (merchantId && store->FindAccount(*merchantId))
+        return Failed(QStringLiteral("merchant ID %1 has an account already").arg(*merchantId));
+    const QString password = OneTimePassword();
+    const QDateTime expires = QDateTime::currentDateTimeUtc().addDays(validDays);
+    store->AddInvitation(arguments.first(), TPasswordHash::Make(password), merchantId, expires.toMSecsSinceEpoch() * 1000);
+    std::printf("user name: %s\npassword: %s\nvalid until: %s\n", qPrintable(arguments.first()), qPrintable(password),
+                qPrintable(expires.toString(Qt::ISODate)));
     return 0;
 }
 
@@ -199,9 +285,11 @@ int TServerProgram::Run(const QStringList& given)
             return 0;
         }
         if (arguments.first() == QLatin1StringView("account")) {
-            if (arguments.size() < 2 || arguments.at(1) != QLatin1StringView("add"))
-                return WrongUse(QStringLiteral("the account command is \"account add\""));
-            return AccountAdd(arguments.mid(2));
+            if (arguments.size() >= 2 && arguments.at(1) == QLatin1StringView("add"))
+                return AccountAdd(arguments.mid(2));
+            if (arguments.size() >= 2 && arguments.at(1) == QLatin1StringView("invite"))
+                return AccountInvite(arguments.mid(2));
+            return WrongUse(QStringLiteral("the account commands are \"account add\" and \"account invite\""));
         }
         if (arguments.first() == QLatin1StringView("migrate-store"))
             return MigrateStore(arguments.mid(1));
@@ -224,8 +312,15 @@ int TServerProgram::Run(const QStringList& given)
             limits.maxConnections = settings.maxConnections;
             limits.maxPerAddress = settings.maxPerAddress;
             std::unique_ptr<TServerStore> store = OpenStore(settings.store);
+            TMailSetup mail;
+            mail.mailRoot = settings.mailRoot;
+            mail.sender = settings.sender;
+            mail.publicAddress = settings.publicAddress;
+            mail.limits.perRecipient = settings.receiptsPerRecipient;
+            mail.limits.perClient = settings.receiptsPerClient;
+            mail.limits.windowMicroseconds = qint64(settings.receiptWindowSeconds) * 1000 * 1000;
             return Serve(*store, settings.openRegistration, settings.certificateFile, settings.keyFile, settings.listenAddress,
-                         settings.listenPort, limits, false, QString());
+                         settings.listenPort, limits, false, QString(), mail);
         }
         bool ok = true;
         const uint trialPort = hasPort ? port.toUInt(&ok) : 0;
@@ -236,9 +331,13 @@ int TServerProgram::Run(const QStringList& given)
         const QString folder = QDir(trial).absolutePath();
         const TLocalAuthority certificates = TrialCertificates(folder);
         std::unique_ptr<TServerStore> store = OpenStore(folder + QStringLiteral("/store.db"));
-        // For trying out only: any desktop that asks gets an account.
+        // For trying out only: any desktop that asks gets an account, and
+        // the mails wait in the folder's own mail queue.
+        TMailSetup mail;
+        mail.mailRoot = folder + QStringLiteral("/mail");
+        mail.sender = QStringLiteral("quorvis-server@localhost");
         return Serve(*store, true, certificates.certificateFile, certificates.keyFile, QStringLiteral("127.0.0.1"), quint16(trialPort),
-                     THttpsListener::Limits(), true, certificates.caFile);
+                     THttpsListener::Limits(), true, certificates.caFile, mail);
     } catch (const std::exception& e) {
         return Failed(QString::fromUtf8(e.what()));
     }

@@ -32,6 +32,56 @@ struct TWaitingOrder
 
 enum class TConfirmOutcome { Confirmed, AlreadyConfirmed, Unknown };
 
+// A mail waiting in the outbox to be written into the mail queue. `name`
+// tells it apart from the order's other mails ("receipt-12" for the receipt
+// of workflow rule 12), so that the queue file made from order and name is
+// the same however often the write is retried.
+struct TOutboxMail
+{
+    qint64 id = 0;
+    quint32 merchantId = 0;
+    quint32 orderNumber = 0;
+    QString name;
+    QString from;
+    QString to;
+    QString subject;
+    QString htmlBody;
+    // A receipt goes to whatever address a shopper typed, and is limited.
+    bool receipt = false;
+    QString clientAddress;
+    // Why the mail is not sent; empty for a mail that goes out.
+    QString held;
+};
+
+// How many receipts the checkout sends to one recipient, and on behalf of one
+// client address, within the window; a receipt beyond either is held.
+struct TReceiptLimits
+{
+    int perRecipient = 5;
+    int perClient = 20;
+    qint64 windowMicroseconds = 3600LL * 1000 * 1000;
+};
+
+// What an order is made of when it is placed: its document and its mails.
+struct TNewOrder
+{
+    QByteArray document;
+    QList<TOutboxMail> mails;
+};
+
+struct TPlacedOrder
+{
+    quint32 orderNumber = 0;
+    bool placedNow = false;      // false when the checkout had placed it before
+    QList<TOutboxMail> held;     // the mails held this time, to be logged
+};
+
+struct TInvitation
+{
+    qint64 id = 0;
+    QByteArray passwordHash;
+};
+
 // Everything the secure server keeps. Times are UTC microseconds and money
 // ten-thousandths, both made by the program; every step that must happen
 // once is guarded by a unique key, so a retried request changes nothing.
@@ -76,11 +126,44 @@ public:
     // The order number placed from that checkout, if one was.
     virtual std::optional<quint32> OrderOfCheckout(quint32 merchantId, const QString& key) = 0;
     // Places the checkout's order once: the first call numbers it (one more
-    // than the merchant's highest), asks `document` for its document and
-    // stores it, all in one transaction; later calls with the same key return
-    // that number and store nothing. `total` in ten-thousandths.
-    virtual quint32 PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
-                               const std::function<QByteArray(quint32 orderNumber)>& document) = 0;
+    // than the merchant's highest), asks `make` for its document and mails
+    // and stores them, all in one transaction, so that an order never exists
+    // without its mails nor a mail without its order; a receipt over the
+    // limits is stored held. Later calls with the same key return that
+    // number and store nothing. When `make` raises, nothing is stored and the
+    // exception goes on to the caller. `total` in ten-thousandths.
+    virtual TPlacedOrder PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
+                                    const std::function<TNewOrder(quint32 orderNumber)>& make, const TReceiptLimits& limits) = 0;
+
+    // ---- the outbox: mails committed with what they report, written into
+    // the mail queue afterwards
+    // The mails not written yet and not held, oldest first.
+    virtual QList<TOutboxMail> PendingMails(int limit) = 0;
+    virtual void MarkMailWritten(qint64 id) = 0;
+    // Every mail of an order (tests, and a keeper looking for a receipt).
+    virtual QList<TOutboxMail> MailsOfOrder(quint32 merchantId, quint32 orderNumber) = 0;
+
+    // ---- invitations: an account made ready by the server's keeper and
+    // claimed by the first RegisterClient that carries its credentials
+    virtual qint64 AddInvitation(const QString& userName, const QByteArray& passwordHash, std::optional<quint32> merchantId,
+                                 qint64 expiresMicroseconds) = 0;
+    // The unclaimed, unexpired invitations of that user name.
+    virtual QList<TInvitation> OpenInvitations(const QString& userName) = 0;
+    // Claims the invitation and opens its account with the invited
+    // credentials and these settings, in one transaction; nothing when it
+    // was claimed meanwhile or has expired.
+    virtual std::optional<quint32> ClaimInvitation(qint64 invitationId, const QString& kind, const QByteArray& settings) = 0;
+
+    // ---- password resets: a token, kept as its hash only, valid until it
+    // expires or is used. False, and nothing stored, when the merchant has
+    // asked `maxPerWindow` times within the last `windowMicroseconds` already.
+    virtual bool AddPasswordReset(quint32 merchantId, const QByteArray& tokenHash, qint64 expiresMicroseconds, int maxPerWindow,
+                                  qint64 windowMicroseconds) = 0;
+    // The merchant of an unused, unexpired token.
+    virtual std::optional<quint32> PasswordResetMerchant(const QByteArray& tokenHash) = 0;
+    // Uses the token once: sets the account's password; nothing when the
+    // token is unknown, used or expired.
+    virtual std::optional<quint32> UsePasswordReset(const QByteArray& tokenHash, const QByteArray& passwordHash) = 0;
 
     // UTC microseconds now.
     static qint64 NowMicroseconds();

@@ -75,11 +75,30 @@ public:
     void SaveCheckout(const QString& key, quint32 merchantId, const QByteArray& cart) override;
     std::optional<std::pair<quint32, QByteArray>> Checkout(const QString& key) override;
     std::optional<quint32> OrderOfCheckout(quint32 merchantId, const QString& key) override;
-    quint32 PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
-                       const std::function<QByteArray(quint32 orderNumber)>& document) override;
+    TPlacedOrder PlaceOrder(quint32 merchantId, const QString& key, qint64 total,
+                            const std::function<TNewOrder(quint32 orderNumber)>& make, const TReceiptLimits& limits) override;
+
+    QList<TOutboxMail> PendingMails(int limit) override;
+    void MarkMailWritten(qint64 id) override;
+    QList<TOutboxMail> MailsOfOrder(quint32 merchantId, quint32 orderNumber) override;
+
+    qint64 AddInvitation(const QString& userName, const QByteArray& passwordHash, std::optional<quint32> merchantId,
+                         qint64 expiresMicroseconds) override;
+    QList<TInvitation> OpenInvitations(const QString& userName) override;
+    std::optional<quint32> ClaimInvitation(qint64 invitationId, const QString& kind, const QByteArray& settings) override;
+
+    bool AddPasswordReset(quint32 merchantId, const QByteArray& tokenHash, qint64 expiresMicroseconds, int maxPerWindow,
+                          qint64 windowMicroseconds) override;
+    std::optional<quint32> PasswordResetMerchant(const QByteArray& tokenHash) override;
+    std::optional<quint32> UsePasswordReset(const QByteArray& tokenHash, const QByteArray& passwordHash) override;
 
 private:
     void GiveBack(std::unique_ptr<TStoreConnection> connection);
+    // These run inside a transaction the caller holds on `c`.
+    static quint32 InsertAccount(TStoreConnection& c, std::optional<quint32> merchantId, const QString& userName,
+                                 const QByteArray& passwordHash);
+    static void InsertMail(TStoreConnection& c, const TOutboxMail& mail, qint64 now);
+    static QString OverReceiptLimits(TStoreConnection& c, const TOutboxMail& mail, const TReceiptLimits& limits, qint64 now);
 
     Connector m_connect;
     QString m_location;

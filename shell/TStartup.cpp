@@ -20,8 +20,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
+
+std::vector<std::function<void()>>& StartWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
 
 void ShowStartupError(const QString& text)
 {
@@ -75,6 +82,8 @@ int RunProgram(TSingleInstance& instance)
     // manager (a virtual display) nothing else would activate the window.
     main.activateWindow();
     TStartup::Trace(QStringLiteral("ready"));
+    for (const std::function<void()>& work : StartWork())
+        TMessenger::Run(work);
     if (!screenshots.isEmpty())
         QTimer::singleShot(0, &main, [&main, screenshots] {
             TScreenshotTour::Run(main, screenshots);
@@ -86,6 +95,11 @@ int RunProgram(TSingleInstance& instance)
 }
 
 } // namespace
+
+void TStartup::AtStart(std::function<void()> work)
+{
+    StartWork().push_back(std::move(work));
+}
 
 void TStartup::Trace(const QString& line)
 {

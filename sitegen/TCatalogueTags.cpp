@@ -9,10 +9,13 @@
 #include "TPaths.h"
 #include "TProduct.h"
 #include "TSiteOutput.h"
+#include "TSitemap.h"
 #include "TTheme.h"
 #include "TdmSiteProducer.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -522,13 +525,75 @@ void TCatalogueTags::WriteDetailPage()
     const QString text = ExpandAllSlots(m_producer.ProductTemplate());
     QString produced = m_producer.Produce(text);
     CloseLinkIn(produced);
-    const QString page = TdmSiteProducer::FinishPage(
-        m_producer.DecorateProductHead(produced, m_product->Name(), m_product->ShortDescription()));
+    QString decorated = m_producer.DecorateProductHead(produced, m_product->Name(), m_product->ShortDescription());
+    const qsizetype head = decorated.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
+    if (head >= 0)
+        decorated.insert(head, ProductHeadData());
+    const QString page = TdmSiteProducer::FinishPage(decorated);
     const QString name = DetailFileName(QString::number(m_product->ID()));
     if (detailPageSink)
         detailPageSink(name, page);
     else
         m_producer.WriteToOutput(name, page.toUtf8());
+}
+
+QString TCatalogueTags::ProductHeadData()
+{
+    const TProduct& p = *m_product;
+    const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
+    const QString address = shop.isEmpty() ? QString() : shop + DetailFileName(QString::number(p.ID()));
+    QString description = TdmSiteProducer::CleanSearchText(p.ShortDescription()).simplified();
+    if (description.isEmpty())
+        description = TdmSiteProducer::CleanSearchText(p.Field(QStringLiteral("LongDescription")).AsString()).simplified();
+    if (description.size() > 300)
+        description = description.left(297) + QStringLiteral("...");
+    QString picture = CopyPicture(p.Field(QStringLiteral("ImageOverText")).AsString());
+    if (picture.isEmpty())
+        picture = CopyPicture(p.Field(QStringLiteral("ImageFile")).AsString());
+    const QString image = shop.isEmpty() || picture.isEmpty() || picture.contains(QStringLiteral("://")) ? picture : shop + picture;
+    // The price the page shows a shopper at home: with the product's tax.
+    const Tax& tax = ProductTax();
+    const TMoney cost = p.Cost();
+    const TMoney shown = cost + cost.PercentOf(qint64(std::llround((tax.found ? tax.rate : 0) * 100)));
+
+    QJsonObject offer{{QStringLiteral("@type"), QStringLiteral("Offer")},
+                      {QStringLiteral("price"), Fixed(shown.Units())},
+                      {QStringLiteral("availability"), QStringLiteral("https://schema.org/InStock")}};
+    const QString currency = m_producer.CurrencyCode();
+    if (!currency.isEmpty())
+        offer.insert(QStringLiteral("priceCurrency"), currency);
+    if (!address.isEmpty())
+        offer.insert(QStringLiteral("url"), address);
+    QJsonObject product{{QStringLiteral("@context"), QStringLiteral("https://schema.org")},
+                        {QStringLiteral("@type"), QStringLiteral("Product")},
+                        {QStringLiteral("name"), p.Name()},
+                        {QStringLiteral("offers"), offer}};
+    if (!p.Code().isEmpty())
+        product.insert(QStringLiteral("sku"), p.Code());
+    if (!description.isEmpty())
+        product.insert(QStringLiteral("description"), description);
+    if (!image.isEmpty() && image.contains(QStringLiteral("://")))
+        product.insert(QStringLiteral("image"), image);
+    // Nothing in the text may end the script element or open markup in it.
+    QString json = QString::fromUtf8(QJsonDocument(product).toJson(QJsonDocument::Compact));
+    json.replace(u'<', QStringLiteral("\\u003c")).replace(u'>', QStringLiteral("\\u003e")).replace(u'&', QStringLiteral("\\u0026"));
+
+    const auto meta = [](const char* property, const QString& content) {
+        return QStringLiteral("<meta property=\"%1\" content=\"%2\">\r").arg(QLatin1StringView(property), H(content));
+    };
+    QString out;
+    if (!address.isEmpty())
+        out += QStringLiteral("<link rel=\"canonical\" href=\"%1\">\r").arg(H(address));
+    out += meta("og:type", QStringLiteral("product"));
+    out += meta("og:title", p.Name());
+    if (!description.isEmpty())
+        out += meta("og:description", description);
+    if (image.contains(QStringLiteral("://")))
+        out += meta("og:image", image);
+    if (!address.isEmpty())
+        out += meta("og:url", address);
+    out += QStringLiteral("<script type=\"application/ld+json\">") + json + QStringLiteral("</script>\r");
+    return out;
 }
 
 QString TCatalogueTags::ProductList()

@@ -91,6 +91,11 @@ private:
     QString Breadcrumb(const QString& categoryId) const;
     QString CategoryLinks(const QString& condition, const QVariantList& values) const;
     void WriteDetailPage();
+    // What search engines and link previews read of the product page, for its
+    // head: the canonical address and Open Graph tags (absolute under the
+    // shop's address, left out without one) and a schema.org Product with its
+    // Offer in JSON-LD, made inert for the script element it sits in.
+    QString ProductHeadData();
 
     TdmSiteProducer& m_producer;
     TRef<TProduct> m_product;

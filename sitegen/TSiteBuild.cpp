@@ -369,6 +369,7 @@ bool TSiteBuild::WriteCategoryPages()
     for (categories.First(); !categories.Eof(); categories.Next())
         ids.append(categories.Field(QStringLiteral("CategoryID")).AsString());
     TCatalogueTags& catalogue = m_producer.Catalogue();
+    const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
     for (const QString& id : ids) {
         catalogue.SetCategory(id);
         const TCategory* category = catalogue.Category();
@@ -380,11 +381,25 @@ bool TSiteBuild::WriteCategoryPages()
         // taken out of the template) would leave the products waiting for
         // ever: such a category has its one page. However the pages come
         // out, a category never has more than its products can fill.
+        const auto pageName = [&id](int number) {
+            return QStringLiteral("category%1_%2.htm").arg(TPageText::SafeFileName(id)).arg(number);
+        };
         for (m_producer.pageNumber = 1;; ++m_producer.pageNumber) {
             catalogue.BeginCategoryPage();
-            const QString page = m_producer.DecorateProductHead(m_producer.Produce(m_producer.CategoryTemplate()),
-                                                                category->Name(), category->Description());
-            const QString name = QStringLiteral("category%1_%2.htm").arg(TPageText::SafeFileName(id)).arg(m_producer.pageNumber);
+            QString page = m_producer.DecorateProductHead(m_producer.Produce(m_producer.CategoryTemplate()), category->Name(),
+                                                          category->Description());
+            const QString name = pageName(m_producer.pageNumber);
+            // Its own address, and the pages before and after it, for search engines.
+            QString links;
+            if (!shop.isEmpty())
+                links += QStringLiteral("<link rel=\"canonical\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(shop + name));
+            if (m_producer.pageNumber > 1)
+                links += QStringLiteral("<link rel=\"prev\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(pageName(m_producer.pageNumber - 1)));
+            if (catalogue.AnotherPageFollows())
+                links += QStringLiteral("<link rel=\"next\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(pageName(m_producer.pageNumber + 1)));
+            const qsizetype head = page.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
+            if (head >= 0)
+                page.insert(head, links);
             Write(name, TdmSiteProducer::FinishPage(page));
             if (search)
                 m_producer.AddSearchEntry(category->Name() + QStringLiteral(" - ") + category->Description());

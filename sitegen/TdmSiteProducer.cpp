@@ -1,5 +1,6 @@
 #include "TdmSiteProducer.h"
 
+#include "TApp.h"
 #include "TCatalogueTags.h"
 #include "TCategory.h"
 #include "TColourText.h"
@@ -152,6 +153,29 @@ QString TdmSiteProducer::CurrencySymbol()
 {
     const QString symbol = QLocale::system().currencySymbol();
     return symbol.isEmpty() || symbol == u"\u00a4" ? QStringLiteral("$") : symbol;
+}
+
+QString TdmSiteProducer::CurrencyCode() const
+{
+    // Once a build: every product page asks.
+    if (!m_currencyCode)
+        m_currencyCode = LookUpCurrencyCode();
+    return *m_currencyCode;
+}
+
+QString TdmSiteProducer::LookUpCurrencyCode() const
+{
+    const qint64 id = m_merchant->Field(QStringLiteral("DefaultCurrency")).AsLargeInt();
+    if (id > 0 && TApp::Exists()) {
+        if (TDatabase* common = TApp::Instance().CommonDatabase()) {
+            const QString code = common->Scalar(QStringLiteral("SELECT Unit FROM Currencies WHERE CurrencyID = ?1"), {id}).toString().trimmed();
+            static const QRegularExpression iso(QStringLiteral("^[A-Z]{3}$"));
+            if (iso.match(code).hasMatch())
+                return code;
+        }
+    }
+    const QString system = QLocale::system().currencySymbol(QLocale::CurrencyIsoCode);
+    return system.size() == 3 ? system : QString();
 }
 
 QString TdmSiteProducer::HtmlText(const QString& text)

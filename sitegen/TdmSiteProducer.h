@@ -189,10 +189,15 @@ public:
     void AddSearchEntry(const QString& text);
     // The currency symbol of prices on the pages: the system's, or "$" when it has none.
     static QString CurrencySymbol();
+    // The ISO code of the merchant's currency ("AUD"), from the common
+    // database's currencies; the system's when the merchant chose none.
+    QString CurrencyCode() const;
     // Text for element content and attribute values.
     static QString HtmlText(const QString& text);
 
 private:
+    QString LookUpCurrencyCode() const;
+    mutable std::optional<QString> m_currencyCode;
     void RegisterSiteTags();
     void RegisterCartTags();
     QString MerchantText(const char* column) const;

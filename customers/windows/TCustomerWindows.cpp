@@ -220,5 +220,8 @@ void TCustomerWindows::RegisterCustomerWindows()
 
 void TCustomerWindows::ResumeQueuedMail()
 {
-    TMessenger::Run([] { TMailService::ResumeIfQueued(MailSettingsFile()); });
+    TMessenger::Run([] {
+        if (TApp::Exists())
+            TMailService::ResumeIfQueued(MailSettingsFile());
+    });
 }

@@ -213,6 +213,13 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
     login.edtPassword->setText(QStringLiteral("petals"));
     TScreenshots::Picture(login, folder, QStringLiteral("server-login") + suffix);
 
+    TfrmGetUsernamePassword newAccount(owner);
+    newAccount.AskForNewAccount();
+    newAccount.edtUserName->setText(QStringLiteral("fernfrond"));
+    newAccount.edtPassword->setText(QStringLiteral("petals66"));
+    newAccount.edtPassword2->setText(QStringLiteral("petals66"));
+    TScreenshots::Picture(newAccount, folder, QStringLiteral("server-new-account") + suffix);
+
     TfrmShowUpload progress(owner);
     progress.pbProgress->setRange(0, 6);
     progress.pbProgress->setValue(3);

@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QSslSocket>
+#include <QUrl>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -78,6 +81,43 @@ private:
     QByteArray m_err;
 };
 
+// One request on a connection of its own, as a shopper's browser makes it;
+// the whole reply, head and body, or nothing when the server did not answer.
+QByteArray Exchange(const QString& host, const QString& authority, const QByteArray& method, const QByteArray& path, const QByteArray& body)
+{
+    QSslSocket socket;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(authority));
+    socket.setSslConfiguration(ssl);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), host.section(u':', 1).toUShort());
+    if (!socket.waitForEncrypted(10000))
+        return QByteArray();
+    QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: " + host.toUtf8() + "\r\nConnection: close\r\n";
+    if (method == "POST")
+        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    socket.write(request + "\r\n" + body);
+    QByteArray reply;
+    while (socket.waitForReadyRead(10000))
+        reply += socket.readAll();
+    return reply + socket.readAll();
+}
+
+QByteArray Form(const QList<QPair<QString, QString>>& fields)
+{
+    QByteArray body;
+    for (const auto& [n, v] : fields)
+        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(n) + '=' + QUrl::toPercentEncoding(v);
+    return body;
+}
+
+QByteArray Location(const QByteArray& reply)
+{
+    for (const QByteArray& line : reply.left(reply.indexOf("\r\n\r\n")).split('\n'))
+        if (line.toLower().startsWith("location:"))
+            return line.mid(9).trimmed();
+    return QByteArray();
+}
+
 } // namespace
 
 class tst_QuorvisServer : public QObject
@@ -96,6 +136,10 @@ private slots:
     void configuredServerKeepsRegistrationClosed();
     void configuredServerKeepsItsStoreInPostgresql();
     void accountAddOpensAnAccount();
+    void invitationIsClaimedByTheDesktopOnce();
+    void placeOrderPostedTwiceAtOnceOverTwoConnections();
+    void mailSettingsAreChecked_data();
+    void mailSettingsAreChecked();
     void connectionsPerAddressAreCapped();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
@@ -406,6 +450,146 @@ void tst_QuorvisServer::accountAddOpensAnAccount()
              QByteArray("Result=OK\r\n"));
 }
 
+void tst_QuorvisServer::invitationIsClaimedByTheDesktopOnce()
+{
+    const QString folder = m_env.NewFolder(QStringLiteral("invited"));
+    const TLocalAuthority certificates = TLocalAuthority::Make(folder + QStringLiteral("/certificates"));
+    const QString config = folder + QStringLiteral("/quorvis-server.conf");
+    WriteTestFile(config, QStringLiteral("listen = 127.0.0.1:0\ncertificate = certificates/server.pem\nkey = certificates/server.key\n"
+                                         "store = store.db\nmail-root = mail\nsender = orders@fern.example\n"
+                                         "public-address = https://secure.fern.example\nreceipts-per-recipient = 3\n")
+                              .toUtf8());
+    QProcess invite;
+    invite.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("invite"), QStringLiteral("--config"), config,
+                                                  QStringLiteral("fern")});
+    QVERIFY(invite.waitForFinished(30000));
+    QCOMPARE(invite.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(invite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("user name: fern"));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("password: ")), qPrintable(lines.at(1)));
+    const QString password = lines.at(1).mid(10);
+    QCOMPARE(password.size(), 23);
+    QVERIFY(invite.readAllStandardError().isEmpty());
+    // The store keeps its hash, never the password.
+    {
+        QFile store(folder + QStringLiteral("/store.db"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QByteArray bytes = store.readAll();
+        QFile wal(folder + QStringLiteral("/store.db-wal"));
+        if (wal.open(QIODevice::ReadOnly))
+            bytes += wal.readAll();
+        QVERIFY(!bytes.contains(password.toUtf8()));
+    }
+
+    TServerProcess configured;
+    QVERIFY(configured.Start({QStringLiteral("--config"), config}));
+    const QString host = QStringLiteral("127.0.0.1:") + configured.ErrorLine().section(u':', -1);
+    WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
+                  QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(host, certificates.caFile).toUtf8());
+    // A wrong password claims nothing.
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), QStringLiteral("guessed"));
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("does not open accounts")), qPrintable(run.err));
+    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), password);
+    QVERIFY2(run.code == 0, qPrintable(run.err + run.out));
+    const qint64 id = Stored(QStringLiteral("SELECT MerchantID FROM MerchantSettings"));
+    QVERIFY(id >= 1001);
+    QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), 1);
+    // A second website with the same invitation is refused: it was claimed.
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL, ServerUpdated = 0"));
+    db.reset();
+    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), password);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("does not open accounts")), qPrintable(run.err));
+    configured.Stop();
+    QCOMPARE(TSqliteServerStore(folder + QStringLiteral("/store.db")).FindAccount(quint32(id))->userName, QStringLiteral("fern"));
+}
+
+void tst_QuorvisServer::placeOrderPostedTwiceAtOnceOverTwoConnections()
+{
+    const QString reply = QString::fromUtf8(Post(QStringLiteral("Rav2Uvidaz/UpdateRegistration.asp"),
+                                                 {{"MerchantID", "0"}, {"UserName", ""}, {"Password", ""}, {"Version", "aotAdz278"},
+                                                  {"LanguageID", "3081"}, {"Action", "RegisterClient"}, {"AcceptLocal", "true"},
+                                                  {"NewUserName", "twice"}, {"NewPassword", "at once"}}));
+    QVERIFY2(reply.startsWith(QStringLiteral("Result=OK\r\nMerchantID=")), qPrintable(reply));
+    const QString id = reply.section(u'=', 2).trimmed();
+    const QList<QPair<QString, QString>> login{{"MerchantID", id}, {"UserName", "twice"}, {"Password", "at once"}, {"Version", "aotAdz278"},
+                                               {"LanguageID", "3081"}};
+    QCOMPARE(Post(QStringLiteral("Rav2Uvidaz/UpdateShoppingCart.asp"),
+                  login + QList<QPair<QString, QString>>{{"PaymentMethod", "4"}, {"PaymentInstruction", ""}, {"RealTimeID", ""},
+                                                          {"RealTimePassword", ""}, {"RealTimeAuthID", ""}}),
+             QByteArray("Result=OK\r\n"));
+    QCOMPARE(Post(QStringLiteral("Rav2Uvidaz/UpdateWorkflow.asp"),
+                  login + QList<QPair<QString, QString>>{{"WorkflowID", "1"}, {"Name", ""}, {"Description", ""}, {"Action", "1"},
+                                                          {"Subject", "Thank you"}, {"Message", "Your roses are on their way."}, {"Who", "0"},
+                                                          {"WhoEmail", ""}, {"WebPage", ""}, {"Mode", "0"},
+                                                          {"WorkflowID", "2"}, {"Name", ""}, {"Description", ""}, {"Action", "3"},
+                                                          {"Subject", ""}, {"Message", "See you again soon."}, {"Who", "0"},
+                                                          {"WhoEmail", ""}, {"WebPage", ""}, {"Mode", "0"}}),
+             QByteArray("Result=OK\r\n"));
+    QCOMPARE(Post(QStringLiteral("Rav2Uvidaz/UpdateCatalogue.asp"),
+                  login + QList<QPair<QString, QString>>{{"ProductID", "11"}, {"ProductCode", "RR-12"}, {"ProductName", "Red Roses"},
+                                                          {"UnitPrice", "10"}, {"DomesticTax", "0.1"}, {"InternationalTax", "0"},
+                                                          {"Weight", "1"}}),
+             QByteArray("Result=OK\r\n"));
+    const QByteArray cart = Exchange(m_host, m_authority, "POST", "/Vadurizavozud/GetOrderInfoFwd.asp",
+                                     Form({{"quantity0", "2"}, {"prodcode0", "RR-12"}, {"ProductCount", "1"}, {"MerchantID", id}}));
+    const QByteArray checkout = Location(cart);
+    QVERIFY2(checkout.startsWith("/Vadurizavozud/Checkout.asp?key="), cart.constData());
+    const QString key = QString::fromUtf8(checkout.mid(checkout.indexOf('=') + 1));
+    const QByteArray order = Form({{"key", key}, {"CustomerName", "Isla Penrose"}, {"CustomerEmail", "isla@example.net"},
+                                   {"Address1", "14 Wattle Row"}, {"City", "Tolvane"}, {"Country", "Australia"}, {"Geography", "1"},
+                                   {"PaymentMethod", "4"}});
+
+    QByteArray first, second;
+    std::thread a([&] { first = Exchange(m_host, m_authority, "POST", "/Vadurizavozud/PlaceOrder.asp", order); });
+    std::thread b([&] { second = Exchange(m_host, m_authority, "POST", "/Vadurizavozud/PlaceOrder.asp", order); });
+    a.join();
+    b.join();
+    QVERIFY2(first.startsWith("HTTP/1.1 303"), first.constData());
+    QVERIFY2(second.startsWith("HTTP/1.1 303"), second.constData());
+    QCOMPARE(Location(first), "/Vadurizavozud/Complete.asp?key=" + key.toUtf8());
+    QCOMPARE(Location(second), Location(first));
+    const QByteArray page = Exchange(m_host, m_authority, "GET", Location(first), QByteArray());
+    QVERIFY2(page.contains("Your order number is 1.") && page.contains("See you again soon."), page.constData());
+    // Twice in a row, too.
+    QCOMPARE(Location(Exchange(m_host, m_authority, "POST", "/Vadurizavozud/PlaceOrder.asp", order)), Location(first));
+
+    TSqliteServerStore store(m_folder + QStringLiteral("/store.db"));
+    QCOMPARE(store.WaitingOrders(id.toUInt()), 1);
+    // The receipt waits in the trial folder's mail queue, once.
+    const QStringList queued = QDir(m_folder + QStringLiteral("/mail/Queue")).entryList({QStringLiteral("m%1-*").arg(id)}, QDir::Files);
+    QCOMPARE(queued, QStringList({QStringLiteral("m%1-o1-rule1-1-receipt.eml").arg(id)}));
+}
+
+void tst_QuorvisServer::mailSettingsAreChecked_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("mail root without a sender") << "mail-root = mail\n" << "needs \"sender\"";
+    QTest::newRow("sender that is no address") << "mail-root = mail\nsender = orders\n" << "needs \"sender\"";
+    QTest::newRow("public address without scheme") << "public-address = secure.example.com\n" << "public-address";
+    QTest::newRow("negative receipt limit") << "receipts-per-client = -1\n" << "receipts-per-client needs a number";
+    QTest::newRow("no window") << "receipt-window = 0\n" << "receipt-window needs a number";
+}
+
+void tst_QuorvisServer::mailSettingsAreChecked()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, complaint);
+    const QString folder = m_env.NewFolder(QStringLiteral("mailsettings"));
+    const QString config = folder + QStringLiteral("/quorvis-server.conf");
+    WriteTestFile(config, (QStringLiteral("listen = 127.0.0.1:0\ncertificate = server.pem\nkey = server.key\nstore = store.db\n") + lines).toUtf8());
+    QProcess process;
+    process.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("--config"), config});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(error.contains(complaint), qPrintable(error));
+}
+
 void tst_QuorvisServer::connectionsPerAddressAreCapped()
 {
     const QString folder = m_env.NewFolder(QStringLiteral("capped"));
@@ -451,6 +635,9 @@ void tst_QuorvisServer::wrongUseIsRefused_data()
     QTest::newRow("no value") << QStringList{"--config"} << 2;
     QTest::newRow("missing config") << QStringList{"--config", "/nonexistent/quorvis-server.conf"} << 1;
     QTest::newRow("account without user") << QStringList{"account", "add", "--try", "b"} << 2;
+    QTest::newRow("invitation without user") << QStringList{"account", "invite", "--try", "b"} << 2;
+    QTest::newRow("invitation for no days") << QStringList{"account", "invite", "--try", "b", "--days", "0", "fern"} << 2;
+    QTest::newRow("unknown account command") << QStringList{"account", "remove", "--try", "b", "fern"} << 2;
 }
 
 void tst_QuorvisServer::wrongUseIsRefused()

@@ -33,6 +33,12 @@ private slots:
     void ordersWaitAndAreConfirmedOnce();
     void checkoutPlacesItsOrderOnce_data() { Backends(); }
     void checkoutPlacesItsOrderOnce();
+    void mailsAreCommittedWithTheirOrder_data() { Backends(); }
+    void mailsAreCommittedWithTheirOrder();
+    void invitationsAreClaimedOnce_data() { Backends(); }
+    void invitationsAreClaimedOnce();
+    void passwordResetsAreUsedOnce_data() { Backends(); }
+    void passwordResetsAreUsedOnce();
     void twoConnectionsWritingAtOnce_data() { Backends(); }
     void twoConnectionsWritingAtOnce();
     void storeKeepsItsDataWhenReopened_data() { Backends(); }
@@ -104,6 +110,16 @@ std::unique_ptr<TSqlServerStore> tst_ServerStoreContract::NewStore(const QString
         *location = where;
     return TSqlServerStore::Open(where);
 }
+
+namespace {
+
+// An order with its document only, as the tests of numbering need it.
+quint32 Place(TServerStore& store, quint32 merchantId, const QString& key, qint64 total, const std::function<QByteArray(quint32)>& document)
+{
+    return store.PlaceOrder(merchantId, key, total, [&](quint32 n) { return TNewOrder{document(n), {}}; }, TReceiptLimits()).orderNumber;
+}
+
+} // namespace
 
 #define REQUIRE_BACKEND(backend)                                                                                                           \
     if ((backend) == QLatin1StringView("postgresql") && !PostgresReady())                                                                  \
@@ -231,27 +247,169 @@ void tst_ServerStoreContract::checkoutPlacesItsOrderOnce()
         return "<Order><OrderNumber>" + QByteArray::number(number) + "</OrderNumber></Order>";
     };
     QVERIFY(!store->OrderOfCheckout(1001, QStringLiteral("k1")));
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k1"), 455000, document), 1u);
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k1"), 455000, document), 1u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k1"), 455000, document), 1u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k1"), 455000, document), 1u);
     QCOMPARE(documents, 1);
     QCOMPARE(*store->OrderOfCheckout(1001, QStringLiteral("k1")), 1u);
     QVERIFY(!store->OrderOfCheckout(7, QStringLiteral("k1")));
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k2"), 0, document), 2u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k2"), 0, document), 2u);
     // Numbers go on from the highest, whoever queued it.
     store->QueueOrder(1001, 5000, "<Order/>");
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k3"), 10000, document), 5001u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k3"), 10000, document), 5001u);
     // Another merchant counts from 1.
-    QCOMPARE(store->PlaceOrder(7, QStringLiteral("k1"), 10000, document), 1u);
+    QCOMPARE(Place(*store, 7, QStringLiteral("k1"), 10000, document), 1u);
 
     // A document that cannot be made places nothing, and the checkout can
     // be placed afterwards.
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, store->PlaceOrder(1001, QStringLiteral("k4"), 1, [](quint32) -> QByteArray {
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Place(*store, 1001, QStringLiteral("k4"), 1, [](quint32) -> QByteArray {
         throw std::runtime_error("the order document does not read back");
     }));
     QVERIFY(!store->OrderOfCheckout(1001, QStringLiteral("k4")));
     QCOMPARE(store->WaitingOrders(1001), 4);
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k4"), 1, document), 5002u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k4"), 1, document), 5002u);
     QCOMPARE(store->FirstWaitingOrder(1001)->document, QByteArray("<Order><OrderNumber>1</OrderNumber></Order>"));
+}
+
+void tst_ServerStoreContract::mailsAreCommittedWithTheirOrder()
+{
+    QFETCH(QString, backend);
+    REQUIRE_BACKEND(backend);
+    auto store = NewStore(backend);
+    auto mails = [](const QString& to, const QString& client) {
+        return [to, client](quint32 n) {
+            TOutboxMail receipt;
+            receipt.name = QStringLiteral("receipt-1");
+            receipt.from = QStringLiteral("orders@fern.example");
+            receipt.to = to;
+            receipt.subject = QStringLiteral("Your order %1 at Fern & Frond").arg(n);
+            receipt.htmlBody = QStringLiteral("<p>Grüße, 陳</p>");
+            receipt.receipt = true;
+            receipt.clientAddress = client;
+            TOutboxMail notice = receipt;
+            notice.name = QStringLiteral("notify-2");
+            notice.to = QStringLiteral("fern@fern.example");
+            notice.receipt = false;
+            return TNewOrder{"<Order>" + QByteArray::number(n) + "</Order>", {receipt, notice}};
+        };
+    };
+    const TReceiptLimits limits{2, 3, 3600LL * 1000 * 1000};
+    TPlacedOrder placed = store->PlaceOrder(1001, QStringLiteral("k1"), 1, mails(QStringLiteral("isla@example.net"), QStringLiteral("203.0.113.5")), limits);
+    QVERIFY(placed.placedNow);
+    QCOMPARE(placed.orderNumber, 1u);
+    QVERIFY(placed.held.isEmpty());
+    // Placed again: nothing new, no second mail.
+    placed = store->PlaceOrder(1001, QStringLiteral("k1"), 1, mails(QStringLiteral("isla@example.net"), QStringLiteral("203.0.113.5")), limits);
+    QVERIFY(!placed.placedNow);
+    QCOMPARE(placed.orderNumber, 1u);
+    QList<TOutboxMail> stored = store->MailsOfOrder(1001, 1);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).name, QStringLiteral("receipt-1"));
+    QCOMPARE(stored.at(0).merchantId, 1001u);
+    QCOMPARE(stored.at(0).orderNumber, 1u);
+    QCOMPARE(stored.at(0).subject, QStringLiteral("Your order 1 at Fern & Frond"));
+    QCOMPARE(stored.at(0).htmlBody, QStringLiteral("<p>Grüße, 陳</p>"));
+    QVERIFY(stored.at(0).receipt);
+    QVERIFY(!stored.at(1).receipt);
+    QCOMPARE(stored.at(1).clientAddress, QStringLiteral("203.0.113.5"));
+    QCOMPARE(store->PendingMails(10).size(), 2);
+    QCOMPARE(store->PendingMails(1).size(), 1);
+
+    // A failed order leaves no mail behind.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, store->PlaceOrder(1001, QStringLiteral("k2"), 1, [](quint32) -> TNewOrder {
+        throw std::runtime_error("the order document does not read back");
+    }, limits));
+    QCOMPARE(store->PendingMails(10).size(), 2);
+
+    // The second receipt to one address (in any letter case) goes; the third is held.
+    QVERIFY(store->PlaceOrder(1001, QStringLiteral("k2"), 1, mails(QStringLiteral("Isla@Example.NET"), QString()), limits).held.isEmpty());
+    placed = store->PlaceOrder(1001, QStringLiteral("k3"), 1, mails(QStringLiteral("isla@example.net"), QString()), limits);
+    QCOMPARE(placed.held.size(), 1);
+    QVERIFY2(placed.held.at(0).held.contains(QStringLiteral("more than 2 receipts")), qPrintable(placed.held.at(0).held));
+    QCOMPARE(store->MailsOfOrder(1001, 3).at(0).held, placed.held.at(0).held);
+    // And from one client address, over three, whoever the recipients.
+    for (const char* key : {"k4", "k5"})
+        QVERIFY(store->PlaceOrder(7, QLatin1String(key), 1, mails(QLatin1String(key) + QStringLiteral("@example.net"), QStringLiteral("198.51.100.9")), limits)
+                    .held.isEmpty());
+    QVERIFY(store->PlaceOrder(7, QStringLiteral("k6"), 1, mails(QStringLiteral("k6@example.net"), QStringLiteral("198.51.100.9")), limits)
+                .held.isEmpty());
+    QCOMPARE(store->PlaceOrder(7, QStringLiteral("k7"), 1, mails(QStringLiteral("k7@example.net"), QStringLiteral("198.51.100.9")), limits).held.size(), 1);
+
+    // Written into the mail queue once; the held receipt never is.
+    QList<TOutboxMail> pending = store->PendingMails(100);
+    QCOMPARE(pending.size(), 2 * 7 - 2);
+    QVERIFY(pending.at(0).id < pending.at(1).id);
+    for (const TOutboxMail& mail : pending) {
+        QVERIFY(mail.held.isEmpty());
+        store->MarkMailWritten(mail.id);
+    }
+    store->MarkMailWritten(pending.at(0).id);
+    QVERIFY(store->PendingMails(100).isEmpty());
+    QCOMPARE(store->MailsOfOrder(1001, 1).size(), 2);
+}
+
+void tst_ServerStoreContract::invitationsAreClaimedOnce()
+{
+    QFETCH(QString, backend);
+    REQUIRE_BACKEND(backend);
+    QString location;
+    auto store = NewStore(backend, &location);
+    const qint64 hour = 3600LL * 1000 * 1000;
+    const qint64 now = TServerStore::NowMicroseconds();
+    const qint64 bramble = store->AddInvitation(QStringLiteral("bramble"), "$argon2id$b", std::nullopt, now + hour);
+    store->AddInvitation(QStringLiteral("bramble"), "$argon2id$old", std::nullopt, now - 1);
+    const qint64 fern = store->AddInvitation(QStringLiteral("fern"), "$argon2id$f", 4242, now + hour);
+    QVERIFY(bramble != fern);
+    const QList<TInvitation> open = store->OpenInvitations(QStringLiteral("bramble"));
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.at(0).id, bramble);
+    QCOMPARE(open.at(0).passwordHash, QByteArray("$argon2id$b"));
+    QVERIFY(store->OpenInvitations(QStringLiteral("nobody")).isEmpty());
+
+    // Claimed from two connections at once: one account, once.
+    auto second = TSqlServerStore::Open(location);
+    std::optional<quint32> first, other;
+    std::thread one([&] { first = store->ClaimInvitation(bramble, QStringLiteral("Settings"), "MerchantName=Bramble"); });
+    std::thread two([&] { other = second->ClaimInvitation(bramble, QStringLiteral("Settings"), "MerchantName=Bramble"); });
+    one.join();
+    two.join();
+    QCOMPARE(int(first.has_value()) + int(other.has_value()), 1);
+    const quint32 id = first ? *first : *other;
+    QCOMPARE(id, 1001u);
+    QCOMPARE(store->FindAccount(id)->userName, QStringLiteral("bramble"));
+    QCOMPARE(store->FindAccount(id)->passwordHash, QByteArray("$argon2id$b"));
+    QCOMPARE(*store->Settings(id, QStringLiteral("Settings")), QByteArray("MerchantName=Bramble"));
+    QVERIFY(store->OpenInvitations(QStringLiteral("bramble")).isEmpty());
+    QCOMPARE(*store->ClaimInvitation(fern, QStringLiteral("Settings"), ""), 4242u);
+    QVERIFY(!store->ClaimInvitation(fern, QStringLiteral("Settings"), ""));
+    QVERIFY(!store->ClaimInvitation(bramble + fern + 100, QStringLiteral("Settings"), ""));
+}
+
+void tst_ServerStoreContract::passwordResetsAreUsedOnce()
+{
+    QFETCH(QString, backend);
+    REQUIRE_BACKEND(backend);
+    auto store = NewStore(backend);
+    const qint64 hour = 3600LL * 1000 * 1000;
+    const qint64 now = TServerStore::NowMicroseconds();
+    store->AddAccount(1001, QStringLiteral("fern"), "$argon2id$old");
+    store->AddAccount(1002, QStringLiteral("ivy"), "$argon2id$ivy");
+    QVERIFY(store->AddPasswordReset(1001, "token-a", now + hour, 2, hour));
+    QVERIFY(store->AddPasswordReset(1001, "token-expired", now - 1, 2, hour));
+    // A third reminder within the hour is refused; another merchant's is not.
+    QVERIFY(!store->AddPasswordReset(1001, "token-c", now + hour, 2, hour));
+    QVERIFY(store->AddPasswordReset(1002, "token-ivy", now + hour, 2, hour));
+    QCOMPARE(*store->PasswordResetMerchant("token-a"), 1001u);
+    QVERIFY(!store->PasswordResetMerchant("token-c"));
+    QVERIFY(!store->PasswordResetMerchant("token-expired"));
+    QVERIFY(!store->UsePasswordReset("token-expired", "$argon2id$x"));
+    QCOMPARE(*store->UsePasswordReset("token-a", "$argon2id$new"), 1001u);
+    QCOMPARE(store->FindAccount(1001)->passwordHash, QByteArray("$argon2id$new"));
+    QVERIFY(!store->UsePasswordReset("token-a", "$argon2id$again"));
+    QCOMPARE(store->FindAccount(1001)->passwordHash, QByteArray("$argon2id$new"));
+    QCOMPARE(store->FindAccount(1002)->passwordHash, QByteArray("$argon2id$ivy"));
+    // A closed account's reminders go with it.
+    store->RemoveAccount(1002);
+    QVERIFY(!store->PasswordResetMerchant("token-ivy"));
 }
 
 void tst_ServerStoreContract::twoConnectionsWritingAtOnce()
@@ -274,10 +432,10 @@ void tst_ServerStoreContract::twoConnectionsWritingAtOnce()
         try {
             for (int i = 0; i < own; ++i) {
                 const QString key = prefix + QString::number(i);
-                placed.numbers[key] = store.PlaceOrder(1001, key, 1, [](quint32 n) { return QByteArray::number(n); });
+                placed.numbers[key] = Place(store, 1001, key, 1, [](quint32 n) { return QByteArray::number(n); });
                 if (i < shared) {
                     const QString both = QStringLiteral("shared") + QString::number(i);
-                    placed.numbers[both] = store.PlaceOrder(1001, both, 1, [](quint32 n) { return QByteArray::number(n); });
+                    placed.numbers[both] = Place(store, 1001, both, 1, [](quint32 n) { return QByteArray::number(n); });
                 }
                 if (i < accounts)
                     placed.accounts.append(store.AddAccount(std::nullopt, prefix, "h"));
@@ -329,14 +487,14 @@ void tst_ServerStoreContract::storeKeepsItsDataWhenReopened()
         auto store = NewStore(backend, &location);
         store->AddAccount(std::nullopt, QStringLiteral("fern"), "h");
         store->QueueOrder(1001, 1, "<Order>1</Order>");
-        store->PlaceOrder(1001, QStringLiteral("k"), 1, [](quint32) { return QByteArray("<Order>2</Order>"); });
+        Place(*store, 1001, QStringLiteral("k"), 1, [](quint32) { return QByteArray("<Order>2</Order>"); });
     }
     auto store = TSqlServerStore::Open(location);
     QCOMPARE(store->FindAccount(1001)->userName, QStringLiteral("fern"));
     QCOMPARE(store->AddAccount(std::nullopt, QStringLiteral("ivy"), "h"), 1002u);
     QCOMPARE(store->WaitingOrders(1001), 2);
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k"), 1, [](quint32) { return QByteArray(); }), 2u);
-    QCOMPARE(store->PlaceOrder(1001, QStringLiteral("k2"), 1, [](quint32) { return QByteArray("<Order>3</Order>"); }), 3u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k"), 1, [](quint32) { return QByteArray(); }), 2u);
+    QCOMPARE(Place(*store, 1001, QStringLiteral("k2"), 1, [](quint32) { return QByteArray("<Order>3</Order>"); }), 3u);
 }
 
 void tst_ServerStoreContract::lostDatabaseConnectionIsReplaced()
@@ -425,12 +583,29 @@ INSERT INTO checkouts VALUES ('key8', 1001, '[]', 3);
     QCOMPARE(store.FirstWaitingOrder(1001)->document, QByteArray("<Order>8</Order>"));
     QCOMPARE(store.Checkout(QStringLiteral("key8"))->first, 1001u);
     QCOMPARE(*store.OrderOfCheckout(1001, QStringLiteral("key8")), 8u);
-    QCOMPARE(store.PlaceOrder(1001, QStringLiteral("key8"), 1, [](quint32) { return QByteArray(); }), 8u);
-    QCOMPARE(store.PlaceOrder(1001, QStringLiteral("key9"), 1, [](quint32) { return QByteArray("<Order>9</Order>"); }), 9u);
+    QCOMPARE(Place(store, 1001, QStringLiteral("key8"), 1, [](quint32) { return QByteArray(); }), 8u);
+    QCOMPARE(Place(store, 1001, QStringLiteral("key9"), 1, [](quint32) { return QByteArray("<Order>9</Order>"); }), 9u);
     QCOMPARE(store.AddAccount(std::nullopt, QStringLiteral("ivy"), "h"), 1002u);
 }
 
 // ---- migrate-store
+
+namespace {
+
+TOutboxMail Receipt()
+{
+    TOutboxMail receipt;
+    receipt.name = QStringLiteral("receipt-1");
+    receipt.from = QStringLiteral("orders@fern.example");
+    receipt.to = QStringLiteral("isla@example.net");
+    receipt.subject = QStringLiteral("Your order");
+    receipt.htmlBody = QStringLiteral("<p>Grüße, 陳</p>");
+    receipt.receipt = true;
+    receipt.clientAddress = QStringLiteral("203.0.113.5");
+    return receipt;
+}
+
+} // namespace
 
 void tst_ServerStoreContract::Fill(TSqlServerStore& store)
 {
@@ -443,7 +618,11 @@ void tst_ServerStoreContract::Fill(TSqlServerStore& store)
     store.QueueOrder(1001, 3, QByteArray("<Order>\0\xff</Order>", 16));
     store.SaveCheckout(QStringLiteral("k1"), 1001, R"([{"name":"Grüße"}])");
     store.SaveCheckout(QStringLiteral("k2"), 4242, "[]");
-    store.PlaceOrder(1001, QStringLiteral("k1"), 455000, [](quint32 n) { return "<Order>" + QByteArray::number(n) + "</Order>"; });
+    store.PlaceOrder(1001, QStringLiteral("k1"), 455000, [](quint32 n) { return TNewOrder{"<Order>" + QByteArray::number(n) + "</Order>", {Receipt()}}; },
+                     TReceiptLimits());
+    const qint64 now = TServerStore::NowMicroseconds();
+    store.AddInvitation(QStringLiteral("bramble"), "$argon2id$b", std::nullopt, now + 3600LL * 1000 * 1000);
+    QVERIFY(store.AddPasswordReset(1001, "token-a", now + 3600LL * 1000 * 1000, 3, 3600LL * 1000 * 1000));
     store.QueueOrder(4242, 10, "<Order>10</Order>");
     store.QueueOrder(1001, 1, "<Order>1</Order>");
     QCOMPARE(store.ConfirmOrder(1001, 4), TConfirmOutcome::Confirmed);
@@ -467,8 +646,18 @@ void tst_ServerStoreContract::VerifyFilled(TSqlServerStore& store)
     QCOMPARE(*store.OrderOfCheckout(1001, QStringLiteral("k1")), 4u);
     // The copy goes on where the original stood: the counters, the order
     // numbers, and new orders after the old ones in the queue.
-    QCOMPARE(store.PlaceOrder(1001, QStringLiteral("k1"), 1, [](quint32) { return QByteArray(); }), 4u);
-    QCOMPARE(store.PlaceOrder(4242, QStringLiteral("k2"), 1, [](quint32 n) { return "<Order>" + QByteArray::number(n) + "</Order>"; }), 11u);
+    QCOMPARE(Place(store, 1001, QStringLiteral("k1"), 1, [](quint32) { return QByteArray(); }), 4u);
+    QCOMPARE(store.MailsOfOrder(1001, 4).size(), 1);
+    QCOMPARE(store.MailsOfOrder(1001, 4).at(0).htmlBody, QStringLiteral("<p>Grüße, 陳</p>"));
+    QCOMPARE(store.OpenInvitations(QStringLiteral("bramble")).size(), 1);
+    QCOMPARE(*store.PasswordResetMerchant("token-a"), 1001u);
+    QCOMPARE(store.PlaceOrder(4242, QStringLiteral("k2"), 1, [](quint32 n) { return TNewOrder{"<Order>" + QByteArray::number(n) + "</Order>", {Receipt()}}; },
+                              TReceiptLimits())
+                 .orderNumber,
+             11u);
+    const QList<TOutboxMail> pending = store.PendingMails(10);
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending.at(1).orderNumber, 11u);
     QCOMPARE(store.ConfirmOrder(4242, 10), TConfirmOutcome::Confirmed);
     QCOMPARE(store.FirstWaitingOrder(4242)->orderNumber, 11u);
 }
@@ -504,6 +693,9 @@ void tst_ServerStoreContract::migrateStoreCopiesEverythingBothWays()
     QVERIFY(run.out.contains(QStringLiteral("accounts: 2\n")));
     QVERIFY(run.out.contains(QStringLiteral("checkouts: 2\n")));
     QVERIFY(run.out.contains(QStringLiteral("merchant_settings: 3\n")));
+    QVERIFY(run.out.contains(QStringLiteral("outbox: 1\n")));
+    QVERIFY(run.out.contains(QStringLiteral("invitations: 1\n")));
+    QVERIFY(run.out.contains(QStringLiteral("password_resets: 1\n")));
     QVERIFY(run.out.endsWith(QStringLiteral("into postgresql://quorvis@/%1\n").arg(database.section(u'/', 3).section(u'?', 0, 0))));
 
     // And back again into a file of its own, from the store the first copy made.

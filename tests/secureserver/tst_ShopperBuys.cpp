@@ -350,25 +350,47 @@ void tst_ShopperBuys::checkoutCostsWhatTheCartPageShows()
     QCOMPARE(carts.size(), count);
 
     static const QRegularExpression domestic(QStringLiteral("data-geography=\"2\"><td>[^<]*</td><td>([^<]*)</td>"));
+    static const QRegularExpression amount(QStringLiteral("([0-9][0-9,]*\\.[0-9]{2})\\s*$"));
     int compared = 0;
-    for (const QJsonValue& cart : carts) {
-        QVERIFY(Eval(QStringLiteral("setCart(%1)").arg(Js(cart.toString()))).toBool());
-        QVERIFY2(m_browser->Navigate(m_web->Url(QStringLiteral("/shop/viewcart.htm")), &error), qPrintable(error));
-        const QJsonObject shown = Eval(QStringLiteral(
-                                           "({ total: document.querySelector('.carttotal').textContent,"
-                                           "   fields: Array.from(new FormData(document.forms.ordercart)) })"))
-                                      .toObject();
-        // "Domestic Sub-Total: $1,234.50" on the cart page; "1234.50" on the checkout's.
-        static const QRegularExpression amount(QStringLiteral("([0-9][0-9,]*\\.[0-9]{2})\\s*$"));
-        const QString cartTotal = amount.match(shown.value(QStringLiteral("total")).toString()).captured(1).remove(u',');
-        const QString page = CheckoutPageFor(shown.value(QStringLiteral("fields")).toArray());
-        const QRegularExpressionMatch m = domestic.match(page);
-        QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("cart %1: no sub-total on the checkout page: %2").arg(compared).arg(page.left(400))));
-        QVERIFY2(m.captured(1) == cartTotal,
-                 qPrintable(QStringLiteral("cart %1 (%2): the cart page shows %3, the checkout %4")
-                                .arg(compared)
-                                .arg(cart.toString().left(300), cartTotal, m.captured(1))));
-        ++compared;
+    // The cart page shows each cart in a frame of this page, fifty carts a
+    // call: the same page, its scripts and the shop's storage, without a
+    // navigation of the whole browser for each.
+    constexpr int batch = 50;
+    for (int from = 0; from < carts.size(); from += batch) {
+        QJsonArray some;
+        for (int i = from; i < carts.size() && i < from + batch; ++i)
+            some.append(carts.at(i));
+        const QJsonArray shownCarts =
+            Eval(QStringLiteral("(async function (carts) {"
+                                "  const shown = [];"
+                                "  for (const cart of carts) {"
+                                "    setCart(cart);"
+                                "    const frame = document.createElement('iframe');"
+                                "    frame.src = 'viewcart.htm?' + shown.length;"
+                                "    await new Promise(done => { frame.onload = done; document.body.appendChild(frame); });"
+                                "    const d = frame.contentDocument;"
+                                "    shown.push({ total: d.querySelector('.carttotal').textContent,"
+                                "                 fields: Array.from(new frame.contentWindow.FormData(d.forms.ordercart)) });"
+                                "    frame.remove();"
+                                "  }"
+                                "  return shown;"
+                                "})(%1)")
+                     .arg(QString::fromUtf8(QJsonDocument(some).toJson(QJsonDocument::Compact))))
+                .toArray();
+        QCOMPARE(shownCarts.size(), some.size());
+        for (const QJsonValue& value : shownCarts) {
+            const QJsonObject shown = value.toObject();
+            // "Domestic Sub-Total: $1,234.50" on the cart page; "1234.50" on the checkout's.
+            const QString cartTotal = amount.match(shown.value(QStringLiteral("total")).toString()).captured(1).remove(u',');
+            const QString page = CheckoutPageFor(shown.value(QStringLiteral("fields")).toArray());
+            const QRegularExpressionMatch m = domestic.match(page);
+            QVERIFY2(m.hasMatch(),
+                     qPrintable(QStringLiteral("cart %1: no sub-total on the checkout page: %2").arg(compared).arg(page.left(400))));
+            QVERIFY2(m.captured(1) == cartTotal, qPrintable(QStringLiteral("cart %1 (%2): the cart page shows %3, the checkout %4")
+                                                                 .arg(compared)
+                                                                 .arg(carts.at(compared).toString().left(300), cartTotal, m.captured(1))));
+            ++compared;
+        }
     }
     QCOMPARE(compared, count);
     QCOMPARE(m_browser->ScriptErrors(), QStringList());

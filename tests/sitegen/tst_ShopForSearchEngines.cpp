@@ -1,7 +1,9 @@
-// The shop's sitemap.xml and robots.txt as the build writes them: exactly the
-// pages written, absolute under the merchant's web address, valid sitemap
-// XML, a removed product's page gone from it, nothing without an address,
-// and a sitemap index once the shop outgrows one file.
+// The shop as search engines read it. Its sitemap.xml and robots.txt as the
+// build writes them: exactly the pages written, absolute under the merchant's
+// web address, valid sitemap XML, a removed product's page gone from it,
+// nothing without an address, and a sitemap index once the shop outgrows one
+// file. Each product page's canonical address, Open Graph tags and schema.org
+// data, with a name that tries to break out of them.
 
 #include "TApp.h"
 #include "TProgramFolders.h"
@@ -16,6 +18,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -64,7 +69,7 @@ QStringList Locations(const QByteArray& xml, const QString& root, QString* fault
 
 } // namespace
 
-class tst_Sitemap : public QObject
+class tst_ShopForSearchEngines : public QObject
 {
     Q_OBJECT
 
@@ -78,6 +83,8 @@ private slots:
     void shopAddressFromWhatTheMerchantTyped();
     void noAddressNoSitemapAndTheBuildSaysSo();
     void largeShopGetsASitemapIndex();
+    void productPageCarriesItsDataInert();
+    void categoryPagesNameThemselvesAndTheirNeighbours();
 
 private:
     TSiteBuildSummary Build();
@@ -91,12 +98,12 @@ private:
     QString m_out;
 };
 
-void tst_Sitemap::initTestCase()
+void tst_ShopForSearchEngines::initTestCase()
 {
     TProgramFolders::Seed();
 }
 
-void tst_Sitemap::init()
+void tst_ShopForSearchEngines::init()
 {
     m_messages = std::make_unique<TMessageRecorder>();
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
@@ -107,14 +114,14 @@ void tst_Sitemap::init()
     m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET MainURL = 'https://flowers.example/shop'"));
 }
 
-void tst_Sitemap::cleanup()
+void tst_ShopForSearchEngines::cleanup()
 {
     m_theme.reset();
     m_app.reset();
     m_messages.reset();
 }
 
-TSiteBuildSummary tst_Sitemap::Build()
+TSiteBuildSummary tst_ShopForSearchEngines::Build()
 {
     TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
     producer.cartKind = TCartKind::Standard;
@@ -124,7 +131,7 @@ TSiteBuildSummary tst_Sitemap::Build()
 }
 
 // The shop's pages in the output folder: home, extra, category and product pages.
-QStringList tst_Sitemap::PagesWritten() const
+QStringList tst_ShopForSearchEngines::PagesWritten() const
 {
     QStringList pages;
     for (const QString& name : QDir(m_out).entryList(QDir::Files)) {
@@ -137,7 +144,7 @@ QStringList tst_Sitemap::PagesWritten() const
     return pages;
 }
 
-void tst_Sitemap::listsExactlyThePagesWritten()
+void tst_ShopForSearchEngines::listsExactlyThePagesWritten()
 {
     TSiteBuildSummary summary = Build();
     QVERIFY(summary.notes.isEmpty());
@@ -172,7 +179,7 @@ void tst_Sitemap::listsExactlyThePagesWritten()
     QCOMPARE(QFileInfo(m_out + QStringLiteral("sitemap.xml")).lastModified(), before);
 }
 
-void tst_Sitemap::shopAddressFromWhatTheMerchantTyped_data()
+void tst_ShopForSearchEngines::shopAddressFromWhatTheMerchantTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shop");
@@ -186,14 +193,14 @@ void tst_Sitemap::shopAddressFromWhatTheMerchantTyped_data()
     QTest::newRow("nothing") << "" << "";
 }
 
-void tst_Sitemap::shopAddressFromWhatTheMerchantTyped()
+void tst_ShopForSearchEngines::shopAddressFromWhatTheMerchantTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shop);
     QCOMPARE(TSitemap::ShopAddress(typed), shop);
 }
 
-void tst_Sitemap::noAddressNoSitemapAndTheBuildSaysSo()
+void tst_ShopForSearchEngines::noAddressNoSitemapAndTheBuildSaysSo()
 {
     QVERIFY(Build().notes.isEmpty());
     QVERIFY(QFileInfo::exists(m_out + QStringLiteral("sitemap.xml")));
@@ -206,7 +213,7 @@ void tst_Sitemap::noAddressNoSitemapAndTheBuildSaysSo()
     QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("robots.txt")));
 }
 
-void tst_Sitemap::largeShopGetsASitemapIndex()
+void tst_ShopForSearchEngines::largeShopGetsASitemapIndex()
 {
     QList<TSitemap::TPage> pages;
     const QDateTime changed(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
@@ -231,5 +238,63 @@ void tst_Sitemap::largeShopGetsASitemapIndex()
     QCOMPARE(files.at(3).first, QStringLiteral("robots.txt"));
 }
 
-QTEST_MAIN(tst_Sitemap)
-#include "tst_Sitemap.moc"
+void tst_ShopForSearchEngines::productPageCarriesItsDataInert()
+{
+    const QString name = QStringLiteral("Rose \"Queen\" </script><b>bold</b> & <!-- co");
+    const qint64 id = m_app->Database()->Scalar(QStringLiteral("SELECT MIN(CAST(ProductID AS INTEGER)) FROM Products")).toLongLong();
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET ProductName = ?1, ProductCode = 'RQ-1', Cost = 123456, CostExTax = NULL, "
+                                           "ShortDescription = '<p>Deep <i>red</i> roses</p>' WHERE CAST(ProductID AS INTEGER) = ?2"),
+                            {name, id});
+    Build();
+    const QString page = QString::fromUtf8(ReadTestFile(m_out + QStringLiteral("prod%1.htm").arg(id)));
+    static const QRegularExpression script(QStringLiteral("<script type=\"application/ld\\+json\">(.*?)</script>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = script.match(page);
+    QVERIFY2(m.hasMatch(), qPrintable(page.left(2000)));
+    // Nothing in the data can end its element or open markup.
+    QVERIFY(!m.captured(1).contains(u'<'));
+    QJsonParseError error;
+    const QJsonObject product = QJsonDocument::fromJson(m.captured(1).toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(product.value(QStringLiteral("@type")).toString(), QStringLiteral("Product"));
+    QCOMPARE(product.value(QStringLiteral("name")).toString(), name);
+    QCOMPARE(product.value(QStringLiteral("sku")).toString(), QStringLiteral("RQ-1"));
+    QCOMPARE(product.value(QStringLiteral("description")).toString(), QStringLiteral("Deep red roses"));
+    const QJsonObject offer = product.value(QStringLiteral("offers")).toObject();
+    // The price the page shows.
+    QCOMPARE(offer.value(QStringLiteral("price")).toString(), QStringLiteral("12.35"));
+    QVERIFY(page.contains(TdmSiteProducer::CurrencySymbol() + QStringLiteral("12.35")));
+    QCOMPARE(offer.value(QStringLiteral("url")).toString(), QStringLiteral("https://flowers.example/shop/prod%1.htm").arg(id));
+    QVERIFY(page.contains(QStringLiteral("<link rel=\"canonical\" href=\"https://flowers.example/shop/prod%1.htm\">").arg(id)));
+    QVERIFY(page.contains(QStringLiteral("<meta property=\"og:title\" content=\"Rose &quot;Queen&quot; &lt;/script&gt;&lt;b&gt;bold&lt;/b&gt; &amp; &lt;!-- co\">")));
+    // The rest of the page is still whole after the head.
+    QVERIFY(page.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive) > m.capturedEnd());
+}
+
+void tst_ShopForSearchEngines::categoryPagesNameThemselvesAndTheirNeighbours()
+{
+    // Three products a page: the first category's three fill one page, and
+    // with two more it takes two.
+    const QString first = m_app->Database()->Scalar(QStringLiteral("SELECT CategoryID FROM Products ORDER BY CAST(ProductID AS INTEGER)")).toString();
+    for (int i = 0; i < 2; ++i)
+        m_app->Database()->Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, Enabled) "
+                                               "VALUES (?1, ?2, ?3, 'X', 10000, 1)"),
+                                {QString::number(900 + i), first, QStringLiteral("Extra %1").arg(i)});
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.cartKind = TCartKind::Standard;
+    producer.productsPerPage = 3;
+    TSiteBuild build(producer, m_out);
+    build.openBrowser = nullptr;
+    build.Run();
+    const QString one = QString::fromUtf8(ReadTestFile(m_out + QStringLiteral("category%1_1.htm").arg(first)));
+    const QString two = QString::fromUtf8(ReadTestFile(m_out + QStringLiteral("category%1_2.htm").arg(first)));
+    QVERIFY(one.contains(QStringLiteral("<link rel=\"canonical\" href=\"https://flowers.example/shop/category%1_1.htm\">").arg(first)));
+    QVERIFY(one.contains(QStringLiteral("<link rel=\"next\" href=\"category%1_2.htm\">").arg(first)));
+    QVERIFY(!one.contains(QStringLiteral("rel=\"prev\"")));
+    QVERIFY(two.contains(QStringLiteral("<link rel=\"prev\" href=\"category%1_1.htm\">").arg(first)));
+    QVERIFY(!two.contains(QStringLiteral("rel=\"next\"")));
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("category%1_3.htm").arg(first)));
+}
+
+QTEST_MAIN(tst_ShopForSearchEngines)
+#include "tst_ShopForSearchEngines.moc"
