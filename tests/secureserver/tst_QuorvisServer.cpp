@@ -461,12 +461,12 @@ void tst_QuorvisServer::invitationIsClaimedByTheDesktopOnce()
                               .toUtf8());
     QProcess invite;
     invite.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("invite"), QStringLiteral("--config"), config,
-                                                  QStringLiteral("fern")});
+                                                  QStringLiteral("fern.frond")});
     QVERIFY(invite.waitForFinished(30000));
     QCOMPARE(invite.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(invite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0), QStringLiteral("user name: fern"));
+    QCOMPARE(lines.at(0), QStringLiteral("user name: fern.frond"));
     QVERIFY2(lines.at(1).startsWith(QStringLiteral("password: ")), qPrintable(lines.at(1)));
     const QString password = lines.at(1).mid(10);
     QCOMPARE(password.size(), 23);
@@ -488,10 +488,10 @@ void tst_QuorvisServer::invitationIsClaimedByTheDesktopOnce()
     WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
                   QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(host, certificates.caFile).toUtf8());
     // A wrong password claims nothing.
-    TCliRun run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), QStringLiteral("guessed"));
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern.frond"), QStringLiteral("guessed"));
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(QStringLiteral("does not open accounts")), qPrintable(run.err));
-    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), password);
+    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern.frond"), password);
     QVERIFY2(run.code == 0, qPrintable(run.err + run.out));
     const qint64 id = Stored(QStringLiteral("SELECT MerchantID FROM MerchantSettings"));
     QVERIFY(id >= 1001);
@@ -500,11 +500,11 @@ void tst_QuorvisServer::invitationIsClaimedByTheDesktopOnce()
     auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
     db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL, ServerUpdated = 0"));
     db.reset();
-    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern"), password);
+    run = Cli({QStringLiteral("send-settings"), m_site}, QStringLiteral("fern.frond"), password);
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(QStringLiteral("does not open accounts")), qPrintable(run.err));
     configured.Stop();
-    QCOMPARE(TSqliteServerStore(folder + QStringLiteral("/store.db")).FindAccount(quint32(id))->userName, QStringLiteral("fern"));
+    QCOMPARE(TSqliteServerStore(folder + QStringLiteral("/store.db")).FindAccount(quint32(id))->userName, QStringLiteral("fern.frond"));
 }
 
 void tst_QuorvisServer::placeOrderPostedTwiceAtOnceOverTwoConnections()

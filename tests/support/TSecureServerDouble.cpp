@@ -30,10 +30,13 @@ struct TRule
     int times = 1;
 };
 
-TSecureServerHandler::Options DoubleOptions()
+TSecureServerHandler::Options DoubleOptions(const QString& folder)
 {
     TSecureServerHandler::Options options;
     options.openRegistration = true;
+    // Reminders and receipts wait in the double's own mail queue.
+    options.mailRoot = folder + QStringLiteral("/mail");
+    options.sender = QStringLiteral("secure-server@example.net");
     // The hash is real Argon2id, at the least cost, so that a test's many
     // logins stay fast.
     options.passwordCost = TPasswordHash::Cost::Minimal;
@@ -48,7 +51,7 @@ public:
     explicit Impl(const QString& folder)
         : certificates(TTestCertificates::Make(folder))
         , store(folder + QStringLiteral("/secure-server.db"))
-        , handler(store, DoubleOptions())
+        , handler(store, DoubleOptions(folder))
         , server(QFile::encodeName(certificates.certificateFile).constData(), QFile::encodeName(certificates.keyFile).constData())
     {
         // Each route reads its body itself, under the handler's limit for
@@ -79,6 +82,7 @@ public:
         if (bound <= 0)
             return;
         port = quint16(bound);
+        handler.SetPublicAddress(QStringLiteral("https://127.0.0.1:%1").arg(port));
         thread = std::thread([this] { server.listen_after_bind(); });
     }
 
@@ -275,6 +279,18 @@ void TSecureServerDouble::AddAccount(quint32 merchantId, const QString& userName
         d->store.UpdateAccount(merchantId, userName, hash);
     else
         d->store.AddAccount(merchantId, userName, hash);
+    // An address for password reminders, as though the merchant had sent
+    // one with their settings.
+    const std::optional<QByteArray> kept = d->store.Settings(merchantId, QStringLiteral("Settings"));
+    const TFormFields settings = kept ? TFormFields::Parse(*kept, 65001) : TFormFields();
+    if (settings.Value(QStringLiteral("EmailAddress")).isEmpty()) {
+        TFormFields withAddress;
+        for (const auto& [name, value] : settings.All())
+            if (name != QLatin1StringView("EmailAddress"))
+                withAddress.Append(name, value);
+        withAddress.Append(QStringLiteral("EmailAddress"), QStringLiteral("merchant@example.net"));
+        d->store.SaveSettings(merchantId, QStringLiteral("Settings"), withAddress.Encoded());
+    }
     QMutexLocker lock(&d->mutex);
     if (d->orderMerchant == 0)
         d->orderMerchant = merchantId;

@@ -76,6 +76,8 @@ public:
     void ClearRequests();
 
     // ---- accounts
+    // Settings without an e-mail address get one, so that password reminders
+    // can be sent.
     void AddAccount(quint32 merchantId, const QString& userName, const QString& password);
     std::optional<Account> FindAccount(quint32 merchantId) const;
     bool CheckPassword(quint32 merchantId, const QString& password) const;

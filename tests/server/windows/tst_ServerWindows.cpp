@@ -231,6 +231,9 @@ void tst_ServerWindows::cancelStopsTheSendInTheProgressDialog()
 
 void tst_ServerWindows::passwordReminder()
 {
+    // The settings sent by the tests before carried no e-mail address; the
+    // server mails reminders only to one.
+    m_server->AddAccount(4242, QStringLiteral("fern"), QStringLiteral("petals"));
     QVERIFY(!TServerWindows::RememberPassword(nullptr, 0));
     QCOMPARE(m_messages->shown.last().second, LangStr(1266));
     QVERIFY(TServerWindows::RememberPassword(nullptr, 4242));
