@@ -403,7 +403,7 @@ void tst_QuorvisServer::configuredServerKeepsItsStoreInPostgresql()
     QProcess add;
     add.setProcessEnvironment(environment);
     add.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--config"), config,
-                                               QStringLiteral("--merchant-id"), QStringLiteral("4242"), QStringLiteral("fern")});
+                                               QStringLiteral("--merchant-id"), QStringLiteral("4242"), QStringLiteral("fern.frond")});
     QVERIFY(add.waitForFinished(30000));
     QCOMPARE(add.exitCode(), 0);
     TServerProcess server;
