@@ -5,7 +5,8 @@
 #include "TPasswordHash.h"
 #include "TSecureServerHandler.h"
 #include "TServerConfig.h"
-#include "TSqliteServerStore.h"
+#include "TSqlServerStore.h"
+#include "TStoreMigration.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,7 +27,9 @@ const char* const Usage =
     "       quorvis-server account add (--config FILE | --try FOLDER) [--merchant-id N] USER\n"
     "           (the password from QUORVIS_SERVER_PASSWORD, else the first line of the input)\n"
     "       quorvis-server account invite (--config FILE | --try FOLDER) [--merchant-id N] [--days N] USER\n"
-    "           (prints a one-time password; the first desktop that registers with USER and it gets the account)\n";
+    "           (prints a one-time password; the first desktop that registers with USER and it gets the account)\n"
+    "       quorvis-server migrate-store --from FILE_OR_URL --to FILE_OR_URL\n"
+    "           (copies a whole store into a new one: an SQLite file, or a postgresql:// URL)\n";
 
 int WrongUse(const QString& why)
 {
@@ -64,9 +67,56 @@ bool TakeOption(QStringList& arguments, const QString& name, QString& value, boo
 
 std::unique_ptr<TServerStore> OpenStore(const QString& store)
 {
-    if (store.startsWith(QStringLiteral("postgresql://")) || store.startsWith(QStringLiteral("postgres://")))
-        throw EServerStoreError("this quorvis-server keeps its store in SQLite only; give the store as a file name");
-    return std::make_unique<TSqliteServerStore>(store);
+    return TSqlServerStore::Open(store);
+}
+
+// The same file under two names, or the same URL.
+bool SameStore(const QString& a, const QString& b)
+{
+    if (TSqlServerStore::IsDatabaseUrl(a) || TSqlServerStore::IsDatabaseUrl(b))
+        return a == b;
+    const QFileInfo first(a), second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+int MigrateStore(QStringList arguments)
+{
+    QString from, to;
+    bool missing = false;
+    const bool hasFrom = TakeOption(arguments, QStringLiteral("--from"), from, missing);
+    const bool hasTo = TakeOption(arguments, QStringLiteral("--to"), to, missing);
+    if (missing)
+        return WrongUse(QStringLiteral("an option lacks its value"));
+    if (!arguments.isEmpty())
+        return WrongUse(QStringLiteral("unknown argument \"%1\"").arg(arguments.first()));
+    if (!hasFrom || !hasTo || from.isEmpty() || to.isEmpty())
+        return WrongUse(QStringLiteral("migrate-store needs --from and --to, each a store file or a postgresql:// URL"));
+    if (SameStore(from, to))
+        return WrongUse(QStringLiteral("--from and --to name the same store"));
+    // Opening a file that is not there would make an empty store of it.
+    if (!TSqlServerStore::IsDatabaseUrl(from) && !QFileInfo(from).isFile())
+        return Failed(QStringLiteral("there is no store file %1").arg(from));
+    const bool newFile = !TSqlServerStore::IsDatabaseUrl(to) && !QFileInfo::exists(to);
+    try {
+        // The source as it is: a file that is no store (the desktop's own
+        // store.db given by mistake) gets no tables of ours.
+        std::unique_ptr<TSqlServerStore> source = TSqlServerStore::Open(from, TSqlServerStore::Tables::AsTheyAre);
+        std::unique_ptr<TSqlServerStore> target = TSqlServerStore::Open(to);
+        const QList<QPair<QString, qint64>> copied = TStoreMigration::Copy(*source, *target);
+        for (const auto& [table, rows] : copied)
+            std::printf("%s: %lld\n", qPrintable(table), static_cast<long long>(rows));
+        std::printf("copied %s into %s\n", qPrintable(source->Location()), qPrintable(target->Location()));
+        return 0;
+    } catch (const std::exception& e) {
+        // A file made for the copy is not left behind as an empty store
+        // that a later attempt would have to be told about.
+        if (newFile)
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(to + QLatin1String(suffix));
+        return Failed(QString::fromUtf8(e.what()));
+    }
 }
 
 // The trial server's authority and certificate, made once per folder and
@@ -260,6 +310,8 @@ int TServerProgram::Run(const QStringList& given)
                 return AccountInvite(arguments.mid(2));
             return WrongUse(QStringLiteral("the account commands are \"account add\" and \"account invite\""));
         }
+        if (arguments.first() == QLatin1StringView("migrate-store"))
+            return MigrateStore(arguments.mid(1));
         QString config, trial, port;
         bool missing = false;
         const bool hasConfig = TakeOption(arguments, QStringLiteral("--config"), config, missing);

@@ -8,6 +8,8 @@
 #include "TGlobalResourceManager.h"
 #include "THttpsTransport.h"
 #include "TLocalAuthority.h"
+#include "TPostgresCluster.h"
+#include "TSqlServerStore.h"
 #include "TSqliteServerStore.h"
 #include "TStoreSchema.h"
 #include "TTestOrder.h"
@@ -132,6 +134,7 @@ private slots:
     void refusedLoginStopsTheDownload();
     void longFormsAreReadUnderTheirRoutesLimit();
     void configuredServerKeepsRegistrationClosed();
+    void configuredServerKeepsItsStoreInPostgresql();
     void accountAddOpensAnAccount();
     void invitationIsClaimedByTheDesktopOnce();
     void placeOrderPostedTwiceAtOnceOverTwoConnections();
@@ -363,6 +366,66 @@ void tst_QuorvisServer::configuredServerKeepsRegistrationClosed()
     run = Cli({QStringLiteral("send-settings"), m_site});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), 1);
+}
+
+void tst_QuorvisServer::configuredServerKeepsItsStoreInPostgresql()
+{
+    TPostgresCluster cluster;
+    if (!cluster.Start()) {
+        if (cluster.Unavailable())
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL cluster on this machine: ") + cluster.ErrorString()));
+        QFAIL(qPrintable(cluster.ErrorString()));
+    }
+    const QString folder = m_env.NewFolder(QStringLiteral("postgresql"));
+    const TLocalAuthority certificates = TLocalAuthority::Make(folder + QStringLiteral("/certificates"));
+    const QString config = folder + QStringLiteral("/quorvis-server.conf");
+    auto configure = [&](const QString& store) {
+        WriteTestFile(config, QStringLiteral("listen = 127.0.0.1:0\ncertificate = certificates/server.pem\nkey = certificates/server.key\n"
+                                             "store = %1\n")
+                                  .arg(store)
+                                  .toUtf8());
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems"));
+
+    // A database that is not there: the server says which, and does not start.
+    configure(cluster.Url(QStringLiteral("nowhere")));
+    QProcess refused;
+    refused.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("--config"), config});
+    QVERIFY(refused.waitForFinished(30000));
+    QCOMPARE(refused.exitCode(), 1);
+    const QString why = QString::fromUtf8(refused.readAllStandardError());
+    QVERIFY2(why.contains(QStringLiteral("cannot open the store postgresql://quorvis@/nowhere")) && why.contains(QStringLiteral("does not exist")),
+             qPrintable(why));
+
+    const QString url = cluster.NewDatabase(QStringLiteral("shop"));
+    configure(url);
+    QProcess add;
+    add.setProcessEnvironment(environment);
+    add.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--config"), config,
+                                               QStringLiteral("--merchant-id"), QStringLiteral("4242"), QStringLiteral("fern.frond")});
+    QVERIFY(add.waitForFinished(30000));
+    QCOMPARE(add.exitCode(), 0);
+    TServerProcess server;
+    QVERIFY(server.Start({QStringLiteral("--config"), config}));
+    const QString listening = server.ErrorLine();
+    QVERIFY2(listening.startsWith(QStringLiteral("quorvis-server: listening on 127.0.0.1:")), qPrintable(listening));
+    WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
+                  QStringLiteral("[Settings]\nServerName=127.0.0.1:%1\nServerCAFile=%2\n").arg(listening.section(u':', -1), certificates.caFile).toUtf8());
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 4242"));
+    db.reset();
+    TCliRun run = Cli({QStringLiteral("send-settings"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+
+    auto store = TSqlServerStore::Open(url);
+    QVERIFY(store->Settings(4242, QStringLiteral("Settings"))->contains("Fern%20%26%20Frond"));
+    store->QueueOrder(4242, 5001, TTestOrder::Sample(5001).Document());
+    run = Cli({QStringLiteral("orders"), QStringLiteral("download"), m_site});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.endsWith(QStringLiteral("fetched 1\n")), qPrintable(run.out));
+    QCOMPARE(store->ConfirmedOrders(4242), QList<quint32>({5001}));
+    QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders")), 1);
 }
 
 void tst_QuorvisServer::accountAddOpensAnAccount()

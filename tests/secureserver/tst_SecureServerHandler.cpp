@@ -1,5 +1,6 @@
 // The secure server's handlers and store without any network: requests in,
-// replies and stored rows out.
+// replies and stored rows out. Run twice by ctest: on an SQLite store, and
+// with QUORVIS_TEST_STORE=postgresql on a throwaway PostgreSQL cluster.
 
 #include "TCheckout.h"
 #include "TDownloadedOrder.h"
@@ -7,8 +8,9 @@
 #include "TMailOutbox.h"
 #include "TOrderDocument.h"
 #include "TPasswordHash.h"
+#include "TPostgresCluster.h"
 #include "TSecureServerHandler.h"
-#include "TSqliteServerStore.h"
+#include "TSqlServerStore.h"
 #include "TestSupport.h"
 
 #include <QRegularExpression>
@@ -25,6 +27,7 @@ class tst_SecureServerHandler : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -78,10 +81,16 @@ private:
     static QByteArray Form(const QList<QPair<QString, QString>>& fields);
     TServerReply Post(const QString& page, QList<QPair<QString, QString>> fields, bool common = true);
     QVariant Scalar(const QString& sql);
+    // Every byte the store keeps: the SQLite file and its log, or every row
+    // of every table of the PostgreSQL database.
+    QByteArray StoredBytes();
 
     TTestEnvironment m_env;
+    TPostgresCluster m_cluster;
+    bool m_postgres = false;
     QString m_file;
-    std::unique_ptr<TSqliteServerStore> m_store;
+    QString m_location;
+    std::unique_ptr<TSqlServerStore> m_store;
     std::unique_ptr<TSecureServerHandler> m_handler;
     quint32 m_id = 0;
     QString m_mailRoot;
@@ -89,11 +98,22 @@ private:
     QStringList m_log;
 };
 
+void tst_SecureServerHandler::initTestCase()
+{
+    m_postgres = qEnvironmentVariable("QUORVIS_TEST_STORE") == QLatin1StringView("postgresql");
+    if (m_postgres && !m_cluster.Start()) {
+        if (m_cluster.Unavailable())
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL cluster on this machine: ") + m_cluster.ErrorString()));
+        QFAIL(qPrintable(m_cluster.ErrorString()));
+    }
+}
+
 void tst_SecureServerHandler::init()
 {
     m_file = m_env.NewFolder(QStringLiteral("server")) + QStringLiteral("/store.db");
     QFile::remove(m_file);
-    m_store = std::make_unique<TSqliteServerStore>(m_file);
+    m_location = m_postgres ? m_cluster.NewDatabase(QStringLiteral("handler")) : m_file;
+    m_store = TSqlServerStore::Open(m_location);
     TSecureServerHandler::Options options;
     options.passwordCost = TPasswordHash::Cost::Minimal;
     m_handler = std::make_unique<TSecureServerHandler>(*m_store, options);
@@ -130,6 +150,14 @@ TServerReply tst_SecureServerHandler::Post(const QString& page, QList<QPair<QStr
 
 QVariant tst_SecureServerHandler::Scalar(const QString& sql)
 {
+    if (m_postgres) {
+        TSqlServerStore::Lease connection = m_store->Connection();
+        auto s = connection->Prepare(sql.toUtf8().constData());
+        if (!s->Step())
+            return QVariant();
+        const TStoreValue value = s->Value(0);
+        return value.kind == TStoreValue::Kind::Integer ? QString::number(value.integer) : QString::fromUtf8(value.bytes);
+    }
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -142,8 +170,38 @@ QVariant tst_SecureServerHandler::Scalar(const QString& sql)
     return value;
 }
 
+QByteArray tst_SecureServerHandler::StoredBytes()
+{
+    QByteArray bytes;
+    if (m_postgres) {
+        TSqlServerStore::Lease connection = m_store->Connection();
+        for (const QString& table : TSqlServerStore::TableNames()) {
+            auto s = connection->Prepare(("SELECT * FROM " + table.toUtf8()).constData());
+            while (s->Step())
+                for (int i = 0; i < s->ColumnCount(); ++i)
+                    bytes += s->Value(i).bytes + '\n';
+        }
+        return bytes;
+    }
+    // Closed first, so that nothing waits in memory unwritten.
+    m_handler.reset();
+    m_store.reset();
+    for (const QString& name : {m_file, m_file + QStringLiteral("-wal")}) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    m_store = TSqlServerStore::Open(m_location);
+    TSecureServerHandler::Options options;
+    options.passwordCost = TPasswordHash::Cost::Minimal;
+    m_handler = std::make_unique<TSecureServerHandler>(*m_store, options);
+    return bytes;
+}
+
 void tst_SecureServerHandler::storeIsDurableAndStrict()
 {
+    if (m_postgres)
+        QSKIP("the journal and STRICT tables are SQLite's own; PostgreSQL checks its column types always");
     QCOMPARE(Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     for (const char* table : {"accounts", "orders", "merchant_settings", "counters"})
         QVERIFY2(Scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'").arg(QLatin1String(table))).toString().contains(QStringLiteral("STRICT")),
@@ -221,17 +279,11 @@ void tst_SecureServerHandler::cardNumbersAreNeverStored()
              QByteArray("Result=OK\r\n"));
     QCOMPARE(Post(QStringLiteral("UpdateRegistration.asp"), {{"Action", "UpdateSettings"}, {"MerchantName", "Fern"}, {"CardNumber", "4111111111111111"}}).status,
              200);
-    m_store.reset();
-    QFile file(m_file);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    QFile wal(m_file + QStringLiteral("-wal"));
-    if (wal.open(QIODevice::ReadOnly))
-        bytes += wal.readAll();
+    const QByteArray bytes = StoredBytes();
+    QVERIFY(bytes.contains("MerchantName=Fern"));
     QVERIFY(!bytes.contains("4111111111111111"));
     QVERIFY(!bytes.contains("Ashcombe"));
     QVERIFY(!bytes.contains("petals"));
-    m_store = std::make_unique<TSqliteServerStore>(m_file);
     QVERIFY(m_store->Settings(4242, QStringLiteral("Settings"))->contains("MerchantName=Fern"));
 }
 
@@ -412,16 +464,10 @@ void tst_SecureServerHandler::checkoutMakesOneOrderAtCataloguePrices()
         QVERIFY2(document.contains(element), element);
     QVERIFY(!document.contains("4111111111111111"));
     QVERIFY(document.contains("Card ************1111 if you need it"));
-    m_store.reset();
-    QFile file(m_file), wal(m_file + QStringLiteral("-wal"));
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes += file.readAll();
-    if (wal.open(QIODevice::ReadOnly))
-        bytes += wal.readAll();
+    const QByteArray bytes = StoredBytes();
+    QVERIFY(bytes.contains("Isla Penrose"));
     QVERIFY(!bytes.contains("4111111111111111"));
     QVERIFY(!bytes.contains("4111 1111 1111 1111"));
-    m_store = std::make_unique<TSqliteServerStore>(m_file);
 }
 
 void tst_SecureServerHandler::unknownProductIsRefused()
@@ -662,10 +708,7 @@ void tst_SecureServerHandler::outboxIsRetriedAndNeverQueuesTwice()
     const QString receipt = QStringLiteral("m4242-o1-rule2-7-receipt.eml");
     QDir().mkpath(m_mailRoot + QStringLiteral("/Sent"));
     QVERIFY(QFile::rename(m_mailRoot + QStringLiteral("/Queue/") + receipt, m_mailRoot + QStringLiteral("/Sent/") + receipt));
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(m_file).constData(), &db);
-    sqlite3_exec(db, "UPDATE outbox SET written_us = NULL", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    m_store->Connection()->Exec("UPDATE outbox SET written_us = NULL");
     QCOMPARE(m_handler->WriteOutbox(), 2);
     QCOMPARE(Queued().keys(), QStringList({"m4242-o1-rule3-8-notification.eml"}));
     QVERIFY(!QFileInfo::exists(m_mailRoot + QStringLiteral("/Queue/") + receipt));
@@ -928,15 +971,9 @@ void tst_SecureServerHandler::rememberPasswordMailsAOneHourLink()
     QVERIFY2(link.hasMatch(), qPrintable(body));
     const QString token = link.captured(2);
     // The store keeps no token it could be used with.
-    m_store.reset();
-    QFile file(m_file), wal(m_file + QStringLiteral("-wal"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray stored = file.readAll();
-    if (wal.open(QIODevice::ReadOnly))
-        stored += wal.readAll();
+    const QByteArray stored = StoredBytes();
     QVERIFY(!stored.contains(token.toUtf8()));
     QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM password_resets")).toInt(), 1);
-    m_store = std::make_unique<TSqliteServerStore>(m_file);
     UseMail();
 
     TServerRequest open;
@@ -975,10 +1012,7 @@ void tst_SecureServerHandler::rememberPasswordMailsAOneHourLink()
     const QString secondBody = QString::fromUtf8(MailFormat::FromQuotedPrintable(second.mid(second.indexOf("\r\n\r\n") + 4)));
     const QString secondToken = QRegularExpression(QStringLiteral("token=([0-9a-f]{64})")).match(secondBody).captured(1);
     QVERIFY(!secondToken.isEmpty());
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(m_file).constData(), &db);
-    sqlite3_exec(db, "UPDATE password_resets SET expires_us = created_us + 3600000000 - 7200000000", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    m_store->Connection()->Exec("UPDATE password_resets SET expires_us = created_us + 3600000000 - 7200000000");
     QVERIFY(submit(secondToken, QStringLiteral("late"), QStringLiteral("late")).contains("has expired or has been used"));
     // A third request within the hour is answered; a fourth is refused, so
     // no one can flood the merchant's mailbox.
