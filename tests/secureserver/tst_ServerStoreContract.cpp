@@ -202,6 +202,10 @@ void tst_ServerStoreContract::ordersWaitAndAreConfirmedOnce()
     QCOMPARE(store->WaitingOrders(1001), 3);
     QCOMPARE(store->FirstWaitingOrder(1001)->orderNumber, 5001u);
     QCOMPARE(store->FirstWaitingOrder(1001)->document, binary);
+    // What the server's metrics count: every account's waiting orders.
+    store->AddAccount(1001u, QStringLiteral("fern.frond"), QByteArray("hash"));
+    store->AddAccount(7u, QStringLiteral("bramble"), QByteArray("hash"));
+    QCOMPARE(store->AllWaitingOrders(), std::optional<qint64>(4));
 
     QCOMPARE(store->ConfirmOrder(1001, 5002), TConfirmOutcome::Confirmed);
     QCOMPARE(store->ConfirmOrder(1001, 5002), TConfirmOutcome::AlreadyConfirmed);
@@ -214,6 +218,7 @@ void tst_ServerStoreContract::ordersWaitAndAreConfirmedOnce()
     QCOMPARE(store->ConfirmedOrders(1001), QList<quint32>({5002, 5001, 5003}));
     QCOMPARE(store->WaitingOrders(1001), 0);
     QVERIFY(!store->FirstWaitingOrder(1001));
+    QCOMPARE(store->AllWaitingOrders(), std::optional<qint64>(1));
 
     // An order number queued twice is confirmed one at a time.
     store->QueueOrder(1001, 6000, "<Order>a</Order>");
