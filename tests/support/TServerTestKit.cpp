@@ -48,10 +48,14 @@ bool TServerProcess::Start(const QStringList& arguments, int errorLines)
     m_authority.clear();
     m_process.setProgram(m_program);
     m_process.setArguments(arguments);
+    const bool trial = arguments.contains(QStringLiteral("--try"));
+    if (trial)
+        m_process.setStandardErrorFile(m_logFolder.filePath(QStringLiteral("server.log")), QIODevice::Append);
+    else
+        m_process.setStandardErrorFile(QString());
     m_process.start();
     if (!m_process.waitForStarted(10000))
         return false;
-    const bool trial = arguments.contains(QStringLiteral("--try"));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 30000 && m_process.state() == QProcess::Running) {
@@ -74,6 +78,10 @@ bool TServerProcess::Start(const QStringList& arguments, int errorLines)
 
 QStringList TServerProcess::ErrorLines()
 {
+    if (m_process.arguments().contains(QStringLiteral("--try"))) {
+        QFile log(m_logFolder.filePath(QStringLiteral("server.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
     m_err += m_process.readAllStandardError();
     return QString::fromUtf8(m_err).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,9 @@ private:
     QProcess m_process;
     QByteArray m_out;
     QByteArray m_err;
+    // A trial server's log goes into a file: nobody reads its error output
+    // while it serves, and a full pipe would stop it mid-request.
+    QTemporaryDir m_logFolder;
     QString m_host;
     QString m_authority;
 };
