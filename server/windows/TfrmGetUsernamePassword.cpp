@@ -32,11 +32,16 @@ bool TfrmGetUsernamePassword::Execute(QWidget* parent, QString& userName, QStrin
     TfrmGetUsernamePassword dialog(parent);
     if (!heading.isEmpty())
         dialog.lblPrompt->setText(heading);
-    dialog.edtUserName->setText(userName);
-    if (dialog.exec() != QDialog::Accepted)
+    return dialog.Ask(userName, password);
+}
+
+bool TfrmGetUsernamePassword::Ask(QString& userName, QString& password)
+{
+    edtUserName->setText(userName);
+    if (exec() != QDialog::Accepted)
         return false;
-    userName = dialog.UserName();
-    password = dialog.Password();
+    userName = UserName();
+    password = Password();
     return true;
 }
 
@@ -73,10 +78,5 @@ bool TfrmGetUsernamePassword::ExecuteNewAccount(QWidget* parent, QString& userNa
 {
     TfrmGetUsernamePassword dialog(parent);
     dialog.AskForNewAccount();
-    dialog.edtUserName->setText(userName);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    userName = dialog.UserName();
-    password = dialog.Password();
-    return true;
+    return dialog.Ask(userName, password);
 }

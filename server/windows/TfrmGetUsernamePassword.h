@@ -30,4 +30,8 @@ public:
     QLineEdit* const edtUserName;
     QLineEdit* const edtPassword;
     QLineEdit* edtPassword2 = nullptr;
+
+private:
+    // Shows the dialog with the user name filled in; true on OK, with both texts.
+    bool Ask(QString& userName, QString& password);
 };

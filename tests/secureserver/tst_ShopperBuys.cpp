@@ -13,6 +13,7 @@
 #include "THeadlessBrowser.h"
 #include "TLoopbackFtpServer.h"
 #include "TLoopbackWebServer.h"
+#include "TServerTestKit.h"
 #include "TMoney.h"
 #include "TGlobalResourceManager.h"
 #include "TProgramFolders.h"
@@ -36,54 +37,6 @@
 #include <memory>
 
 namespace {
-
-// A quorvis-server --try process, stopped when it goes.
-class TTrialServer
-{
-public:
-    ~TTrialServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    // Starts it on `folder`; false, with the reason, when it does not print
-    // its two lines.
-    bool Start(const QString& folder, QString* error)
-    {
-        m_process.start(QStringLiteral(QUORVIS_SERVER), {QStringLiteral("--try"), folder});
-        if (!m_process.waitForStarted(10000)) {
-            *error = m_process.errorString();
-            return false;
-        }
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (out.count('\n') < 2 && timer.elapsed() < 20000 && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(200);
-            out += m_process.readAllStandardOutput();
-        }
-        const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-        if (lines.size() < 2 || !lines.at(0).startsWith(QStringLiteral("address: https://"))) {
-            *error = QString::fromUtf8(out + m_process.readAllStandardError());
-            return false;
-        }
-        host = lines.at(0).mid(QStringLiteral("address: https://").size());
-        authority = lines.at(1).mid(QStringLiteral("authority: ").size());
-        return true;
-    }
-
-    QString host;
-    QString authority;
-
-private:
-    QProcess m_process;
-};
 
 QString Js(const QString& text)
 {
@@ -113,7 +66,7 @@ private:
     bool Buy(qint64 productId, const QList<QPair<QString, QString>>& choices, int quantity);
 
     TTestEnvironment m_env;
-    TTrialServer m_server;
+    TServerProcess m_server{QStringLiteral(QUORVIS_SERVER)};
     std::unique_ptr<TLoopbackWebServer> m_web;
     std::unique_ptr<THeadlessBrowser> m_browser;
     QString m_website;
@@ -126,7 +79,7 @@ void tst_ShopperBuys::initTestCase()
     TProgramFolders::Seed();
     QString error;
     m_serverFolder = m_env.NewFolder(QStringLiteral("server"));
-    QVERIFY2(m_server.Start(m_serverFolder, &error), qPrintable(error));
+    QVERIFY(m_server.Start({QStringLiteral("--try"), m_serverFolder}));
 
     // A copy of the sample website, with no account yet and a workflow message.
     m_website = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
@@ -141,7 +94,7 @@ void tst_ShopperBuys::initTestCase()
     }
     m_config = m_env.NewFolder(QStringLiteral("config"));
     WriteTestFile(m_config + QStringLiteral("/Halden/Zavuvizeza.ini"),
-                  QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(m_server.host, m_server.authority).toUtf8());
+                  QStringLiteral("[Settings]\nServerName=%1\nServerCAFile=%2\n").arg(m_server.Host(), m_server.Authority()).toUtf8());
 
     TCliRun run = Cli({QStringLiteral("send-settings"), m_website});
     QVERIFY2(run.code == 0, qPrintable(run.err + run.out));
@@ -235,7 +188,7 @@ void tst_ShopperBuys::orderTravelsFromTheCartToTheMerchantsStore()
                                 "  if (b) b.click(); else f.submit(); return true; })()"))
                 .toBool());
     WaitFor(QStringLiteral("location.pathname.endsWith('/Checkout.asp') && !!document.forms[0]"));
-    QVERIFY2(m_browser->CurrentUrl().startsWith(QStringLiteral("https://") + m_server.host), qPrintable(m_browser->CurrentUrl()));
+    QVERIFY2(m_browser->CurrentUrl().startsWith(QStringLiteral("https://") + m_server.Host()), qPrintable(m_browser->CurrentUrl()));
     const QString checkoutPage = Eval(QStringLiteral("document.body.innerText")).toString();
     QVERIFY2(checkoutPage.contains(QStringLiteral("Bridesmaid Posy")) && checkoutPage.contains(QStringLiteral("Pink Moth Orchid")),
              qPrintable(checkoutPage));
@@ -297,10 +250,10 @@ QString tst_ShopperBuys::CheckoutPageFor(const QJsonArray& fields)
     QUrlQuery form;
     for (const QJsonValue& pair : fields)
         form.addQueryItem(pair.toArray().at(0).toString(), pair.toArray().at(1).toString());
-    QNetworkRequest request(QUrl(QStringLiteral("https://%1/Vadurizavozud/GetOrderInfoFwd.asp").arg(m_server.host)));
+    QNetworkRequest request(QUrl(QStringLiteral("https://%1/Vadurizavozud/GetOrderInfoFwd.asp").arg(m_server.Host())));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(m_server.authority);
+    tls.addCaCertificates(m_server.Authority());
     request.setSslConfiguration(tls);
     // A POST answered with 303 is followed by a GET, as the browser does.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
