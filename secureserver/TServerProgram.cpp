@@ -31,6 +31,14 @@ const char* const Usage =
     "       quorvis-server migrate-store --from FILE_OR_URL --to FILE_OR_URL\n"
     "           (copies a whole store into a new one: an SQLite file, or a postgresql:// URL)\n";
 
+// The value of --merchant-id: a positive number, or nothing when it is none.
+std::optional<quint32> MerchantIdOf(const QString& text)
+{
+    bool ok = false;
+    const quint32 id = text.toUInt(&ok);
+    return ok && id > 0 ? std::optional<quint32>(id) : std::nullopt;
+}
+
 int WrongUse(const QString& why)
 {
     std::fprintf(stderr, "quorvis-server: %s\n%s", qPrintable(why), Usage);
@@ -231,12 +239,8 @@ int AccountInvite(QStringList arguments)
     if (arguments.size() != 1 || arguments.first().startsWith(QStringLiteral("--")) || arguments.first().trimmed().isEmpty())
         return WrongUse(QStringLiteral("account invite needs the user name"));
     std::optional<quint32> merchantId;
-    if (hasMerchant) {
-        bool ok = false;
-        merchantId = merchant.toUInt(&ok);
-        if (!ok || *merchantId == 0)
-            return WrongUse(QStringLiteral("the merchant ID is a positive number"));
-    }
+    if (hasMerchant && !(merchantId = MerchantIdOf(merchant)))
+        return WrongUse(QStringLiteral("the merchant ID is a positive number"));
     bool ok = true;
     const int validDays = hasDays ? days.toInt(&ok) : 7;
     if (!ok || validDays < 1 || validDays > 365)
@@ -266,12 +270,8 @@ int AccountAdd(QStringList arguments)
     if (arguments.size() != 1 || arguments.first().startsWith(QStringLiteral("--")))
         return WrongUse(QStringLiteral("account add needs the user name"));
     std::optional<quint32> merchantId;
-    if (hasMerchant) {
-        bool ok = false;
-        merchantId = merchant.toUInt(&ok);
-        if (!ok || *merchantId == 0)
-            return WrongUse(QStringLiteral("the merchant ID is a positive number"));
-    }
+    if (hasMerchant && !(merchantId = MerchantIdOf(merchant)))
+        return WrongUse(QStringLiteral("the merchant ID is a positive number"));
     QString password = qEnvironmentVariable("QUORVIS_SERVER_PASSWORD");
     if (password.isEmpty()) {
         std::string line;
