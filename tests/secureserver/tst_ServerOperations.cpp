@@ -136,6 +136,10 @@ void tst_ServerOperations::healthAndMetricsAreServedOnLoopbackOnly()
     QCOMPARE(health.body, QByteArray("ok\n"));
 
     QVERIFY(Checkout(1).contains("Thank you for shopping with Fern &amp; Frond."));
+    // A request is counted once its reply is written, which may be just
+    // after the client has read it.
+    QTRY_VERIFY(PlainHttpGet(m_admin, "/metrics")
+                    .body.contains("quorvis_request_duration_seconds_count{route=\"/Vadurizavozud/Complete.asp\"} 1\n"));
     const QByteArray metrics = PlainHttpGet(m_admin, "/metrics").body;
     for (const char* line : {"quorvis_requests_total{route=\"/Vadurizavozud/PlaceOrder.asp\",status=\"303\"} 1\n",
                              "quorvis_requests_total{route=\"/Vadurizavozud/GetOrderInfoFwd.asp\",status=\"303\"} 1\n",
@@ -187,6 +191,7 @@ void tst_ServerOperations::metricsCountEveryRouteUnderBoundedNames()
     for (const QByteArray target : {"/wp-login.php", "/Vadurizavozud/../../etc/passwd", "/Vadurizavozud/NoSuchPage.asp",
                                     "/Rav2Uvidaz/%3Cscript%3E.asp"})
         QCOMPARE(client.Get(target).status, 404);
+    QTRY_COMPARE(Series(PlainHttpGet(m_admin, "/metrics").body, other), before + 4);
     const QByteArray metrics = PlainHttpGet(m_admin, "/metrics").body;
     QCOMPARE(Series(metrics, other), before + 4);
     QVERIFY(!metrics.contains("passwd"));
@@ -314,7 +319,7 @@ void tst_ServerOperations::tricklingClientsAreCutByTheDeadlineWhileCheckoutsAreA
     QTRY_VERIFY_WITH_TIMEOUT(tricklers.Cut() >= count, 8000);
     QVERIFY(Checkout(3).contains("Your order number is"));
     tricklers.Stop();
-    QVERIFY(Series(PlainHttpGet(m_admin, "/metrics").body, "quorvis_deadlines_reached_total") >= count);
+    QTRY_VERIFY(Series(PlainHttpGet(m_admin, "/metrics").body, "quorvis_deadlines_reached_total") >= count);
 }
 
 void tst_ServerOperations::wrongConfigurationsAreRefused_data()
