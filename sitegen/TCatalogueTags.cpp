@@ -273,14 +273,22 @@ QString TCatalogueTags::Picture(const QString& column, bool large, bool thumbnai
     if (url.isEmpty())
         return large ? QString() : CloseLink();
     const QString name = H(m_product->Name());
+    // The first products of a list are on the first screen; the pictures
+    // further down load as the shopper comes to them.
+    const QString size = m_producer.PictureSizeAttributes(url) + Loading();
     if (!large) {
-        return QStringLiteral("<img src=\"%1\"  ALT=\"%2\" %3>").arg(H(url), name, b) + CloseLink();
+        return QStringLiteral("<img src=\"%1\"  ALT=\"%2\"%3 %4>").arg(H(url), name, size, b) + CloseLink();
     }
-    const QString image = QStringLiteral("<img src=\"%1\"  %2ALT=\"%3\" %4>").arg(H(url), space, name, b);
+    const QString image = QStringLiteral("<img src=\"%1\"  %2ALT=\"%3\"%4 %5>").arg(H(url), space, name, size, b);
     if (HasDetailPage())
         return QStringLiteral("<a href=\"%1\">").arg(H(DetailFileName(QString::number(m_product->ID()))))
             + image + QStringLiteral("</a>");
     return image;
+}
+
+QString TCatalogueTags::Loading() const
+{
+    return m_listPosition > EagerPictures ? QStringLiteral(" loading=\"lazy\"") : QString();
 }
 
 QString TCatalogueTags::CloseLink()
@@ -349,7 +357,8 @@ QString TCatalogueTags::ListControl(const QString& lines, const QString& name)
 {
     const QString control = QStringLiteral("CF_Field%1Value").arg(customFieldCounter);
     QString out = QStringLiteral("<input type=\"hidden\" name=\"CF_Field%1Name\" value=\"%2\">").arg(customFieldCounter).arg(H(name));
-    out += QStringLiteral("<select name=\"%1\" size=\"1\">").arg(control);
+    // The control is named by the field, for those who cannot see the name beside it.
+    out += QStringLiteral("<select name=\"%1\" size=\"1\" aria-label=\"%2\">").arg(control, H(name));
     for (const QString& line : Lines(lines))
         out += QStringLiteral("<option>%1</option>").arg(H(line));
     out += QStringLiteral("</select>");
@@ -367,7 +376,9 @@ QString TCatalogueTags::CustomFieldControlFor(qint64 id, const QString& name) co
     const int width = int(std::lround(s.Value(1).toDouble()));
     const int height = int(std::lround(s.Value(2).toDouble()));
     const QString defaultValue = s.Value(3).toString();
+    // The control is named by the field, for those who cannot see the name beside it.
     const QString control = QStringLiteral("CF_Field%1Value").arg(customFieldCounter);
+    const QString label = QStringLiteral(" aria-label=\"%1\"").arg(H(name));
     QString out = QStringLiteral("<input type=\"hidden\" name=\"CF_Field%1Name\" value=\"%2\">").arg(customFieldCounter).arg(H(name));
     auto options = [&] {
         QString o;
@@ -377,16 +388,16 @@ QString TCatalogueTags::CustomFieldControlFor(qint64 id, const QString& name) co
         return o;
     };
     if (type.contains(QStringLiteral("single")))
-        out += QStringLiteral("<input type=\"text\" size=\"%1\" name=\"%2\" value=\"%3\">").arg(width).arg(control, H(defaultValue));
+        out += QStringLiteral("<input type=\"text\" size=\"%1\" name=\"%2\" value=\"%3\"%4>").arg(width).arg(control, H(defaultValue), label);
     else if (type.contains(QStringLiteral("multiple")))
-        out += QStringLiteral("<textarea name=\"%1\" rows=\"%2\" cols=\"%3\">%4</textarea>").arg(control).arg(height).arg(width).arg(H(defaultValue));
+        out += QStringLiteral("<textarea name=\"%1\"%2 rows=\"%3\" cols=\"%4\">%5</textarea>").arg(control, label).arg(height).arg(width).arg(H(defaultValue));
     else if (type.contains(QStringLiteral("check")))
-        out += QStringLiteral("<input type=\"checkbox\" name=\"%1\" %2> %3")
-                   .arg(control, defaultValue == u"True" ? QStringLiteral("checked") : QString(), H(s.Value(4).toString()));
+        out += QStringLiteral("<input type=\"checkbox\" name=\"%1\"%2 %3> %4")
+                   .arg(control, label, defaultValue == u"True" ? QStringLiteral("checked") : QString(), H(s.Value(4).toString()));
     else if (type.contains(QStringLiteral("drop")))
-        out += QStringLiteral("<select name=\"%1\" size=\"1\">\r\n").arg(control) + options() + QStringLiteral("</select>\r\n");
+        out += QStringLiteral("<select name=\"%1\" size=\"1\"%2>\r\n").arg(control, label) + options() + QStringLiteral("</select>\r\n");
     else
-        out += QStringLiteral("<select name=\"%1\" size=\"%2\">\r\n").arg(control).arg(height) + options() + QStringLiteral("</select>\r\n");
+        out += QStringLiteral("<select name=\"%1\"%2 size=\"%3\">\r\n").arg(control, label).arg(height) + options() + QStringLiteral("</select>\r\n");
     return out;
 }
 
@@ -613,6 +624,7 @@ QString TCatalogueTags::ProductList()
             m_products->First();
             m_products->MoveBy(m_nextProduct);
             SetProduct(TRef<TProduct>(new TProduct(m_products)));
+            m_listPosition = count;
             TRow filled;
             filled.reserve(row.size() * 2);
             for (const TRowPiece& piece : std::as_const(row)) {
@@ -648,6 +660,7 @@ QString TCatalogueTags::ProductList()
                 m_linkOpen = false;
                 m_openedLink.clear();
             }
+            m_listPosition = 0;
             WriteDetailPage();
             if (search) {
                 QString text = m_product->Name();
@@ -714,7 +727,10 @@ void TCatalogueTags::Register()
         if (!HasDetailPage())
             return QString();
         m_producer.CopyToOutput(picture, QStringLiteral("images/") + name);
-        return QStringLiteral("<a href=\"%1\"><img src=\"images/%2\" border = 0></a>").arg(H(DetailFileName(id())), H(name));
+        // The picture is the link's only content: its text says where it leads.
+        return QStringLiteral("<a href=\"%1\"><img src=\"images/%2\" alt=\"%3\"%4 border = 0></a>")
+            .arg(H(DetailFileName(id())), H(name), m_product ? H(m_product->Name()) : QString(),
+                 m_producer.PictureSizeAttributes(QStringLiteral("images/") + name) + Loading());
     });
     add({"ProductCode"}, [this] { return m_product ? H(m_product->Code()) : QString(); });
     add({"ProductID"}, id);
@@ -792,7 +808,7 @@ void TCatalogueTags::Register()
     });
     add({"quantity"}, [this] {
         return m_producer.Merchant().Field(QStringLiteral("ShowQty")).AsBoolean()
-            ? QStringLiteral("<br><b> QTY: </b> <input type=\"text\" name=\"qty\" maxlength=\"15\" size=\"5\" value=\"1\">")
+            ? QStringLiteral("<br><b> QTY: </b> <input type=\"text\" name=\"qty\" maxlength=\"15\" size=\"5\" value=\"1\" aria-label=\"Quantity\">")
             : QStringLiteral("<br><input type=\"hidden\" name=\"qty\" value=\"1\">");
     });
     add({"BriefDescription", "DetailedDescription"}, [this, inPreview] {

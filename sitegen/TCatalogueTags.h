@@ -103,6 +103,8 @@ private:
     std::shared_ptr<TDataSet> m_products; // the category's enabled products, in their order
     int m_nextProduct = 0;
     int m_pageStart = 0;
+    int m_listPosition = 0;               // of the product in the page's list, 1 on; 0 on its own page
+    static constexpr int EagerPictures = 6; // pictures of a list that load at once
     QHash<qint64, Tax> m_taxes;           // read once per build
     mutable QHash<QString, QString> m_lists; // category lists and breadcrumbs, by what they list
     QString m_currentFile;                // the product file <#AdditionalFiles> stands on
@@ -110,5 +112,7 @@ private:
     bool m_linkOpen = false;              // <#ProductLinkOnly> opened a link that <#SmallImage> closes
     QString m_openedLink;                 // the opening tag it gave
     QString CloseLink();
+    // The loading attribute of a picture of the product the list stands on.
+    QString Loading() const;
     void CloseLinkIn(QString& produced);
 };

@@ -42,6 +42,7 @@ TSiteBuild::TSiteBuild(TdmSiteProducer& producer, const QString& outputFolder)
     openBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     m_producer.outputFolder = m_output.Folder();
     m_producer.output = &m_output;
+    m_producer.ForgetPictureSizes();
 }
 
 TSiteBuild::~TSiteBuild()
@@ -249,7 +250,7 @@ void TSiteBuild::WriteNavigationPictures()
             else
                 name += QString::number(page.pageId) + QStringLiteral(".gif");
             const TGifAnimation button = Captioned(*picture, title, *font, *settings);
-            m_output.Write(name, TGifWriter::EncodeAnimation(button.frames, true));
+            m_producer.WriteToOutput(name, TGifWriter::EncodeAnimation(button.frames, true));
         }
     }
 }
@@ -271,7 +272,7 @@ void TSiteBuild::WriteCommonFiles()
         if (bytes.isEmpty())
             m_output.RecordFailure(QStringLiteral("images/%1: the language library has no picture %2").arg(QLatin1String(name), QLatin1String(resource)));
         else
-            m_output.Write(QStringLiteral("images/") + QLatin1String(name), bytes);
+            m_producer.WriteToOutput(QStringLiteral("images/") + QLatin1String(name), bytes);
     }
     const QString merchantPictures = TPaths::Resolve(m_producer.StoreFolder(), QStringLiteral("HTML/images"));
     if (QFileInfo(merchantPictures).isDir())

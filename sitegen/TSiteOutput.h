@@ -52,6 +52,9 @@ public:
     void Record(const QString& name, bool written);
     void RecordFailure(const QString& message) { m_failures.append(message); }
 
+    // The file this build copies or copied under `name`; empty for a file it
+    // generated or was not given.
+    QString SourceOf(const QString& name) const { return m_sources.value(name); }
     // Whether this build has already written, copied or found right this file.
     bool Has(const QString& name) const { return m_files.contains(name); }
     const QMap<QString, bool>& Files() const;

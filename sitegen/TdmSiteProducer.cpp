@@ -14,6 +14,7 @@
 #include "TPageFile.h"
 #include "TPageText.h"
 #include "TPaths.h"
+#include "TPictureSize.h"
 #include "TProgramFolders.h"
 #include "TProgress.h"
 #include "TSiteOutput.h"
@@ -228,6 +229,7 @@ void TdmSiteProducer::ClearCaches()
     m_pages[0].reset();
     m_pages[1].reset();
     m_navigationBars.clear();
+    m_pictureSizes.clear();
     m_catalogue->ClearCaches();
 }
 
@@ -291,7 +293,8 @@ QString TdmSiteProducer::BuildNavigationBar(bool vertical) const
         }
         const QString text = HtmlText(title);
         if (!navAsText) {
-            bar += QStringLiteral("<a href=\"%1\"><img border=\"0\" align=\"top\" src=\"%2\" alt=\"%3\"></a>").arg(link, picture, text);
+            bar += QStringLiteral("<a href=\"%1\"><img border=\"0\" align=\"top\" src=\"%2\" alt=\"%3\"%4></a>")
+                       .arg(link, picture, text, PictureSizeAttributes(picture));
             if (vertical)
                 bar += QStringLiteral("<br>");
             else if (lineBreak)
@@ -357,8 +360,38 @@ void TdmSiteProducer::UseRememberedChoices()
     productsPerPage = remembered.PageCount(10);
 }
 
+namespace {
+
+bool IsPicture(const QString& name)
+{
+    for (const char* extension : {".jpg", ".jpeg", ".gif", ".png", ".bmp", ".webp", ".jpe"})
+        if (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString TdmSiteProducer::PictureSizeAttributes(const QString& name) const
+{
+    auto it = m_pictureSizes.constFind(name);
+    if (it == m_pictureSizes.cend()) {
+        // A picture the build copied on its own (the theme's pictures), else
+        // one the site had before this build.
+        QString file = output ? output->SourceOf(name) : QString();
+        if (file.isEmpty() && (output || !outputFolder.isEmpty()))
+            file = (output ? output->Folder() : TPaths::WithTrailingSlash(outputFolder)) + name;
+        it = m_pictureSizes.insert(name, file.isEmpty() ? QSize() : TPictureSize::Of(file));
+    }
+    if (!it->isValid())
+        return QString();
+    return QStringLiteral(" width=\"%1\" height=\"%2\"").arg(it->width()).arg(it->height());
+}
+
 void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) const
 {
+    if (IsPicture(name) && !m_pictureSizes.contains(name))
+        m_pictureSizes.insert(name, TPictureSize::Of(source));
     if (output) {
         output->Copy(source, name);
         return;
@@ -369,6 +402,8 @@ void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) c
 
 void TdmSiteProducer::WriteToOutput(const QString& name, const QByteArray& bytes) const
 {
+    if (IsPicture(name))
+        m_pictureSizes.insert(name, TPictureSize::OfBytes(bytes));
     if (output)
         output->Write(name, bytes);
     else if (!outputFolder.isEmpty())
@@ -408,7 +443,7 @@ QString TdmSiteProducer::MerchantLogo() const
     if (url.isEmpty())
         return QString();
     const QString border = m_layout && m_layout->borderMerchant ? QStringLiteral("border=1") : QStringLiteral("border=0");
-    return QStringLiteral("<img src=\"%1\" ALT=\"%2\" %3>").arg(HtmlText(url), HtmlText(m_merchant->Name()), border);
+    return QStringLiteral("<img src=\"%1\" ALT=\"%2\"%3 %4>").arg(HtmlText(url), HtmlText(m_merchant->Name()), PictureSizeAttributes(url), border);
 }
 
 QString TdmSiteProducer::PageContent()
@@ -495,11 +530,13 @@ void TdmSiteProducer::RegisterSiteTags()
     });
     add({"VerticalNavBar"}, [this] { return BuildNavigationBar(true); });
     add({"HorizontalNavBar"}, [this] { return BuildNavigationBar(false); });
+    // The line takes the colour of the text around it: a grey of its own
+    // would be unreadable on a dark footer or a pale one.
     add({"GenByLink"}, [] {
         return QStringLiteral("<p><a href=\"") + HtmlText(LangStr(902))
-            + QStringLiteral("\" target=\"_blank\"><img src=\"images/genby.jpg\" width=\"71\" height=\"24\" border=\"0\"></a><br>"
-                             "<font color=\"#FFFFFF\" size=\"1\"><em><font color=\"#999999\">")
-            + HtmlText(LangStr(904)) + QStringLiteral("</font></em></font></p>");
+            + QStringLiteral("\" target=\"_blank\"><img src=\"images/genby.jpg\" alt=\"Quorvis\" width=\"71\" height=\"24\" border=\"0\"></a><br>"
+                             "<font size=\"1\"><em>")
+            + HtmlText(LangStr(904)) + QStringLiteral("</em></font></p>");
     });
     add({"BackBtn"}, [] { return QStringLiteral("images/back.gif"); });
     add({"RecalculateBtn"}, [] { return QStringLiteral("images/recalculate.gif"); });
@@ -556,6 +593,19 @@ void TdmSiteProducer::RegisterCartTags()
     add("ShoppingCartText", [this] { return ScriptText(m_merchant->CartTitleText()); });
     add("MerchantID", [this] { return QString::number(m_merchant->ID()); });
     add("ProVersion", [] { return QStringLiteral("aotAdz278"); });
+    // The sizes of the cart's own pictures, for the script that lays them out.
+    add("CartPictureSizes", [this] {
+        QStringList sizes;
+        for (const char* picture : {"images/back.gif", "images/home.gif", "images/recalculate.gif", "images/checkout.gif"}) {
+            static const QRegularExpression number(QStringLiteral("\\d+"));
+            QStringList wh;
+            for (const QRegularExpressionMatch& m : number.globalMatch(PictureSizeAttributes(QLatin1String(picture))))
+                wh.append(m.captured());
+            if (wh.size() == 2)
+                sizes.append(QStringLiteral("\"%1\": [%2]").arg(QLatin1String(picture), wh.join(u',')));
+        }
+        return u'{' + sizes.join(QStringLiteral(", ")) + u'}';
+    });
     add("ActionURL", [this] {
         // A host name with an optional port: nothing else may reach the
         // page's form address or the cart script.

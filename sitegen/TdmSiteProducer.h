@@ -4,6 +4,7 @@
 #include "TTagRegistry.h"
 
 #include <QHash>
+#include <QSize>
 #include <QList>
 #include <QString>
 
@@ -164,6 +165,13 @@ public:
     // output folder. A copy that fails is left out and reported to the build.
     void CopyToOutput(const QString& source, const QString& name) const;
     void WriteToOutput(const QString& name, const QByteArray& bytes) const;
+    // The width and height of a picture this build put into the site under
+    // `name`, as attributes of its <img> (" width=\"120\" height=\"90\""), so
+    // that the page keeps its place while pictures arrive; nothing when the
+    // picture's size cannot be read.
+    QString PictureSizeAttributes(const QString& name) const;
+    // A new build reads the pictures' sizes again: one may have been replaced.
+    void ForgetPictureSizes() { m_pictureSizes.clear(); }
     // The store file's folder, ending with "/".
     QString StoreFolder() const;
     TDatabase& Store() const { return *m_store; }
@@ -217,6 +225,7 @@ private:
     std::unique_ptr<TCatalogueTags> m_catalogue;
     mutable std::optional<QList<TSitePage>> m_pages[2]; // without and with the pages off the bar
     mutable QHash<QString, QString> m_navigationBars;
+    mutable QHash<QString, QSize> m_pictureSizes; // by the name in the site, for this build
     QString m_productTemplate, m_detailedStyle, m_briefStyle, m_layoutBriefStyle, m_briefStyleFile, m_filesTable, m_fieldsTable,
         m_categoryTemplate, m_contentTemplate;
 };

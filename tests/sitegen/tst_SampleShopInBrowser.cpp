@@ -112,6 +112,8 @@ private slots:
     void searchFindsAProductByADescriptionWord();
     void everyPageKindReadsOnAPhone_data();
     void everyPageKindReadsOnAPhone();
+    void everyPageKindIsAccessible_data();
+    void everyPageKindIsAccessible();
 
 private:
     TShelfProduct Product(const QString& name);
@@ -121,6 +123,7 @@ private:
     void Click(const QString& selector);
     void Picture(const QString& name);
     void CheckCart(const QList<TCartLine>& lines);
+    void OpenPageKind(const QString& theme, const QString& page);
 
     TTestEnvironment m_env;
     std::shared_ptr<TDatabase> m_store;
@@ -134,6 +137,8 @@ private:
     TCartLine m_posyLine;
     TCartLine m_orchidLine;
     QString m_cart; // the cart's cookie once the shopper has filled it
+    QString m_axe;  // axe-core's script, when it is installed
+    QMap<QString, int> m_axeCounts; // rules axe-core found broken, by impact, over every page
 };
 
 void tst_SampleShopInBrowser::initTestCase()
@@ -168,6 +173,13 @@ void tst_SampleShopInBrowser::initTestCase()
     QVERIFY(QDir().mkpath(m_pictures));
     qInfo("pictures of the shop's pages: %s", qPrintable(m_pictures));
 
+    // axe-core comes from npm, which the test machines do not reach;
+    // scripts/install-axe-core puts it where this finds it.
+    const QString axe = qEnvironmentVariable("QUORVIS_AXE_CORE", QStringLiteral(QUORVIS_SOURCE_DIR "/.tools/node_modules/axe-core/axe.min.js"));
+    if (QFileInfo(axe).isFile())
+        m_axe = QString::fromUtf8(ReadTestFile(axe));
+    qInfo("axe-core: %s", m_axe.isEmpty() ? "not installed" : qPrintable(axe));
+
     m_server = std::make_unique<TLoopbackWebServer>(m_sites);
     QVERIFY2(m_server->IsListening(), qPrintable(m_server->ErrorString()));
     m_browser = std::make_unique<THeadlessBrowser>();
@@ -178,6 +190,12 @@ void tst_SampleShopInBrowser::initTestCase()
 
 void tst_SampleShopInBrowser::cleanupTestCase()
 {
+    if (!m_axe.isEmpty()) {
+        QStringList counts;
+        for (auto it = m_axeCounts.cbegin(); it != m_axeCounts.cend(); ++it)
+            counts.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+        qInfo("axe-core over every page: %s", counts.isEmpty() ? "no violation" : qPrintable(counts.join(QStringLiteral(", "))));
+    }
     m_browser.reset();
     m_server.reset();
     m_store.reset();
@@ -405,6 +423,18 @@ void tst_SampleShopInBrowser::searchFindsAProductByADescriptionWord()
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
 }
 
+void tst_SampleShopInBrowser::OpenPageKind(const QString& theme, const QString& page)
+{
+    if (page == u"viewcart.htm") {
+        // The cart holds the two lines the shopper put in it, in every theme's folder.
+        QVERIFY(!m_cart.isEmpty());
+        Open(theme + QStringLiteral("/index.htm"));
+        Eval(QStringLiteral("setCart(%1)").arg(Js(m_cart)));
+    }
+    Open(theme + u'/' + page);
+    WaitFor(QStringLiteral("true"));
+}
+
 void tst_SampleShopInBrowser::everyPageKindReadsOnAPhone_data()
 {
     QTest::addColumn<QString>("theme");
@@ -427,15 +457,8 @@ void tst_SampleShopInBrowser::everyPageKindReadsOnAPhone()
     QFETCH(QString, theme);
     QFETCH(QString, page);
     QString error;
-    if (page == u"viewcart.htm") {
-        // The cart holds the two lines the shopper put in it, in every theme's folder.
-        QVERIFY(!m_cart.isEmpty());
-        Open(theme + QStringLiteral("/index.htm"));
-        Eval(QStringLiteral("setCart(%1)").arg(Js(m_cart)));
-    }
     QVERIFY2(m_browser->SetViewport(390, 844, true, &error), qPrintable(error));
-    Open(theme + u'/' + page);
-    WaitFor(QStringLiteral("true"));
+    OpenPageKind(theme, page);
     // Nothing may reach past the right edge: neither the page nor any part of it (a
     // part hidden past the edge cannot be read either).
     const QJsonObject width = Eval(QStringLiteral(
@@ -460,6 +483,79 @@ void tst_SampleShopInBrowser::everyPageKindReadsOnAPhone()
         Picture(theme + u'-' + QString::fromLatin1(QTest::currentDataTag()).section(u' ', 1) + QStringLiteral("-desktop"));
     }
     QCOMPARE(m_browser->ScriptErrors(), QStringList());
+}
+
+void tst_SampleShopInBrowser::everyPageKindIsAccessible_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("phone");
+    for (const char* theme : {"shop", "Harbour", "Ledger"}) {
+        for (const bool phone : {false, true}) {
+            const QString folder = QLatin1String(theme);
+            auto row = [&](const char* kind, const QString& page) {
+                QTest::addRow("%s %s %s", theme, kind, phone ? "phone" : "desktop") << folder << page << phone;
+            };
+            row("home", QStringLiteral("index.htm"));
+            row("category", m_posy.categoryPage);
+            row("product", QStringLiteral("prod%1.htm").arg(m_posy.id));
+            row("cart", QStringLiteral("viewcart.htm"));
+            row("search", QStringLiteral("search.htm?q=rose"));
+            row("extra page", QStringLiteral("webcontent3.htm"));
+        }
+    }
+}
+
+void tst_SampleShopInBrowser::everyPageKindIsAccessible()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, page);
+    QFETCH(bool, phone);
+    QString error;
+    QVERIFY2(phone ? m_browser->SetViewport(390, 844, true, &error) : m_browser->SetViewport(1280, 900, false, &error), qPrintable(error));
+    OpenPageKind(theme, page);
+    // Our own rules, which need nothing installed: every picture has a text
+    // for those who cannot see it and its size, so that the page does not
+    // jump as pictures arrive, in the proportions the picture has; a picture
+    // on the first screen is never left to load late.
+    const QJsonArray faults = Eval(QStringLiteral(
+        "(function () { var faults = [];"
+        "  document.querySelectorAll('img, input[type=image]').forEach(function (e) {"
+        "    var name = e.tagName + ' ' + e.getAttribute('src') + ': '; var r = e.getBoundingClientRect();"
+        "    if (!e.hasAttribute('alt')) faults.push(name + 'no alt');"
+        "    if (e.tagName != 'IMG') return;"
+        "    var w = +e.getAttribute('width'), h = +e.getAttribute('height');"
+        "    if (!(w > 0 && h > 0)) faults.push(name + 'no width and height');"
+        "    else if (e.complete && e.naturalWidth && Math.abs(e.naturalWidth * h - e.naturalHeight * w) > Math.max(w, h))"
+        "      faults.push(name + 'is ' + e.naturalWidth + 'x' + e.naturalHeight + ', not ' + w + 'x' + h);"
+        "    if (e.loading == 'lazy' && r.height > 0 && r.top + window.scrollY < window.innerHeight) faults.push(name + 'lazy on the first screen');"
+        "  });"
+        "  if (!document.documentElement.lang) faults.push('no language on the page');"
+        "  if (!document.title.trim()) faults.push('no title');"
+        "  return faults; })()"))
+                                .toArray();
+    QVERIFY2(faults.isEmpty(), QJsonDocument(faults).toJson(QJsonDocument::Compact).constData());
+    QCOMPARE(m_browser->ScriptErrors(), QStringList());
+
+    if (m_axe.isEmpty())
+        QSKIP("axe-core is not installed (scripts/install-axe-core): the shop's own rules passed");
+    QVERIFY2(Eval(m_axe + QStringLiteral(";typeof axe == 'object'")).toBool(), "axe-core did not load");
+    const QJsonArray violations = Eval(QStringLiteral(
+        "axe.run(document, { resultTypes: ['violations'] }).then(r => r.violations.map(v => ({ id: v.id, impact: v.impact,"
+        "  count: v.nodes.length, where: v.nodes.slice(0, 3).map(n => n.target.join(' ')), why: v.nodes[0].failureSummary })))"))
+                                    .toArray();
+    QStringList serious;
+    for (const QJsonValue& v : violations) {
+        const QJsonObject violation = v.toObject();
+        const QString impact = violation.value(QStringLiteral("impact")).toString();
+        m_axeCounts[impact] += violation.value(QStringLiteral("count")).toInt();
+        const QString text = QString::fromUtf8(QJsonDocument(violation).toJson(QJsonDocument::Compact));
+        if (impact == u"serious" || impact == u"critical")
+            serious.append(text);
+        else
+            qInfo("%s", qPrintable(text));
+    }
+    QVERIFY2(serious.isEmpty(), qPrintable(serious.join(u'\n')));
 }
 
 QTEST_MAIN(tst_SampleShopInBrowser)

@@ -3,7 +3,8 @@
 // web address, valid sitemap XML, a removed product's page gone from it,
 // nothing without an address, and a sitemap index once the shop outgrows one
 // file. Each product page's canonical address, Open Graph tags and schema.org
-// data, with a name that tries to break out of them.
+// data, with a name that tries to break out of them. Every picture of a
+// list with its own size and a text, and the ones down the list loading late.
 
 #include "TApp.h"
 #include "TProgramFolders.h"
@@ -14,10 +15,13 @@
 #include "TTheme.h"
 #include "TdmSiteProducer.h"
 #include "TGlobalResourceManager.h"
+#include "TGifWriter.h"
+#include "TJpegImage.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -85,6 +89,7 @@ private slots:
     void largeShopGetsASitemapIndex();
     void productPageCarriesItsDataInert();
     void categoryPagesNameThemselvesAndTheirNeighbours();
+    void picturesCarryTheirSizeAndLoadLazilyDownTheList();
 
 private:
     TSiteBuildSummary Build();
@@ -294,6 +299,97 @@ void tst_ShopForSearchEngines::categoryPagesNameThemselvesAndTheirNeighbours()
     QVERIFY(two.contains(QStringLiteral("<link rel=\"prev\" href=\"category%1_1.htm\">").arg(first)));
     QVERIFY(!two.contains(QStringLiteral("rel=\"next\"")));
     QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("category%1_3.htm").arg(first)));
+}
+
+namespace {
+
+// A JPEG as a phone writes it: stored sideways, with the EXIF orientation
+// (6: turn right) that shows it upright.
+QByteArray SidewaysPhoto(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg = TJpegImage::Encode(image, 80);
+    QByteArray tiff("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    return jpeg.insert(2, segment);
+}
+
+} // namespace
+
+void tst_ShopForSearchEngines::picturesCarryTheirSizeAndLoadLazilyDownTheList()
+{
+    // Nine products in a category of their own: pictures of every kind, two
+    // of one name from different folders, one shared, one product without.
+    auto picture = [this](const QString& name, int width, int height, const char* format) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(QDir().mkpath(QFileInfo(m_store + u'/' + name).path()));
+        if (qstrcmp(format, "GIF") == 0)
+            WriteTestFile(m_store + u'/' + name, TGifWriter::Encode(image));
+        else
+            QVERIFY(image.save(m_store + u'/' + name, format));
+    };
+    picture(QStringLiteral("Images/a/red.jpg"), 40, 20, "JPG");
+    picture(QStringLiteral("Images/b/red.jpg"), 30, 60, "JPG");
+    picture(QStringLiteral("Images/leaf.png"), 17, 9, "PNG");
+    picture(QStringLiteral("Images/leaf.gif"), 12, 5, "GIF");
+    picture(QStringLiteral("Images/leaf.bmp"), 21, 13, "BMP");
+    WriteTestFile(m_store + QStringLiteral("/Images/phone.jpg"), SidewaysPhoto(40, 30));
+    const QStringList pictures{QStringLiteral("Images\\a\\red.jpg"), QStringLiteral("Images\\b\\red.jpg"), QStringLiteral("Images\\phone.jpg"),
+                               QStringLiteral("Images\\leaf.png"),    QString(),                              QStringLiteral("Images\\leaf.gif"),
+                               QStringLiteral("Images\\leaf.bmp"),    QStringLiteral("Images\\a\\red.jpg"),  QStringLiteral("Images\\b\\red.jpg")};
+    m_app->Database()->Exec(QStringLiteral("INSERT INTO Categories (CategoryID, ParentCategory, CategoryName) VALUES ('77', '0', 'Pictures')"));
+    for (int i = 0; i < pictures.size(); ++i)
+        m_app->Database()->Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, Enabled, "
+                                               "ImageFile, ImageOverText) VALUES (?1, '77', ?2, 'X', 10000, 1, ?3, ?3)"),
+                                {QString::number(800 + i), QStringLiteral("Leaf %1").arg(i + 1), pictures.at(i)});
+    const TSiteBuildSummary summary = Build();
+    QVERIFY2(summary.failures.isEmpty(), qPrintable(summary.failures.join(u'\n')));
+    const QString page = QString::fromUtf8(ReadTestFile(m_out + QStringLiteral("category77_1.htm")));
+
+    // Where each product stands in the list: the order its page is first linked.
+    QHash<QString, int> position;
+    static const QRegularExpression link(QStringLiteral("href=\"prod(\\d+)\\.htm\""));
+    for (const QRegularExpressionMatch& m : link.globalMatch(page))
+        if (!position.contains(m.captured(1)))
+            position.insert(m.captured(1), int(position.size()) + 1);
+    QCOMPARE(position.size(), 9);
+
+    static const QRegularExpression img(QStringLiteral("<img [^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attribute(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+    QSet<int> pictured;
+    QSet<int> late;
+    for (const QRegularExpressionMatch& m : img.globalMatch(page)) {
+        QHash<QString, QString> a;
+        for (const QRegularExpressionMatch& at : attribute.globalMatch(m.captured()))
+            a.insert(at.captured(1).toLower(), at.captured(2));
+        const QString tag = m.captured();
+        QVERIFY2(a.contains(QStringLiteral("alt")), qPrintable(tag));
+        // The size the picture in the site shows at, upright.
+        QImageReader reader(m_out + a.value(QStringLiteral("src")));
+        reader.setAutoTransform(true);
+        const QImage shown = reader.read();
+        QVERIFY2(!shown.isNull(), qPrintable(tag));
+        QCOMPARE(a.value(QStringLiteral("width")).toInt(), shown.width());
+        QCOMPARE(a.value(QStringLiteral("height")).toInt(), shown.height());
+        if (!a.value(QStringLiteral("alt")).startsWith(QStringLiteral("Leaf ")))
+            continue;
+        const int at = position.value(QString::number(800 + a.value(QStringLiteral("alt")).mid(5).toInt() - 1));
+        QVERIFY(at > 0);
+        pictured.insert(at);
+        const bool lazy = a.value(QStringLiteral("loading")) == u"lazy";
+        QVERIFY2(lazy == (at > 6), qPrintable(QStringLiteral("%1 at %2").arg(tag).arg(at)));
+        if (lazy)
+            late.insert(at);
+    }
+    QCOMPARE(pictured.size(), 9); // the one without a picture has its button
+    QCOMPARE(late, (QSet<int>{7, 8, 9}));
+    // The phone's photo stands upright; the product page's own picture loads at once.
+    QVERIFY(page.contains(QStringLiteral("ALT=\"Leaf 3\" width=\"30\" height=\"40\"")));
+    QVERIFY(!ReadTestFile(m_out + QStringLiteral("prod808.htm")).contains("loading="));
 }
 
 QTEST_MAIN(tst_ShopForSearchEngines)

@@ -148,7 +148,7 @@ void tst_TCatalogueTags::detailPagesChangeTheLinks()
     // The default info button is "images\Info.gif": the button file of that name.
     WriteTestFile(m_producer->programFolder + QStringLiteral("Buttons/info/Info.gif"), "GIF89a");
     QCOMPARE(m_producer->Produce(QStringLiteral("<#InfoBtn>")),
-             QStringLiteral("<a href=\"prod8.htm\"><img src=\"images/Info.gif\" border = 0></a>"));
+             QStringLiteral("<a href=\"prod8.htm\"><img src=\"images/Info.gif\" alt=\"Lily\" border = 0></a>"));
     QVERIFY(QFile::exists(m_out + QStringLiteral("/images/Info.gif")));
 }
 
@@ -196,13 +196,13 @@ void tst_TCatalogueTags::customFieldControls()
     Exec(QStringLiteral("INSERT INTO ProductsCustomFieldsMM (CustomFieldID, ProductID) VALUES (1, '11'), (2, '11'), (3, '11')"));
     UseProduct(11);
     const QString fields = m_producer->Produce(QStringLiteral("<#CustomFields>"));
-    QVERIFY2(fields.contains(QStringLiteral("<input type=\"hidden\" name=\"CF_Field0Name\" value=\"Color\"><select name=\"CF_Field0Value\" size=\"1\">"
+    QVERIFY2(fields.contains(QStringLiteral("<input type=\"hidden\" name=\"CF_Field0Name\" value=\"Color\"><select name=\"CF_Field0Value\" size=\"1\" aria-label=\"Color\">"
                                             "<option>Red</option><option>Blue &lt;b&gt;</option></select>")),
              qPrintable(fields));
-    QVERIFY(fields.contains(QStringLiteral("<select name=\"CF_Field1Value\" size=\"1\">\r\n<option>One</option>\r\n"
+    QVERIFY(fields.contains(QStringLiteral("<select name=\"CF_Field1Value\" size=\"1\" aria-label=\"Card\">\r\n<option>One</option>\r\n"
                                            "<option selected>Two</option>\r\n<option>Three</option>\r\n</select>")));
-    QVERIFY(fields.contains(QStringLiteral("<input type=\"checkbox\" name=\"CF_Field2Value\" > Wrap it"))); // "true" is not "True"
-    QVERIFY(fields.contains(QStringLiteral("<input type=\"text\" size=\"20\" name=\"CF_Field3Value\" value=\"Hi &quot;there&quot;\">")));
+    QVERIFY(fields.contains(QStringLiteral("<input type=\"checkbox\" name=\"CF_Field2Value\" aria-label=\"Gift\" > Wrap it"))); // "true" is not "True"
+    QVERIFY(fields.contains(QStringLiteral("<input type=\"text\" size=\"20\" name=\"CF_Field3Value\" value=\"Hi &quot;there&quot;\" aria-label=\"Note\">")));
     QVERIFY(fields.endsWith(QStringLiteral("<input type=\"hidden\" name=\"CF_FieldCount\" value=\"4\">")));
 }
 

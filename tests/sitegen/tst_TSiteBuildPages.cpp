@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -111,7 +112,7 @@ QList<QPair<QString, QString>> tst_TSiteBuildPages::BarLinks(const QString& name
     const qsizetype start = page.indexOf(QStringLiteral("<nav class=\"navbar\""));
     const qsizetype end = page.indexOf(QStringLiteral("</nav>"), start);
     const QString bar = page.mid(start, end - start);
-    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\">(?:<img [^>]*alt=\"([^\"]*)\">|([^<]*))</a>"));
+    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\">(?:<img [^>]*alt=\"([^\"]*)\"[^>]*>|([^<]*))</a>"));
     QList<QPair<QString, QString>> links;
     for (auto m = link.globalMatch(bar); m.hasNext();) {
         const QRegularExpressionMatch match = m.next();
@@ -281,8 +282,12 @@ void tst_TSiteBuildPages::pageWithLineBreakIsHighlightedOnItsPage()
     TExtraPages pages(*m_app->Database(), m_store);
     const qint64 after = pages.NewPage(QStringLiteral("Contact"));
     Build();
+    // Each button with the size the picture made of it has.
+    const QSize size = QImage(m_out + QStringLiteral("images/webnavon2.gif")).size();
+    QVERIFY(!size.isEmpty());
+    QCOMPARE(QImage(m_out + QStringLiteral("images/webnavoff2.gif")).size(), size);
     const QString entry = QStringLiteral("<a href=\"webcontent2.htm\"><img border=\"0\" align=\"top\" src=\"images/webnav%1.gif\" alt=\"")
-        + title.toHtmlEscaped() + QStringLiteral("\"></a>");
+        + title.toHtmlEscaped() + QStringLiteral("\" width=\"%1\" height=\"%2\"></a>").arg(size.width()).arg(size.height());
     const QString own = Page(QStringLiteral("webcontent2.htm"));
     QVERIFY2(own.contains(entry.arg(QStringLiteral("on2"))), qPrintable(own));
     QCOMPARE(own.contains(entry.arg(QStringLiteral("on2")) + QStringLiteral("<BR>")), lineBreak);
