@@ -1,6 +1,7 @@
 #include "TGifReader.h"
 #include "TGifWriter.h"
 #include "TJpegImage.h"
+#include "TPictureSize.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -224,6 +225,8 @@ private slots:
     void jpegQualityOutsideRangeIsClamped();
     void jpegDecodeOfGarbageGivesNullImage_data();
     void jpegDecodeOfGarbageGivesNullImage();
+    void pictureSizeFromTheHeader_data();
+    void pictureSizeFromTheHeader();
 
     void writeReplacesFileAndLeavesNoTemporary_data();
     void writeReplacesFileAndLeavesNoTemporary();
@@ -233,6 +236,73 @@ private slots:
 private:
     QTemporaryDir m_home;
 };
+
+namespace {
+
+QByteArray Encoded(int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    if (qstrcmp(format, "GIF") == 0)
+        return TGifWriter::Encode(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG with an EXIF block before its frame, giving the orientation in the
+// byte order given.
+QByteArray WithOrientation(QByteArray jpeg, int orientation, bool little)
+{
+    QByteArray tiff = little ? QByteArray("II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18)
+                             : QByteArray("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 18);
+    tiff += little ? QByteArray(1, char(orientation)) + QByteArray(3, 0) : QByteArray(1, 0) + QByteArray(1, char(orientation)) + QByteArray(2, 0);
+    tiff += QByteArray(4, 0);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    return jpeg.insert(2, segment);
+}
+
+} // namespace
+
+void tst_ImageWriters::pictureSizeFromTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    const QByteArray jpeg = TJpegImage::Encode([] { QImage i(40, 30, QImage::Format_RGB32); i.fill(Qt::red); return i; }(), 80);
+    QTest::newRow("jpeg") << jpeg << QSize(40, 30);
+    QTest::newRow("jpeg upright") << WithOrientation(jpeg, 1, false) << QSize(40, 30);
+    QTest::newRow("jpeg turned right, big-endian") << WithOrientation(jpeg, 6, false) << QSize(30, 40);
+    QTest::newRow("jpeg turned left, little-endian") << WithOrientation(jpeg, 8, true) << QSize(30, 40);
+    QTest::newRow("jpeg upside down") << WithOrientation(jpeg, 3, true) << QSize(40, 30);
+    QTest::newRow("jpeg orientation out of range") << WithOrientation(jpeg, 9, true) << QSize(40, 30);
+    QTest::newRow("png") << Encoded(17, 9, "PNG") << QSize(17, 9);
+    QTest::newRow("gif") << Encoded(12, 5, "GIF") << QSize(12, 5);
+    QTest::newRow("bmp") << Encoded(21, 13, "BMP") << QSize(21, 13);
+    // A picture that cannot be read has no size, rather than a wrong one.
+    QTest::newRow("jpeg cut before its frame") << jpeg.left(20) << QSize();
+    QTest::newRow("jpeg segment longer than the file") << QByteArray("\xff\xd8\xff\xe0\xff\xf0JFIF", 10) << QSize();
+    QTest::newRow("exif that points past its end") << WithOrientation(jpeg, 6, false).replace(QByteArray("\0\0\0\x08\0\x01", 6), QByteArray("\x7f\0\0\x08\0\x01", 6)) << QSize(40, 30);
+    QTest::newRow("text") << QByteArray("not a picture at all") << QSize();
+    QTest::newRow("nothing") << QByteArray() << QSize();
+}
+
+void tst_ImageWriters::pictureSizeFromTheHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QCOMPARE(TPictureSize::OfBytes(bytes), size);
+    const QString file = m_home.filePath(QStringLiteral("picture"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    QCOMPARE(TPictureSize::Of(file), size);
+    QCOMPARE(TPictureSize::Of(m_home.filePath(QStringLiteral("no such picture"))), QSize());
+}
 
 void tst_ImageWriters::initTestCase()
 {
