@@ -593,7 +593,11 @@ void TdmSiteProducer::RegisterCartTags()
     add("ShoppingCartText", [this] { return ScriptText(m_merchant->CartTitleText()); });
     add("MerchantID", [this] { return QString::number(m_merchant->ID()); });
     add("ProVersion", [] { return QStringLiteral("aotAdz278"); });
-    // The sizes of the cart's own pictures, for the script that lays them out.
+    // The sizes of the cart's own pictures, as attributes of a page's <img>.
+    add("BackBtnSize", [this] { return PictureSizeAttributes(QStringLiteral("images/back.gif")); });
+    add("HomeBtnSize", [this] { return PictureSizeAttributes(QStringLiteral("images/home.gif")); });
+    add("RecalculateBtnSize", [this] { return PictureSizeAttributes(QStringLiteral("images/recalculate.gif")); });
+    // The same for the script that lays them out.
     add("CartPictureSizes", [this] {
         QStringList sizes;
         for (const char* picture : {"images/back.gif", "images/home.gif", "images/recalculate.gif", "images/checkout.gif"}) {

@@ -125,8 +125,8 @@ showTax = <#ShowTaxAmount> Or <#ShowTaxPercent>
 international = <#AcceptInternational>
 %>
 <div class="carttitle"><script type="text/javascript">document.write("<#ShoppingCartText>");</script></div>
-<p class="cartlinks"><a href="javascript:history.back()"><img src="images/back.gif" alt="Back" border="0"></a>
-<a href="index.asp"><img src="images/home.gif" alt="Home" border="0"></a></p>
+<p class="cartlinks"><a href="javascript:history.back()"><img src="images/back.gif" alt="Back" border="0"<#BackBtnSize>></a>
+<a href="index.asp"><img src="images/home.gif" alt="Home" border="0"<#HomeBtnSize>></a></p>
 <p class="cartnote">To remove a product simply enter zero (0) for quantity.</p>
 <form name="ordercart" method="post" action="viewcart.asp" class="cart">
 <table class="carttable" cellpadding="4" cellspacing="1">
@@ -185,7 +185,7 @@ If CartCount() = 0 Then
 <% Else %>
 <p class="carttotal">Sub-Total: <%= Money(domesticTotal) %></p>
 <% End If %>
-<p class="cartactions"><a href="javascript:document.ordercart.submit()"><img src="images/recalculate.gif" alt="Recalculate" border="0"></a></p>
+<p class="cartactions"><a href="javascript:document.ordercart.submit()"><img src="images/recalculate.gif" alt="Recalculate" border="0"<#RecalculateBtnSize>></a></p>
 </div>
 </form>
 <script type="text/javascript">

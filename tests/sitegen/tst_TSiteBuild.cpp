@@ -373,6 +373,17 @@ void tst_TSiteBuild::aspCartNamesItsPages()
         QVERIFY2(!files.contains(QLatin1String(name)), name);
     QVERIFY(Page(QStringLiteral("index.htm")).contains(QStringLiteral("href=\"webcontent2.asp\"")));
     QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("action=\"viewcart.asp\"")));
+    // The cart's pictures keep their place as they load, as on every page.
+    const QString cart = Page(QStringLiteral("viewcart.asp"));
+    for (const auto& [picture, alt] : {std::pair{"back", "Back"}, {"home", "Home"}, {"recalculate", "Recalculate"}}) {
+        const QSize size = QImage(Out(QStringLiteral("images/%1.gif").arg(QLatin1String(picture)))).size();
+        QVERIFY(!size.isEmpty());
+        QVERIFY2(cart.contains(QStringLiteral("src=\"images/%1.gif\" alt=\"%2\" border=\"0\" width=\"%3\" height=\"%4\">")
+                                   .arg(QLatin1String(picture), QLatin1String(alt))
+                                   .arg(size.width())
+                                   .arg(size.height())),
+                 picture);
+    }
     QVERIFY(m_opened.isEmpty()); // an ASP site needs its server
     QVERIFY(!summary.cancelled);
 }
