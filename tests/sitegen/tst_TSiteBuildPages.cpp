@@ -366,11 +366,11 @@ void tst_TSiteBuildPages::productTextIsNeverReadAsTemplate()
     const QString page = Page(QStringLiteral("category1_1.htm"));
     const QString escaped = TdmSiteProducer::HtmlText(name);
     // Rows of three: the first product's card, then the other two, each with its own name.
-    QVERIFY2(page.contains(QStringLiteral("<h3 class=\"card-name\">") + escaped + QStringLiteral("</h3>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("<h2 class=\"card-name\">") + escaped + QStringLiteral("</h2>")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("name=\"pde\" value=\"") + escaped + u'"'));
     QVERIFY(page.contains(QStringLiteral("<div class=\"card-text\">") + description + QStringLiteral("</div>")));
     for (int p = 2; p <= 3; ++p) {
-        QVERIFY(page.contains(QStringLiteral("<h3 class=\"card-name\">Flower %1</h3>").arg(p)));
+        QVERIFY(page.contains(QStringLiteral("<h2 class=\"card-name\">Flower %1</h2>").arg(p)));
         QVERIFY(page.contains(QStringLiteral("name=\"pde\" value=\"Flower %1\"").arg(p)));
     }
     QCOMPARE(page.count(QStringLiteral("<article class=\"card\">")), 3);
