@@ -1,0 +1,226 @@
+// quorvis-cli killed with SIGKILL at random moments in the middle of its
+// work, as a power cut or an impatient merchant would stop it. After every
+// kill the store is sound (PRAGMA integrity_check), and the next run of the
+// same command completes; in the end nothing is lost or doubled: the site is
+// the site a build never stopped makes, and every order the server had is in
+// the store exactly once. The random moments come from a seed printed with
+// the test (QUORVIS_KILL_SEED gives it again).
+
+#include "CliRunner.h"
+#include "TDatabase.h"
+#include "TGlobalResourceManager.h"
+#include "TProgramFolders.h"
+#include "TSecureServerDouble.h"
+#include "TStoreSchema.h"
+#include "TTestOrder.h"
+#include "TTestStore.h"
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+constexpr int Kills = 20;
+
+// Every file of the folder by its path within it, with a digest of its bytes.
+// The sitemap's times are those of the files, which differ from folder to
+// folder; its addresses are compared.
+QMap<QString, QByteArray> Files(const QString& folder, const QStringList& leftOut = {})
+{
+    static const QRegularExpression times(QStringLiteral("<lastmod>[^<]*</lastmod>"));
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString name = QDir(folder).relativeFilePath(it.next());
+        if (leftOut.contains(name))
+            continue;
+        QByteArray bytes = ReadTestFile(it.filePath());
+        if (name.startsWith(QStringLiteral("sitemap")))
+            bytes = QString::fromUtf8(bytes).remove(times).toUtf8();
+        files.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    }
+    return files;
+}
+
+QString IntegrityOf(const QString& store)
+{
+    auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+    return db->Scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
+} // namespace
+
+class tst_KilledMidWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void buildKilledAnywhereLeavesNothingWrong();
+    void downloadKilledAnywhereLosesAndDoublesNoOrder();
+
+private:
+    struct TKilled
+    {
+        bool killed = false; // false: it had finished before the moment came
+        int code = -1;
+    };
+    // Starts the command and kills it after `ms` milliseconds.
+    TKilled RunAndKill(const QStringList& arguments, int ms, const QMap<QString, QString>& variables = {});
+    TCliRun Run(const QStringList& arguments, const QMap<QString, QString>& variables = {});
+    // A moment within (a little past) a run of `ms` milliseconds.
+    int Moment(qint64 ms) { return int(m_random.bounded(quint32(ms * 11 / 10 + 1))); }
+
+    TTestEnvironment m_env;
+    QString m_config;
+    QRandomGenerator m_random;
+};
+
+void tst_KilledMidWork::initTestCase()
+{
+    TProgramFolders::Seed();
+    TGlobalResourceManager::Instance().SetLanguage(3081);
+    m_config = m_env.NewFolder(QStringLiteral("config"));
+    const quint32 seed = qEnvironmentVariableIsSet("QUORVIS_KILL_SEED") ? quint32(qEnvironmentVariableIntValue("QUORVIS_KILL_SEED"))
+                                                                          : QRandomGenerator::global()->generate();
+    m_random.seed(seed);
+    qInfo("kill moments from seed %u (QUORVIS_KILL_SEED)", seed);
+}
+
+TCliRun tst_KilledMidWork::Run(const QStringList& arguments, const QMap<QString, QString>& variables)
+{
+    return RunCli(arguments, m_env.Home(), m_config, variables, 120000);
+}
+
+tst_KilledMidWork::TKilled tst_KilledMidWork::RunAndKill(const QStringList& arguments, int ms, const QMap<QString, QString>& variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVIS_HOME"), m_env.Home());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(QUORVIS_CLI), arguments);
+    TKilled result;
+    if (!process.waitForStarted())
+        return result;
+    if (process.waitForFinished(ms)) {
+        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return result;
+    }
+    process.kill();
+    process.waitForFinished();
+    result.killed = true;
+    return result;
+}
+
+void tst_KilledMidWork::buildKilledAnywhereLeavesNothingWrong()
+{
+    const QString site = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
+    QVERIFY(TTestStore::CopySample(site));
+    const QString store = site + QStringLiteral("/store.db");
+    // The site a build that was never stopped makes, and how long it takes.
+    const QString reference = m_env.Home() + QStringLiteral("/reference");
+    QVERIFY2(Run({QStringLiteral("build"), site, QStringLiteral("--out"), reference}).code == 0, "the first build");
+    const QString out = m_env.Home() + QStringLiteral("/site");
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY2(Run({QStringLiteral("build"), site, QStringLiteral("--out"), out}).code == 0, "a build into the site's folder");
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
+    // The build's list has the files' times, which differ from folder to folder.
+    const QStringList lists{QStringLiteral(".quorvis-build")};
+    QVERIFY(Files(reference, lists).size() > 100);
+
+    int killed = 0;
+    for (int i = 0; i < Kills; ++i) {
+        // A change before each build, so that every build has pages to write.
+        {
+            auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+            db->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
+        }
+        QVERIFY2(Run({QStringLiteral("build"), site, QStringLiteral("--out"), reference}).code == 0, "the reference build");
+        const TKilled run = RunAndKill({QStringLiteral("build"), site, QStringLiteral("--out"), out}, Moment(duration));
+        killed += run.killed;
+        QVERIFY(run.killed || run.code == 0);
+        QCOMPARE(IntegrityOf(store), QStringLiteral("ok"));
+        const TCliRun next = Run({QStringLiteral("build"), site, QStringLiteral("--out"), out});
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        // Whatever the stopped build left, the next one makes the site whole.
+        const QMap<QString, QByteArray> made = Files(out, lists);
+        const QMap<QString, QByteArray> expected = Files(reference, lists);
+        QStringList differ;
+        for (const QString& name : QSet<QString>(made.keyBegin(), made.keyEnd()) | QSet<QString>(expected.keyBegin(), expected.keyEnd()))
+            if (made.value(name) != expected.value(name))
+                differ.append(name);
+        differ.sort();
+        QVERIFY2(differ.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(i + 1).arg(differ.join(QStringLiteral(", ")))));
+    }
+    qInfo("build: %d of %d runs killed mid-work, %d integrity checks passed", killed, Kills, Kills);
+    QVERIFY(killed >= Kills / 4); // most runs are stopped part way
+}
+
+void tst_KilledMidWork::downloadKilledAnywhereLosesAndDoublesNoOrder()
+{
+    TSecureServerDouble server(m_env.NewFolder(QStringLiteral("certificates")));
+    QVERIFY(server.IsListening());
+    server.AddAccount(4242, QStringLiteral("fern"), QStringLiteral("petals & stems"));
+    const QString site = m_env.NewFolder(QStringLiteral("Fern"));
+    const QString store = site + QStringLiteral("/store.db");
+    TStoreSchema::CreateNewStore(store);
+    TDatabase::Open(store, TDatabase::OpenMode::OpenExisting)
+        ->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = 4242, MerchantName = 'Fern & Frond'"));
+    const QStringList download{QStringLiteral("orders"), QStringLiteral("download"), site, QStringLiteral("--server"), server.Host(),
+                               QStringLiteral("--ca"), server.CaFile()};
+    const QMap<QString, QString> credentials{{QStringLiteral("QUORVIS_SERVER_USER"), QStringLiteral("fern")},
+                                             {QStringLiteral("QUORVIS_SERVER_PASSWORD"), QStringLiteral("petals & stems")}};
+    QList<quint32> sent;
+    quint32 next = 7001;
+    auto queue = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            TTestOrder order = TTestOrder::Sample(next);
+            order.customerName = QStringLiteral("Shopper %1").arg(next);
+            server.QueueOrder(order);
+            sent.append(next++);
+        }
+    };
+    queue(20);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(Run(download, credentials).code == 0);
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
+
+    int killed = 0;
+    for (int i = 0; i < Kills; ++i) {
+        queue(20);
+        const TKilled run = RunAndKill(download, Moment(duration), credentials);
+        killed += run.killed;
+        QVERIFY(run.killed || run.code == 0);
+        QCOMPARE(IntegrityOf(store), QStringLiteral("ok"));
+        const TCliRun again = Run(download, credentials);
+        QVERIFY2(again.code == 0, qPrintable(again.err));
+        QCOMPARE(server.OrdersWaiting(), 0);
+    }
+    // Every order the server had is in the store once, and none other.
+    auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+    QStringList stored = db->Scalar(QStringLiteral("SELECT group_concat(OrderNumber, ' ') FROM (SELECT OrderNumber FROM CustomerOrders "
+                                                   "ORDER BY CAST(OrderNumber AS INTEGER))"))
+                             .toString()
+                             .split(u' ', Qt::SkipEmptyParts);
+    QStringList expected;
+    for (quint32 number : std::as_const(sent))
+        expected.append(QString::number(number));
+    QCOMPARE(stored, expected);
+    qInfo("download: %d of %d runs killed mid-work, %d integrity checks passed, %lld orders each stored once", killed, Kills, Kills,
+          qlonglong(sent.size()));
+    QVERIFY(killed >= Kills / 4); // most runs are stopped part way
+}
+
+QTEST_GUILESS_MAIN(tst_KilledMidWork)
+#include "tst_KilledMidWork.moc"
