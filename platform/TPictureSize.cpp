@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <limits>
+
 namespace {
 
 quint32 Big(const uchar* p, int n)
@@ -89,7 +91,7 @@ QSize JpegSize(QIODevice& file)
             if (segment.size() != length - 2)
                 return QSize();
             orientation = ExifOrientation(segment);
-        } else if (!file.seek(file.pos() + length - 2)) {
+        } else if (file.pos() + length - 2 > file.size() || !file.seek(file.pos() + length - 2)) {
             return QSize();
         }
     }
@@ -112,8 +114,14 @@ QSize SizeOf(QIODevice& device)
     else if (head.size() >= 26 && head.startsWith("BM")) {
         if (Little(p + 14, 4) == 12)
             size = QSize(int(Little(p + 18, 2)), int(Little(p + 20, 2)));
-        else
-            size = QSize(qAbs(qint32(Little(p + 18, 4))), qAbs(qint32(Little(p + 22, 4))));
+        else {
+            // A top-down bitmap gives its height as a negative number.
+            const qint64 width = qAbs(qint64(qint32(Little(p + 18, 4))));
+            const qint64 height = qAbs(qint64(qint32(Little(p + 22, 4))));
+            if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max())
+                return QSize();
+            size = QSize(int(width), int(height));
+        }
     } else {
         // Any other format the program can read says so itself.
         QImageReader reader(&device);

@@ -286,6 +286,8 @@ void tst_ImageWriters::pictureSizeFromTheHeader_data()
     QTest::newRow("jpeg cut before its frame") << jpeg.left(20) << QSize();
     QTest::newRow("jpeg segment longer than the file") << QByteArray("\xff\xd8\xff\xe0\xff\xf0JFIF", 10) << QSize();
     QTest::newRow("exif that points past its end") << WithOrientation(jpeg, 6, false).replace(QByteArray("\0\0\0\x08\0\x01", 6), QByteArray("\x7f\0\0\x08\0\x01", 6)) << QSize(40, 30);
+    QTest::newRow("bmp as tall as no picture can be") << QByteArray::fromBase64("Qk1HSUY4GgCMjIyMjIyMjIyMYa4AAAAAAIA=") << QSize();
+    QTest::newRow("bmp drawn top down") << [] { QByteArray b = Encoded(21, 13, "BMP"); qint32 h = -13; memcpy(b.data() + 22, &h, 4); return b; }() << QSize(21, 13);
     QTest::newRow("text") << QByteArray("not a picture at all") << QSize();
     QTest::newRow("nothing") << QByteArray() << QSize();
 }
