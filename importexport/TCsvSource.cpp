@@ -8,7 +8,7 @@
 
 TCsvSource::TCsvSource(const QString& fileName, int codePage) : m_file(fileName), m_codePage(codePage)
 {
-    if (!QFileInfo(fileName).isFile() || !m_file.open(QIODevice::ReadOnly))
+    if (!m_file.open(QIODevice::ReadOnly) || !QFileInfo(fileName).isFile())
         throw EQuorvisError(LangStr(5876).arg(QFileInfo(fileName).fileName(), m_file.errorString()));
     m_reader = std::make_unique<TCsvReader>(m_file, m_codePage);
     m_reader->ReadHeadings();

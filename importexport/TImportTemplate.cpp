@@ -347,7 +347,7 @@ TImportSummary TImportTemplate::Execute(TProgress& progress)
                 return qsizetype(-1);
             }();
             if (column < 0)
-                throw EQuorvisError(LangStr(5876).arg(Table(), LangStr(1562).arg(name)));
+                throw EQuorvisError(LangStr(1325).arg(QStringLiteral("\"%1\"").arg(name)));
             runMaps[i].columns.append(int(column));
         }
     }
