@@ -12,6 +12,7 @@
 #include "TMerchant.h"
 #include "TPaths.h"
 #include "TProgress.h"
+#include "TShippedTemplates.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,7 +86,9 @@ int ShopCodePage(TApp& application)
 
 int TCliCommands::Import(const QStringList& arguments)
 {
-    const TArguments args = Parse(arguments, {QStringLiteral("template"), QStringLiteral("source"), QStringLiteral("category")},
+    const TArguments args = Parse(arguments,
+                                  {QStringLiteral("template"), QStringLiteral("source"), QStringLiteral("category"),
+                                   QStringLiteral("pictures")},
                                   {QStringLiteral("list")});
     if (!args.error.isEmpty())
         return Refuse(QStringLiteral("import: ") + args.error);
@@ -109,9 +112,23 @@ int TCliCommands::Import(const QStringList& arguments)
             TRef<TImportTemplate> t = templates->Items(i);
             Out(Cell(t->Name()) + u'\t' + Cell(t->Description()));
         }
+        for (const TShippedTemplate& shipped : TShippedTemplates::All())
+            if (!templates->FindByName(shipped.name))
+                Out(shipped.name + u'\t' + shipped.description);
         return 0;
     }
     TRef<TImportTemplate> t = templates->FindByName(args.Value("template"));
+    const TShippedTemplate* shipped = TShippedTemplates::Find(args.Value("template"));
+    if (!t && shipped) {
+        if (!args.Has("source"))
+            return Refuse(QStringLiteral("the template \"%1\" reads the file given with --source PATH").arg(shipped->name));
+        try {
+            t = TShippedTemplates::Install(*templates, *shipped, args.Value("source"));
+        } catch (const EQuorvisError& error) {
+            Err(QStringLiteral("quorvis-cli: ") + Cell(error.Message()));
+            return 1;
+        }
+    }
     if (!t) {
         Err(QStringLiteral("quorvis-cli: the website has no import template \"%1\"").arg(args.Value("template")));
         return 1;
@@ -128,11 +145,13 @@ int TCliCommands::Import(const QStringList& arguments)
             }
         }
         if (t->ImportType() == int(TImportKind::Products) && !t->Mappings().FindDestName(QStringLiteral("CategoryID"))
-            && category == 0) {
+            && !t->Mappings().FindDestName(QLatin1StringView(TImportTemplate::CategoryPath)) && category == 0) {
             t->Cancel();
             return Refuse(QStringLiteral("the template maps no CategoryID: --category ID names the products' category"));
         }
         t->SetDefaultCategoryID(category);
+        if (args.Has("pictures"))
+            t->SetPictureFolder(QFileInfo(args.Value("pictures")).absoluteFilePath());
         t->SetCodePage(ShopCodePage(application));
         const TImportSummary summary = t->Execute(TProgress::None());
         t->Cancel();

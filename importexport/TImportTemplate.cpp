@@ -7,8 +7,13 @@
 #include "TGlobalResourceManager.h"
 #include "TImportSource.h"
 #include "TImportValues.h"
+#include "TPaths.h"
+#include "TProductPictures.h"
 #include "TProducts.h"
 #include "TProgress.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -46,6 +51,27 @@ const TRecordDeclaration& DeclarationOf(int kind)
         return TAcceptedAccount::Declaration();
     }
     throw EQuorvisError(LangStr(1283));
+}
+
+bool IsCategoryPath(const QString& destination)
+{
+    return destination.compare(QLatin1StringView(TImportTemplate::CategoryPath), Qt::CaseInsensitive) == 0;
+}
+
+bool IsPicture(const QString& destination)
+{
+    return destination.compare(QStringLiteral("LargeImage"), Qt::CaseInsensitive) == 0
+        || destination.compare(QStringLiteral("ThumbNail"), Qt::CaseInsensitive) == 0;
+}
+
+// The file name of a picture as other shop systems write it: a web address
+// with a query, a Windows path, or several of them separated by commas (the first).
+QString PictureFileName(const QString& text)
+{
+    QString first = text.section(u',', 0, 0).trimmed();
+    first = first.section(u'?', 0, 0).section(u'#', 0, 0);
+    first.replace(u'\\', u'/');
+    return first.section(u'/', -1).trimmed();
 }
 
 QString TableOf(int kind)
@@ -111,8 +137,10 @@ bool CategoryExists(TDatabase& db, qint64 id)
 class TImportRun
 {
 public:
-    TImportRun(std::shared_ptr<TDatabase> db, int kind, QList<TRunMapping> maps, qint64 defaultCategory)
-        : m_db(std::move(db)), m_kind(TImportKind(kind)), m_maps(std::move(maps)), m_defaultCategory(defaultCategory)
+    TImportRun(std::shared_ptr<TDatabase> db, int kind, QList<TRunMapping> maps, qint64 defaultCategory,
+               QString pictureFolder)
+        : m_db(std::move(db)), m_kind(TImportKind(kind)), m_maps(std::move(maps)), m_defaultCategory(defaultCategory),
+          m_pictureFolder(std::move(pictureFolder))
     {
         const QString table = TableOf(kind);
         auto dataSet = std::make_shared<TTable>(m_db, table);
@@ -126,6 +154,7 @@ public:
             break;
         case TImportKind::Products:
             m_products = TRef<TProducts>(new TProducts(dataSet));
+            m_pathCategories = TRef<TCategories>(new TCategories(std::make_shared<TTable>(m_db, QStringLiteral("Categories"))));
             break;
         case TImportKind::Accounts:
             m_accounts = TRef<TAcceptedAccounts>(new TAcceptedAccounts(dataSet));
@@ -152,6 +181,7 @@ public:
         if (nameMap && name.isEmpty())
             throw ESkipRecord{LangStr(5873).arg(nameMap->destination)};
         qint64 category = 0;
+        bool categoryFromPath = false;
 
         switch (m_kind) {
         case TImportKind::Customers: {
@@ -182,7 +212,12 @@ public:
             break;
         case TImportKind::Products: {
             category = m_defaultCategory;
-            if (const TRunMapping* categoryMap = Map(QStringLiteral("CategoryID"))) {
+            const TRunMapping* pathMap = Map(QLatin1StringView(TImportTemplate::CategoryPath));
+            const QString path = pathMap ? cells.value(pathMap->columns.value(0)).trimmed() : QString();
+            if (!path.isEmpty()) {
+                category = CategoryOfPath(path);
+                categoryFromPath = true;
+            } else if (const TRunMapping* categoryMap = Map(QStringLiteral("CategoryID"))) {
                 const QString text = cells.value(categoryMap->columns.value(0)).trimmed();
                 const auto id = TImportValues::Integer(text);
                 if (!id)
@@ -216,9 +251,15 @@ public:
 
         try {
             item->BeginEdit();
-            for (const TRunMapping& map : m_maps)
-                map.property->write(*item, ValueOf(map, cells, summary, row));
-            if (m_kind == TImportKind::Products && !Map(QStringLiteral("CategoryID")))
+            for (const TRunMapping& map : m_maps) {
+                if (!map.property)
+                    continue;
+                QVariant value = ValueOf(map, cells, summary, row);
+                if (!m_pictureFolder.isEmpty() && IsPicture(map.destination))
+                    value = Picture(value.toString(), summary, row);
+                map.property->write(*item, value);
+            }
+            if (m_kind == TImportKind::Products && (!Map(QStringLiteral("CategoryID")) || categoryFromPath))
                 item->SetProperty(QStringLiteral("CategoryID"), QVariant(category));
             item->Save();
         } catch (...) {
@@ -229,10 +270,58 @@ public:
     }
 
 private:
+    // The category at the end of a path of names, each looked for (letter
+    // case ignored) among the children of the one before and made when missing.
+    qint64 CategoryOfPath(const QString& paths)
+    {
+        const QString path = paths.section(u',', 0, 0);
+        qint64 parent = 0;
+        TStatementLease find = m_db->Cached(
+            QStringLiteral("SELECT CategoryID FROM Categories WHERE CategoryName = ?1 COLLATE NOCASE "
+                           "AND CAST(IFNULL(ParentCategory, 0) AS INTEGER) = ?2 ORDER BY rowid LIMIT 1"));
+        for (const QString& part : path.split(u'>')) {
+            const QString name = part.trimmed();
+            if (name.isEmpty())
+                continue;
+            find.Reset();
+            find.BindAll({name, parent});
+            if (find.Step()) {
+                parent = find.Value(0).toLongLong();
+                continue;
+            }
+            find.Reset();
+            TRef<TCategory> category = m_pathCategories->NewCategory();
+            category->SetName(name);
+            category->SetParentID(parent);
+            category->Save();
+            parent = category->ID();
+        }
+        return parent;
+    }
+
+    // The picture a cell names, copied from the picture folder into the
+    // website's own; a picture not there is listed and its name kept.
+    QString Picture(const QString& text, TImportSummary& summary, qint64 row)
+    {
+        const QString name = PictureFileName(text);
+        if (name.isEmpty())
+            return QString();
+        const QString file = TPaths::Resolve(m_pictureFolder, name);
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+            QFile missing(file.isEmpty() ? name : file);
+            missing.open(QIODevice::ReadOnly);
+            summary.listed.append({row, LangStr(5876).arg(name, missing.errorString()), false});
+            return name;
+        }
+        return TProductPictures::Import(m_db->Folder(), file, false).picture;
+    }
+
     std::shared_ptr<TDatabase> m_db;
     TImportKind m_kind;
     QList<TRunMapping> m_maps;
     qint64 m_defaultCategory;
+    QString m_pictureFolder;
+    TRef<TCategories> m_pathCategories;
     TRef<TCustomers> m_customers;
     TRef<TCategories> m_categories;
     TRef<TProducts> m_products;
@@ -267,7 +356,10 @@ TFieldList TImportTemplate::DestinationFields(int kind)
 {
     if (kind < 1 || kind > 4)
         throw EQuorvisError(LangStr(1283));
-    return DeclarationOf(kind).ImportFields();
+    TFieldList fields = DeclarationOf(kind).ImportFields();
+    if (kind == int(TImportKind::Products))
+        fields.append({QString::fromLatin1(CategoryPath), 0});
+    return fields;
 }
 
 TColumnMappings& TImportTemplate::Mappings()
@@ -318,6 +410,12 @@ TImportSummary TImportTemplate::Execute(TProgress& progress)
                 run.destination = field.name;
                 listed = true;
             }
+        if (kind == int(TImportKind::Products) && IsCategoryPath(destination)) {
+            run.destination = QString::fromLatin1(CategoryPath);
+            runMaps.append(run);
+            sources.append(map->SourceColumns());
+            continue;
+        }
         run.property = declaration.Properties().Find(destination);
         if (!listed || !run.property || !run.property->CanWrite())
             throw EQuorvisError(LangStr(1283));
@@ -364,7 +462,7 @@ TImportSummary TImportTemplate::Execute(TProgress& progress)
         TProgress& progress;
         ~TFinish() { progress.Finish(); }
     } finish{progress};
-    TImportRun run(DataSet()->DatabasePtr(), kind, runMaps, m_defaultCategoryId);
+    TImportRun run(DataSet()->DatabasePtr(), kind, runMaps, m_defaultCategoryId, m_pictureFolder);
     {
         TTransaction transaction(db);
         QStringList cells;

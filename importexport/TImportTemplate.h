@@ -49,7 +49,11 @@ public:
     // for the source path.
     static QString StandardConnectionString(TImportDriver driver);
     // The destination names of a kind in their order, required ones marked 1.
+    // Products also take "CategoryPath": a path of category names ("Garden >
+    // Tools"; of several paths separated by commas, the first) that puts the
+    // product into that category, made where it is missing.
     static TFieldList DestinationFields(int kind);
+    static constexpr const char* CategoryPath = "CategoryPath";
 
     qint64 ID() const { return Read(Cols().ID); }
     QString Name() const { return Read(Cols().Name); }
@@ -77,6 +81,9 @@ public:
     // The category of imported products whose source maps none.
     qint64 DefaultCategoryID() const { return m_defaultCategoryId; }
     void SetDefaultCategoryID(qint64 id) { m_defaultCategoryId = id; }
+    // A folder holding the pictures a source names (by file name, path or web
+    // address): each one found there is copied into the website's pictures.
+    void SetPictureFolder(const QString& folder) { m_pictureFolder = folder; }
     // The code page of text files that carry no byte-order mark and are not UTF-8.
     void SetCodePage(int codePage) { m_codePage = codePage; }
     // The source's column names of the current (or last) run.
@@ -110,5 +117,6 @@ private:
     TRef<TColumnMappings> m_mappings;
     qint64 m_defaultCategoryId = 0;
     int m_codePage = 1252;
+    QString m_pictureFolder;
     QStringList m_sourceColumns;
 };

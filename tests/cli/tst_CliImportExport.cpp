@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 
 class tst_CliImportExport : public QObject
@@ -22,6 +23,7 @@ private slots:
     void importsListsSkippedRowsAndUpdatesOnTheSecondRun();
     void stoppedImportLeavesTheStoreAndFailsTheRun();
     void exportsOrdersAndMarksThem();
+    void shopifyFileBuildsTheTreeAndCopiesPictures();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
 
@@ -94,7 +96,9 @@ void tst_CliImportExport::listsTheTemplates()
     AddTemplate(QStringLiteral("Stock list"), 3, QStringLiteral("stock.csv"), {{"Code", "Code"}});
     const TCliRun imports = Cli({QStringLiteral("import"), m_site, QStringLiteral("--list")});
     QCOMPARE(imports.code, 0);
-    QCOMPARE(imports.out, QStringLiteral("Stock list\tStock list from a file\n"));
+    QCOMPARE(imports.out, QStringLiteral("Stock list\tStock list from a file\n"
+                                         "Shopify products\tProducts from a Shopify product CSV file\n"
+                                         "WooCommerce products\tProducts from a WooCommerce product CSV file\n"));
     const TCliRun exports = Cli({QStringLiteral("export"), m_site, QStringLiteral("--list")});
     QCOMPARE(exports.code, 0);
     const QStringList lines = exports.out.split(u'\n', Qt::SkipEmptyParts);
@@ -173,6 +177,43 @@ void tst_CliImportExport::exportsOrdersAndMarksThem()
     QFile again(out);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll().count("\r\n"), 1);
+}
+
+void tst_CliImportExport::shopifyFileBuildsTheTreeAndCopiesPictures()
+{
+    // As Shopify writes it: UTF-8 with a mark, HTML with line breaks, a second
+    // row per product for its further pictures, addresses with a query.
+    WriteFile(QStringLiteral("products_export.csv"),
+              "\xEF\xBB\xBFHandle,Title,Body (HTML),Vendor,Type,Tags,Variant SKU,Variant Price,Image Src\n"
+              "red-rose,Red Rose,\"<p>Deep red,\n long stem</p>\",Fern,Flowers > Roses,red,RR-1,4.50,"
+              "https://cdn.shopify.com/s/files/1/rose.jpg?v=17\n"
+              "red-rose,,,,,,,,https://cdn.shopify.com/s/files/1/rose-2.jpg?v=17\n"
+              "white-rose,White Rose,,Fern,flowers > roses,,WR-1,5,https://cdn.shopify.com/s/files/1/ROSE.JPG\n"
+              "spade,Spade,,Fern,Garden > Tools,,SP-1,\"1,200.00\",spade.png\n");
+    const QString pictures = m_site + QStringLiteral("/downloaded");
+    QDir().mkpath(pictures);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(pictures + QStringLiteral("/rose.jpg")));
+    const TCliRun run = Cli({QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Shopify products"),
+                             QStringLiteral("--source"), m_site + QStringLiteral("/in/products_export.csv"),
+                             QStringLiteral("--pictures"), pictures});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("added 3, updated 0, skipped 1\n"));
+    QVERIFY2(Messages(run.err).contains(QStringLiteral("row 4: ")), qPrintable(run.err)); // the picture row
+    QVERIFY2(Messages(run.err).contains(QStringLiteral("spade.png")), qPrintable(run.err)); // not in the folder
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(CategoryID || ':' || ParentCategory || ':' || CategoryName, ';') "
+                                         "FROM (SELECT * FROM Categories ORDER BY CAST(CategoryID AS INTEGER))")).toString(),
+             QStringLiteral("1:0:Roses;2:0:Flowers;3:2:Roses;4:0:Garden;5:4:Tools"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(ProductCode || ':' || CategoryID || ':' || Cost || ':' || "
+                                         "IFNULL(ImageFile, ''), ';') FROM (SELECT * FROM Products ORDER BY ProductCode)")).toString(),
+             QStringLiteral("red-rose:3:45000:Images\\rose.jpg;spade:5:12000000:spade.png;white-rose:3:50000:Images\\rose.jpg"));
+    QVERIFY(QFile::exists(m_site + QStringLiteral("/Images/rose.jpg")));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT LongDescription FROM Products WHERE ProductCode = 'red-rose'")).toString(),
+             QStringLiteral("<p>Deep red,\n long stem</p>"));
+    // Saved into the website, so that the next run needs no --source.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchTable FROM ImportTemplate WHERE vchName = 'Shopify products'")).toString(),
+             QStringLiteral("products_export.csv"));
 }
 
 void tst_CliImportExport::wrongUseIsRefused_data()

@@ -4,11 +4,13 @@
 #include "TImportTemplate.h"
 #include "TImportTemplates.h"
 #include "TRecordingProgress.h"
+#include "TShippedTemplates.h"
 #include "TTestStore.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 
 using TMaps = QList<QPair<QString, QString>>;
@@ -54,6 +56,7 @@ private slots:
     void stopAtRow500LeavesEveryTableEqual();
     void sixtyCategoriesIntoFiftyAskFirst();
     void tableCannotLeaveTheSourceFolder();
+    void wooCommerceFileBuildsTheTree();
 
 private:
     QString WriteSource(const QString& name, const QByteArray& bytes);
@@ -384,6 +387,35 @@ void tst_ImportTemplate::tableCannotLeaveTheSourceFolder()
     t->SetTable(QStringLiteral("STOCK#CSV"));
     t->SaveWithMappings({{"Acct", "AccountName"}});
     QCOMPARE(t->Execute(TProgress::None()).added, 1);
+}
+
+void tst_ImportTemplate::wooCommerceFileBuildsTheTree()
+{
+    const QString file = WriteSource(
+        QStringLiteral("wc-product-export.csv"),
+        "ID,Type,SKU,Name,Published,Short description,Description,Regular price,Categories,Images\r\n"
+        "11,simple,SP-1,Spade,1,Digs,\"Steel\r\nblade\",12.5,\"Garden > Tools, Sale\","
+        "\"https://shop.example/wp-content/uploads/2024/spade.png, https://shop.example/x.png\"\r\n"
+        "12,simple,RK-1,Rake,0,,,8,Garden > Tools,\r\n"
+        "13,simple,,Gift card,1,,,25,Sale,\r\n");
+    const QString pictures = m_env.NewFolder(QStringLiteral("uploads"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(pictures + QStringLiteral("/spade.png")));
+
+    TRef<TImportTemplate> t = TShippedTemplates::Install(
+        *m_app->ImportTemplates(), *TShippedTemplates::Find(QStringLiteral("woocommerce PRODUCTS")), file);
+    t->SetPictureFolder(pictures);
+    const TImportSummary summary = t->Execute(TProgress::None());
+    QCOMPARE(summary.added, 2);
+    QCOMPARE(summary.skipped, 1); // no SKU
+    QCOMPARE(Rows(QStringLiteral("SELECT CategoryID || ':' || ParentCategory || ':' || CategoryName FROM Categories "
+                                 "ORDER BY CAST(CategoryID AS INTEGER)")),
+             QStringList({"1:0:Garden", "2:1:Tools"}));
+    QCOMPARE(Rows(QStringLiteral("SELECT ProductCode || ':' || CategoryID || ':' || Enabled || ':' || Cost || ':' || "
+                                 "IFNULL(ImageFile, '') || ':' || LongDescription FROM Products ORDER BY ProductCode")),
+             QStringList({"RK-1:2:0:80000::", "SP-1:2:1:125000:Images\\spade.png:Steel\r\nblade"}));
+    QVERIFY(QFile::exists(m_db->Folder() + QStringLiteral("Images/spade.png")));
 }
 
 QTEST_GUILESS_MAIN(tst_ImportTemplate)
