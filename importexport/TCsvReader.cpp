@@ -119,6 +119,20 @@ QChar TCsvReader::DetectSeparator(const QString& line) const
 
 void TCsvReader::ReadHeadings()
 {
+    // Blank lines above the headings (a spreadsheet's empty first rows) are passed over.
+    while (m_pos < m_buffer.size() || Fill()) {
+        const QChar c = m_buffer.at(m_pos);
+        if (c != u'\n' && c != u'\r')
+            break;
+        ++m_pos;
+        if (c == u'\r') {
+            if (m_pos >= m_buffer.size())
+                Fill();
+            if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == u'\n')
+                ++m_pos;
+        }
+        ++m_line;
+    }
     // The first line decides the separator; it is looked at before it is parsed.
     while (true) {
         const qsizetype end = m_buffer.indexOf(u'\n', m_pos);

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -152,10 +153,16 @@ public:
             m_categories = TRef<TCategories>(new TCategories(dataSet));
             m_categories->SetKeepIdentifiers(Map(QStringLiteral("ID")) != nullptr);
             break;
-        case TImportKind::Products:
+        case TImportKind::Products: {
             m_products = TRef<TProducts>(new TProducts(dataSet));
+            // Codes are matched in memory: a lookup without letter case in the
+            // store reads every product, once for each row of the file.
+            TStatement all(*m_db, QStringLiteral("SELECT ProductID, ProductCode, CategoryID FROM Products ORDER BY rowid DESC"));
+            while (all.Step())
+                m_productIds.insert(ProductKey(all.Value(1).toString(), all.Value(2).toLongLong()), all.Value(0).toLongLong());
             m_pathCategories = TRef<TCategories>(new TCategories(std::make_shared<TTable>(m_db, QStringLiteral("Categories"))));
             break;
+        }
         case TImportKind::Accounts:
             m_accounts = TRef<TAcceptedAccounts>(new TAcceptedAccounts(dataSet));
             break;
@@ -233,9 +240,13 @@ public:
             const QString code = codeMap ? JoinedText(*codeMap, cells) : QString();
             if (code.isEmpty())
                 throw ESkipRecord{LangStr(5873).arg(codeMap ? codeMap->destination : QStringLiteral("Code"))};
-            item = m_products->FindByCodeAndCategory(code, QString::number(category));
-            if (!item) {
+            const QString key = ProductKey(code, category);
+            const auto known = m_productIds.constFind(key);
+            if (known != m_productIds.cend()) {
+                item = m_products->ItemByID(*known);
+            } else {
                 item = m_products->NewProduct();
+                m_pendingKey = key;
                 added = true;
             }
             break;
@@ -262,7 +273,11 @@ public:
             if (m_kind == TImportKind::Products && (!Map(QStringLiteral("CategoryID")) || categoryFromPath))
                 item->SetProperty(QStringLiteral("CategoryID"), QVariant(category));
             item->Save();
+            if (!m_pendingKey.isEmpty())
+                m_productIds.insert(m_pendingKey, item->GetProperty(QStringLiteral("ID")).toLongLong());
+            m_pendingKey.clear();
         } catch (...) {
+            m_pendingKey.clear();
             item->Cancel();
             throw;
         }
@@ -322,6 +337,13 @@ private:
     qint64 m_defaultCategory;
     QString m_pictureFolder;
     TRef<TCategories> m_pathCategories;
+    // Code (letters folded) and category of every product, to its identifier.
+    static QString ProductKey(const QString& code, qint64 category)
+    {
+        return code.trimmed().toCaseFolded() + u'\x1f' + QString::number(category);
+    }
+    QHash<QString, qint64> m_productIds;
+    QString m_pendingKey;
     TRef<TCustomers> m_customers;
     TRef<TCategories> m_categories;
     TRef<TProducts> m_products;

@@ -84,6 +84,8 @@ void tst_CsvReader::reads_data()
     QTest::newRow("quote inside a cell is text") << QByteArray("A,B\n5\" pot,2\n") << 1252 << ab
                                                  << QStringList{"2:5\" pot|2"};
     QTest::newRow("headings only") << QByteArray("A,B\n") << 1252 << ab << QStringList{};
+    QTest::newRow("blank lines above the headings") << QByteArray("\r\n\r\nA;B\r\n1,5;2\r\n") << 1252 << ab
+                                                    << QStringList{"4:1,5|2"};
 }
 
 void tst_CsvReader::reads()
