@@ -157,6 +157,25 @@ QString TCliCommands::Help()
         "      lines, payment details and customer, then confirmed to the server.\n"
         "      Credentials, server and --ca as for send-settings. Prints a line\n"
         "      per order and ends with \"fetched N\"; the first failure stops it.\n"
+        "  import WEBSITE_FOLDER --template NAME [--source PATH] [--category ID] [--pictures DIR]\n"
+        "  import WEBSITE_FOLDER --list\n"
+        "      Runs the website's import template NAME, reading PATH instead of its\n"
+        "      own source when given; a products template that maps no CategoryID\n"
+        "      puts the products into category ID. The whole import is one step:\n"
+        "      when it stops, the store is as it was. Each row left out is listed\n"
+        "      with its reason on standard error; ends with \"added N, updated M,\n"
+        "      skipped K\". --list prints the templates, name and description\n"
+        "      between tabs, with the ones for the product files of Shopify and\n"
+        "      WooCommerce, which are saved into the website when first used.\n"
+        "      The pictures a file names are copied from DIR when given.\n"
+        "  export WEBSITE_FOLDER --template NAME --out FILE [--lines FILE] [--mark]\n"
+        "         [--income-account A] [--tax-code T]\n"
+        "  export WEBSITE_FOLDER --list\n"
+        "      Writes the export template NAME's file to FILE (orders in plain CSV\n"
+        "      write their lines to the --lines file). --mark writes only the orders\n"
+        "      not yet exported and marks them once the files are written. MYOB\n"
+        "      product files carry the income account and tax code given. Ends\n"
+        "      with \"exported N\". --list prints the templates as import does.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -184,6 +203,10 @@ int TCliCommands::Run(const QStringList& arguments)
         return Mail(arguments.mid(1));
     if (command == QStringLiteral("orders"))
         return Orders(arguments.mid(1));
+    if (command == QStringLiteral("import"))
+        return Import(arguments.mid(1));
+    if (command == QStringLiteral("export"))
+        return Export(arguments.mid(1));
     return Refuse(QStringLiteral("unknown command %1").arg(command));
 }
 

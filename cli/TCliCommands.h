@@ -19,5 +19,8 @@ int SendSettings(const QStringList& arguments);
 int Mail(const QStringList& arguments);
 // cli/TCliOrders.cpp
 int Orders(const QStringList& arguments);
+// cli/TCliImportExport.cpp
+int Import(const QStringList& arguments);
+int Export(const QStringList& arguments);
 
 } // namespace TCliCommands

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
-// The Windows code pages in which the secure server expects the text of a
-// request: the code page of the shop's language, named in every request's
-// "CodePage" header.
+// The Windows code pages of the shop's language: the secure server expects
+// the text of a request in it (named in every request's "CodePage" header),
+// and files from the merchant's other programs without a byte-order mark are
+// read and written in it when they are not UTF-8.
 namespace TCodePage {
 
 // UTF-8, for the pages of the server that take any text.

@@ -1,0 +1,217 @@
+// quorvis-cli import and export: a website's import templates run on a file,
+// and its export files written, through the same engine as the import/export window.
+
+#include "TCliCommands.h"
+#include "TCliSupport.h"
+
+#include "TApp.h"
+#include "TCodePage.h"
+#include "TExportTemplates.h"
+#include "TGlobalResourceManager.h"
+#include "TImportTemplates.h"
+#include "TMerchant.h"
+#include "TPaths.h"
+#include "TProgress.h"
+#include "TShippedTemplates.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+
+using TCli::Cell;
+using TCli::Err;
+using TCli::Out;
+using TCli::Refuse;
+
+// The command line: one website folder, options with values and flags.
+struct TArguments
+{
+    QString folder;
+    QMap<QString, QString> values;
+    QStringList flags;
+    QString error;
+
+    bool Has(const char* name) const { return values.contains(QLatin1StringView(name)); }
+    QString Value(const char* name) const { return values.value(QLatin1StringView(name)); }
+};
+
+TArguments Parse(const QStringList& arguments, const QStringList& withValue, const QStringList& flags)
+{
+    TArguments parsed;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (!a.startsWith(QStringLiteral("--"))) {
+            positional.append(a);
+            continue;
+        }
+        QString name = a.mid(2);
+        const qsizetype equals = name.indexOf(u'=');
+        QString value;
+        if (equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        }
+        if (flags.contains(name) && equals < 0) {
+            parsed.flags.append(name);
+        } else if (withValue.contains(name)) {
+            if (equals < 0) {
+                if (i + 1 >= arguments.size()) {
+                    parsed.error = QStringLiteral("--%1 needs a value").arg(name);
+                    return parsed;
+                }
+                value = arguments.at(++i);
+            }
+            parsed.values.insert(name, value);
+        } else {
+            parsed.error = QStringLiteral("unknown option %1").arg(a);
+            return parsed;
+        }
+    }
+    if (positional.size() != 1)
+        parsed.error = QStringLiteral("one website folder is needed");
+    else
+        parsed.folder = QFileInfo(positional.first()).absoluteFilePath();
+    return parsed;
+}
+
+int ShopCodePage(TApp& application)
+{
+    return TCodePage::ForLanguage(application.Merchant()->LanguageID());
+}
+
+} // namespace
+
+int TCliCommands::Import(const QStringList& arguments)
+{
+    const TArguments args = Parse(arguments,
+                                  {QStringLiteral("template"), QStringLiteral("source"), QStringLiteral("category"),
+                                   QStringLiteral("pictures")},
+                                  {QStringLiteral("list")});
+    if (!args.error.isEmpty())
+        return Refuse(QStringLiteral("import: ") + args.error);
+    const bool list = args.flags.contains(QStringLiteral("list"));
+    if (list == args.Has("template"))
+        return Refuse(QStringLiteral("import takes --template NAME or --list"));
+    qint64 category = 0;
+    if (args.Has("category")) {
+        bool ok = false;
+        category = args.Value("category").toLongLong(&ok);
+        if (!ok || category < 1)
+            return Refuse(QStringLiteral("--category takes a category ID"));
+    }
+    TApp application;
+    if (!TCli::OpenWebsite(args.folder))
+        return 1;
+
+    TRef<TImportTemplates> templates = application.ImportTemplates();
+    if (list) {
+        for (int i = 0; i < templates->Count(); ++i) {
+            TRef<TImportTemplate> t = templates->Items(i);
+            Out(Cell(t->Name()) + u'\t' + Cell(t->Description()));
+        }
+        for (const TShippedTemplate& shipped : TShippedTemplates::All())
+            if (!templates->FindByName(shipped.name))
+                Out(shipped.name + u'\t' + shipped.description);
+        return 0;
+    }
+    TRef<TImportTemplate> t = templates->FindByName(args.Value("template"));
+    const TShippedTemplate* shipped = TShippedTemplates::Find(args.Value("template"));
+    if (!t && shipped) {
+        if (!args.Has("source"))
+            return Refuse(QStringLiteral("the template \"%1\" reads the file given with --source PATH").arg(shipped->name));
+        try {
+            t = TShippedTemplates::Install(*templates, *shipped, args.Value("source"));
+        } catch (const EQuorvisError& error) {
+            Err(QStringLiteral("quorvis-cli: ") + Cell(error.Message()));
+            return 1;
+        }
+    }
+    if (!t) {
+        Err(QStringLiteral("quorvis-cli: the website has no import template \"%1\"").arg(args.Value("template")));
+        return 1;
+    }
+    try {
+        if (args.Has("source")) {
+            // For this run only: the template keeps the source it was saved with.
+            const QFileInfo source(args.Value("source"));
+            if (t->DriverID() == int(TImportDriver::Access)) {
+                t->SetSourcePath(source.absoluteFilePath());
+            } else {
+                t->SetSourcePath(TPaths::WithTrailingSlash(source.absolutePath()));
+                t->SetTable(source.fileName());
+            }
+        }
+        if (t->ImportType() == int(TImportKind::Products) && !t->Mappings().FindDestName(QStringLiteral("CategoryID"))
+            && !t->Mappings().FindDestName(QLatin1StringView(TImportTemplate::CategoryPath)) && category == 0) {
+            t->Cancel();
+            return Refuse(QStringLiteral("the template maps no CategoryID: --category ID names the products' category"));
+        }
+        t->SetDefaultCategoryID(category);
+        if (args.Has("pictures"))
+            t->SetPictureFolder(QFileInfo(args.Value("pictures")).absoluteFilePath());
+        t->SetCodePage(ShopCodePage(application));
+        const TImportSummary summary = t->Execute(TProgress::None());
+        t->Cancel();
+        for (const TImportListed& listed : summary.listed)
+            Err(QStringLiteral("row %1: %2").arg(listed.row).arg(Cell(listed.reason)));
+        Out(QStringLiteral("added %1, updated %2, skipped %3").arg(summary.added).arg(summary.updated).arg(summary.skipped));
+        return 0;
+    } catch (const EQuorvisError& error) {
+        t->Cancel();
+        Err(QStringLiteral("quorvis-cli: ") + Cell(error.Message()));
+        return 1;
+    }
+}
+
+int TCliCommands::Export(const QStringList& arguments)
+{
+    const TArguments args =
+        Parse(arguments,
+              {QStringLiteral("template"), QStringLiteral("out"), QStringLiteral("lines"), QStringLiteral("income-account"),
+               QStringLiteral("tax-code")},
+              {QStringLiteral("list"), QStringLiteral("mark")});
+    if (!args.error.isEmpty())
+        return Refuse(QStringLiteral("export: ") + args.error);
+    const bool list = args.flags.contains(QStringLiteral("list"));
+    if (list == args.Has("template"))
+        return Refuse(QStringLiteral("export takes --template NAME or --list"));
+    if (!list && !args.Has("out"))
+        return Refuse(QStringLiteral("export needs --out FILE"));
+    TApp application;
+    if (!TCli::OpenWebsite(args.folder))
+        return 1;
+
+    TRef<TExportTemplates> templates = application.ExportTemplates();
+    if (list) {
+        for (int i = 0; i < templates->Count(); ++i) {
+            TRef<TExportTemplate> t = templates->Items(i);
+            Out(Cell(t->Name()) + u'\t' + Cell(t->Description()));
+        }
+        return 0;
+    }
+    TRef<TExportTemplate> t = templates->FindByName(args.Value("template"));
+    if (!t) {
+        Err(QStringLiteral("quorvis-cli: the website has no export template \"%1\"").arg(args.Value("template")));
+        return 1;
+    }
+    const bool plainOrders = t->ExportType() == int(TExportKind::Orders) && t->DriverID() == int(TExportDriver::Csv);
+    if (plainOrders && !args.Has("lines"))
+        return Refuse(QStringLiteral("an orders export in plain CSV writes a second file: --lines FILE"));
+    try {
+        t->SetMarkExported(args.flags.contains(QStringLiteral("mark")));
+        t->SetIncomeAccount(args.Has("income-account") ? args.Value("income-account") : LangStr(1467));
+        t->SetTaxCode(args.Has("tax-code") ? args.Value("tax-code") : LangStr(1470));
+        t->SetCodePage(ShopCodePage(application));
+        const TExportResult result = t->Execute(TProgress::None());
+        t->WriteFiles(result, QFileInfo(args.Value("out")).absoluteFilePath(),
+                      plainOrders ? QFileInfo(args.Value("lines")).absoluteFilePath() : QString());
+        Out(QStringLiteral("exported %1").arg(result.records));
+        return 0;
+    } catch (const EQuorvisError& error) {
+        Err(QStringLiteral("quorvis-cli: ") + Cell(error.Message()));
+        return 1;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TRecordDeclaration.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+class TProgress;
+
+enum class TExportDriver { Csv = 1, Myob = 2 };
+enum class TExportKind { Products = 1, Customers = 2, Orders = 3, Categories = 4 };
+
+// What an export made, before anything is written: the lines of the main
+// file and, for plain CSV orders, of the order-line file, and the orders they hold.
+struct TExportResult
+{
+    QStringList lines;
+    QStringList orderLines;
+    // What each line of the main file is, for a message naming it (empty for
+    // the heading and the empty lines).
+    QStringList labels;
+    QList<qint64> orderNumbers;
+    int records = 0;
+};
+
+// One of the fixed export files. A row of "ExportTemplate".
+class TExportTemplate : public TRecord<TExportTemplate>
+{
+public:
+    using TRecord::TRecord;
+
+    // The column headings of a kind, in file order; the order lines' for kind 0.
+    static QStringList ColumnsOf(int kind);
+    // A value as the files write it, whatever the locale: "." decimals, up to
+    // four of them for money, dates as "yyyy-MM-dd hh:mm:ss", flags True/False.
+    static QString FieldText(const QVariant& value, TPropertyType type);
+
+    qint64 ID() const { return Read(Cols().ID); }
+    QString Name() const { return Read(Cols().Name); }
+    QString Description() const { return Read(Cols().Description); }
+    int DriverID() const { return Read(Cols().DriverID); }
+    int ExportType() const { return Read(Cols().ExportType); }
+    QString DestinationPath() const { return Read(Cols().DestinationPath); }
+    QString TableName() const { return Read(Cols().TableName); }
+
+    // MYOB product files: the account and tax code written after every product.
+    void SetIncomeAccount(const QString& account) { m_incomeAccount = account; }
+    void SetTaxCode(const QString& code) { m_taxCode = code; }
+    // Orders: write only those not exported yet, and mark them once written.
+    bool MarkExported() const { return m_markExported; }
+    void SetMarkExported(bool mark) { m_markExported = mark; }
+    // The code page the files are written in when all their text fits it.
+    void SetCodePage(int codePage) { m_codePage = codePage; }
+
+    // Reads the store (its own unfiltered tables, never a window's) and makes
+    // the lines. Cancel raises 1284.
+    TExportResult Execute(TProgress& progress);
+    // The bytes of a file: the shop's code page when every character fits,
+    // else (plain CSV) UTF-8 with a byte-order mark. A MYOB file is only ever
+    // in the code page: a character that does not fit raises 5878.
+    QByteArray Encode(const QStringList& lines, const QStringList& labels = {}) const;
+    // Writes the files (each whole or not at all), then marks the orders they
+    // hold when marking, and remembers the folder and name for next time. A
+    // failed write raises and marks nothing.
+    void WriteFiles(const TExportResult& result, const QString& fileName, const QString& orderLinesFileName = QString());
+
+    struct Columns : TRecordDeclaration
+    {
+        Columns() : TRecordDeclaration("TExportTemplate", "ExportTemplate") {}
+        TColumn<qint64> ID{this, "ID", "iExportTemplateID", P::Integer, Unpublished};
+        TColumn<QString> Name{this, "Name", "vchName", P::String, Unpublished};
+        TColumn<QString> Description{this, "Description", "vchDescription", P::String, Unpublished};
+        TColumn<int> DriverID{this, "DriverID", "iDriverID", P::Integer, Unpublished};
+        TColumn<int> ExportType{this, "ExportType", "iExportType", P::Integer, Unpublished};
+        TColumn<QString> DestinationPath{this, "DestinationPath", "vchDestinationPath", P::String, Unpublished};
+        TColumn<QString> TableName{this, "TableName", "vchTableName", P::String, Unpublished};
+    };
+    static const Columns& Cols();
+
+private:
+    QString m_incomeAccount;
+    QString m_taxCode;
+    bool m_markExported = false;
+    int m_codePage = 1252;
+};

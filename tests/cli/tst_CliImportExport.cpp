@@ -1,0 +1,247 @@
+// quorvis-cli import and export as a merchant's script runs them: a process of
+// its own on a website folder, its files read back afterwards.
+#include "CliRunner.h"
+#include "TDatabase.h"
+#include "TGlobalResourceManager.h"
+#include "TStoreSchema.h"
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+class tst_CliImportExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void listsTheTemplates();
+    void importsListsSkippedRowsAndUpdatesOnTheSecondRun();
+    void stoppedImportLeavesTheStoreAndFailsTheRun();
+    void exportsOrdersAndMarksThem();
+    void shopifyFileBuildsTheTreeAndCopiesPictures();
+    void wrongUseIsRefused_data();
+    void wrongUseIsRefused();
+
+private:
+    TCliRun Cli(const QStringList& arguments) { return RunCli(arguments, m_env.Home(), m_config); }
+    // Standard error without Qt's own notes about the environment.
+    static QString Messages(const QString& err)
+    {
+        QStringList lines = err.split(u'\n');
+        lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("QStandardPaths:")); });
+        return lines.join(u'\n');
+    }
+    void WriteFile(const QString& name, const QByteArray& bytes);
+    void AddTemplate(const QString& name, int kind, const QString& table, const QList<QPair<QString, QString>>& maps);
+    QByteArray StoreHash();
+
+    TTestEnvironment m_env;
+    QString m_config;
+    QString m_site;
+    std::shared_ptr<TDatabase> m_db;
+};
+
+void tst_CliImportExport::initTestCase()
+{
+    TGlobalResourceManager::Instance().SetLanguage(3081);
+    m_config = m_env.NewFolder(QStringLiteral("config"));
+}
+
+void tst_CliImportExport::init()
+{
+    m_db.reset();
+    m_site = m_env.Home() + QStringLiteral("/WebSites/Fern");
+    QDir(m_site).removeRecursively();
+    QDir().mkpath(m_site + QStringLiteral("/in"));
+    TStoreSchema::CreateNewStore(m_site + QStringLiteral("/store.db"));
+    m_db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    m_db->Exec(QStringLiteral("INSERT INTO Categories (CategoryID, ParentCategory, CategoryName) VALUES ('1', '0', 'Roses')"));
+}
+
+void tst_CliImportExport::WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_site + QStringLiteral("/in/") + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void tst_CliImportExport::AddTemplate(const QString& name, int kind, const QString& table,
+                                      const QList<QPair<QString, QString>>& maps)
+{
+    m_db->Exec(QStringLiteral("INSERT INTO ImportTemplate (vchName, vchDescription, vchConnectionString, vchSourcePath, "
+                              "vchTable, iDriverID, iImportType) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?6)"),
+               {name, name + QStringLiteral(" from a file"), QStringLiteral("Driver={Microsoft Text Driver (*.txt; *.csv)};DBQ=#path"),
+                m_site + QStringLiteral("/in/"), table, kind});
+    const qint64 id = m_db->LastInsertRowId();
+    for (const auto& [source, destination] : maps)
+        m_db->Exec(QStringLiteral("INSERT INTO ImportTemplateColumnMap (iTemplateID, vchSrcName, vchDestName) VALUES (?1, ?2, ?3)"),
+                   {id, source, destination});
+}
+
+QByteArray tst_CliImportExport::StoreHash()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& table : m_db->TableNames())
+        m_db->HashRows(table, hash);
+    return hash.result();
+}
+
+void tst_CliImportExport::listsTheTemplates()
+{
+    AddTemplate(QStringLiteral("Stock list"), 3, QStringLiteral("stock.csv"), {{"Code", "Code"}});
+    const TCliRun imports = Cli({QStringLiteral("import"), m_site, QStringLiteral("--list")});
+    QCOMPARE(imports.code, 0);
+    QCOMPARE(imports.out, QStringLiteral("Stock list\tStock list from a file\n"
+                                         "Shopify products\tProducts from a Shopify product CSV file\n"
+                                         "WooCommerce products\tProducts from a WooCommerce product CSV file\n"));
+    const TCliRun exports = Cli({QStringLiteral("export"), m_site, QStringLiteral("--list")});
+    QCOMPARE(exports.code, 0);
+    const QStringList lines = exports.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.first(), QStringLiteral("Products CSV Export\tExport Products to CSV File"));
+}
+
+void tst_CliImportExport::importsListsSkippedRowsAndUpdatesOnTheSecondRun()
+{
+    AddTemplate(QStringLiteral("Stock list"), 3, QStringLiteral("stock.csv"),
+                {{"Code", "Code"}, {"Name", "Name"}, {"Price", "Cost"}});
+    WriteFile(QStringLiteral("stock.csv"), "Code,Name,Price\nR1,Rose,2.50\n,Nameless,1\nT1,Tulip,lots\nL1,Lily,\"1,234.5\"\n");
+    const QStringList import{QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Stock list"),
+                             QStringLiteral("--category"), QStringLiteral("1")};
+    const TCliRun first = Cli(import);
+    QCOMPARE(first.code, 0);
+    QCOMPARE(first.out, QStringLiteral("added 2, updated 0, skipped 2\n"));
+    QCOMPARE(Messages(first.err), QStringLiteral("row 3: %1\nrow 4: %2\n")
+                            .arg(LangStr(5873).arg("Code"), LangStr(5870).arg("lots", "Cost")));
+
+    // Another file, named for this run only.
+    WriteFile(QStringLiteral("spring.csv"), "Code,Name,Price\nr1,Rose (spring),3\n");
+    const TCliRun second = Cli(import + QStringList{QStringLiteral("--source"), m_site + QStringLiteral("/in/spring.csv")});
+    QCOMPARE(second.code, 0);
+    QCOMPARE(second.out, QStringLiteral("added 0, updated 1, skipped 0\n"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchTable FROM ImportTemplate")).toString(), QStringLiteral("stock.csv"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(ProductName || '=' || Cost, ';') FROM "
+                                         "(SELECT * FROM Products ORDER BY ProductCode)")).toString(),
+             QStringLiteral("Lily=12345000;Rose (spring)=30000"));
+}
+
+void tst_CliImportExport::stoppedImportLeavesTheStoreAndFailsTheRun()
+{
+    AddTemplate(QStringLiteral("Tree"), 2, QStringLiteral("tree.csv"), {{"ID", "ID"}, {"Title", "Name"}});
+    WriteFile(QStringLiteral("tree.csv"), "ID,Title\n2,Tulips\nthree,Lilies\n4,Irises\n");
+    // A first run that reads the merchant's settings, which the program puts
+    // in order when it first reads them.
+    QCOMPARE(Cli({QStringLiteral("export"), m_site, QStringLiteral("--template"), QStringLiteral("Products CSV Export"),
+                  QStringLiteral("--out"), m_site + QStringLiteral("/p.csv")})
+                 .code,
+             0);
+    const QByteArray before = StoreHash();
+    const TCliRun run = Cli({QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("tree")});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(LangStr(1288)), qPrintable(run.err));
+    QCOMPARE(StoreHash(), before);
+
+    WriteFile(QStringLiteral("tree.csv"), "ID,Title\n2,Tulips\n\"3\nx\",Lilies\n4,\"Irises\n");
+    const TCliRun damaged = Cli({QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Tree")});
+    QCOMPARE(damaged.code, 1);
+    QVERIFY2(damaged.err.contains(LangStr(5866).arg(5)), qPrintable(damaged.err));
+    QCOMPARE(StoreHash(), before);
+}
+
+void tst_CliImportExport::exportsOrdersAndMarksThem()
+{
+    m_db->Exec(QStringLiteral("INSERT INTO CustomerOrders (OrderNumber, CustomerName, Total) VALUES (7, 'Ada', 12.5), "
+                              "(8, 'Bea', 3)"));
+    m_db->Exec(QStringLiteral("INSERT INTO CustomerOrderProducts (OrderNumber, ProductCode, Product, Quantity) VALUES "
+                              "('7', 'R1', 'Rose', 2), ('8', 'T1', 'Tulip', 1)"));
+    const QString out = m_site + QStringLiteral("/out.csv");
+    const QString lines = m_site + QStringLiteral("/lines.csv");
+    const QStringList run{QStringLiteral("export"), m_site, QStringLiteral("--template"), QStringLiteral("Orders CSV Export"),
+                          QStringLiteral("--out"), out, QStringLiteral("--lines"), lines, QStringLiteral("--mark")};
+    const TCliRun first = Cli(run);
+    QCOMPARE(first.code, 0);
+    QCOMPARE(first.out, QStringLiteral("exported 2\n"));
+    QFile main(out);
+    QVERIFY(main.open(QIODevice::ReadOnly));
+    QCOMPARE(main.readAll().count("\r\n"), 3);
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders WHERE Exported = 1")).toInt(), 2);
+
+    const TCliRun second = Cli(run);
+    QCOMPARE(second.out, QStringLiteral("exported 0\n"));
+    QFile again(out);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll().count("\r\n"), 1);
+}
+
+void tst_CliImportExport::shopifyFileBuildsTheTreeAndCopiesPictures()
+{
+    // As Shopify writes it: UTF-8 with a mark, HTML with line breaks, a second
+    // row per product for its further pictures, addresses with a query.
+    WriteFile(QStringLiteral("products_export.csv"),
+              "\xEF\xBB\xBFHandle,Title,Body (HTML),Vendor,Type,Tags,Variant SKU,Variant Price,Image Src\n"
+              "red-rose,Red Rose,\"<p>Deep red,\n long stem</p>\",Fern,Flowers > Roses,red,RR-1,4.50,"
+              "https://cdn.shopify.com/s/files/1/rose.jpg?v=17\n"
+              "red-rose,,,,,,,,https://cdn.shopify.com/s/files/1/rose-2.jpg?v=17\n"
+              "white-rose,White Rose,,Fern,flowers > roses,,WR-1,5,https://cdn.shopify.com/s/files/1/ROSE.JPG\n"
+              "spade,Spade,,Fern,Garden > Tools,,SP-1,\"1,200.00\",spade.png\n");
+    const QString pictures = m_site + QStringLiteral("/downloaded");
+    QDir().mkpath(pictures);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(pictures + QStringLiteral("/rose.jpg")));
+    const TCliRun run = Cli({QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Shopify products"),
+                             QStringLiteral("--source"), m_site + QStringLiteral("/in/products_export.csv"),
+                             QStringLiteral("--pictures"), pictures});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("added 3, updated 0, skipped 1\n"));
+    QVERIFY2(Messages(run.err).contains(QStringLiteral("row 4: ")), qPrintable(run.err)); // the picture row
+    QVERIFY2(Messages(run.err).contains(QStringLiteral("spade.png")), qPrintable(run.err)); // not in the folder
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(CategoryID || ':' || ParentCategory || ':' || CategoryName, ';') "
+                                         "FROM (SELECT * FROM Categories ORDER BY CAST(CategoryID AS INTEGER))")).toString(),
+             QStringLiteral("1:0:Roses;2:0:Flowers;3:2:Roses;4:0:Garden;5:4:Tools"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(ProductCode || ':' || CategoryID || ':' || Cost || ':' || "
+                                         "IFNULL(ImageFile, ''), ';') FROM (SELECT * FROM Products ORDER BY ProductCode)")).toString(),
+             QStringLiteral("red-rose:3:45000:Images\\rose.jpg;spade:5:12000000:spade.png;white-rose:3:50000:Images\\rose.jpg"));
+    QVERIFY(QFile::exists(m_site + QStringLiteral("/Images/rose.jpg")));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT LongDescription FROM Products WHERE ProductCode = 'red-rose'")).toString(),
+             QStringLiteral("<p>Deep red,\n long stem</p>"));
+    // Saved into the website, so that the next run needs no --source.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchTable FROM ImportTemplate WHERE vchName = 'Shopify products'")).toString(),
+             QStringLiteral("products_export.csv"));
+}
+
+void tst_CliImportExport::wrongUseIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::newRow("import without a template") << QStringList{"import", "SITE"} << 2;
+    QTest::newRow("import with both") << QStringList{"import", "SITE", "--list", "--template", "x"} << 2;
+    QTest::newRow("unknown template") << QStringList{"import", "SITE", "--template", "Nothing"} << 1;
+    QTest::newRow("products without a category") << QStringList{"import", "SITE", "--template", "Stock"} << 2;
+    QTest::newRow("export without --out") << QStringList{"export", "SITE", "--template", "Products CSV Export"} << 2;
+    QTest::newRow("plain orders without --lines")
+        << QStringList{"export", "SITE", "--template", "Orders CSV Export", "--out", "x.csv"} << 2;
+    QTest::newRow("unknown option") << QStringList{"export", "SITE", "--list", "--colour"} << 2;
+}
+
+void tst_CliImportExport::wrongUseIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    AddTemplate(QStringLiteral("Stock"), 3, QStringLiteral("stock.csv"), {{"Code", "Code"}, {"Name", "Name"}});
+    arguments.replaceInStrings(QStringLiteral("SITE"), m_site);
+    const TCliRun run = Cli(arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY(!Messages(run.err).trimmed().isEmpty());
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toInt(), 0);
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders WHERE Exported = 1")).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_CliImportExport)
+#include "tst_CliImportExport.moc"
