@@ -9,6 +9,7 @@
 #include "TMerchant.h"
 #include "TPaymentMethodCodes.h"
 #include "TPaymentMethods.h"
+#include "TTagRegistry.h"
 
 #include <QHash>
 
@@ -223,6 +224,35 @@ bool TCheckoutSettings::Save(TApp& app, const std::function<void(TMerchant&)>& s
     return changed;
 }
 
+QString TCheckoutSettings::CartPreview(const QString& templateText, const QString& programFolder,
+                                      const std::function<QString(const QString&)>& picture) const
+{
+    TTagRegistry tags;
+    const auto colour = [&tags](const char* name, const TCheckoutColour& c) {
+        const QString digits = FormatColour(c.colour);
+        tags.Add(QLatin1StringView(name), TTagCase::Insensitive, [digits](const TTag&) { return digits; });
+    };
+    colour("TitleColor", title);
+    colour("TitleFontColor", titleFont);
+    colour("CellColor", cell);
+    colour("CellFontColor", cellFont);
+    const QString heading = cartTitle.value_or(storedCartTitle);
+    tags.Add(QStringLiteral("ShoppingCartText"), TTagCase::Sensitive, [heading](const TTag&) { return heading; });
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    tags.Add(QStringLiteral("AppDir"), TTagCase::Insensitive, [folder](const TTag&) { return folder; });
+    const auto button = [&tags, &picture](const char* tag, const char* name) {
+        const QString address = picture ? picture(QLatin1StringView(name)) : QString();
+        tags.Add(QLatin1StringView(tag), TTagCase::Insensitive, [address](const TTag&) { return address.toHtmlEscaped(); });
+    };
+    button("BackBtn", "g_GIF_CartBack");
+    button("RecalculateBtn", "g_GIF_CartRecalculate");
+    button("HomeBtn", "g_GIF_CartHome");
+    button("CheckoutBtn", "g_GIF_CartCheckout");
+    return tags.Fill(templateText);
+}
+
 bool TCheckoutSettings::CartColoursDiffer() const
 {
     return title.colour != DefaultTitle || titleFont.colour != DefaultTitleFont || cell.colour != DefaultCell
@@ -244,8 +274,11 @@ QString TCheckoutSettings::ServerState(TApp& app)
     for (const char* table : {"MerchantSettings", "PaymentMethods", "AcceptedCard", "AcceptedAccount", "FreightModeRanges",
                               "Workflow"}) {
         state += QLatin1StringView(table) + u'\n';
-        TStatement s(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1StringView(table)));
+        // Rows rewritten in another order hold the same settings.
+        QStringList rows;
+        TStatement s(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1StringView(table)));
         while (s.Step()) {
+            QString row;
             for (int c = 0; c < s.ColumnCount(); ++c) {
                 // Whether the server is up to date is no setting of its own.
                 if (s.ColumnName(c).compare(u"ServerUpdated", Qt::CaseInsensitive) == 0)
@@ -255,11 +288,13 @@ QString TCheckoutSettings::ServerState(TApp& app)
                 const QVariant v = s.Value(c);
                 const QString text = v.isNull() ? QString() : v.toString();
                 if (text != u"0")
-                    state += text;
-                state += u'\x1f';
+                    row += text;
+                row += u'\x1f';
             }
-            state += u'\n';
+            rows.append(row);
         }
+        rows.sort();
+        state += rows.join(u'\n') + u'\n';
     }
     return state;
 }

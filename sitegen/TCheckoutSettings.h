@@ -100,6 +100,15 @@ public:
     // then.
     bool Save(TApp& app, const std::function<void(TMerchant&)>& storeFreight = {}) const;
 
+    // The cart preview: the template (language string 1524) with its tags
+    // answered. The colours as six digits (the template writes the "#"), the
+    // heading (the name "ShoppingCartText" exactly; the others in any letter
+    // case), the program folder and the cart buttons' pictures, which
+    // `picture` turns into an address ("g_GIF_CartBack"...). Any other tag
+    // gives nothing.
+    QString CartPreview(const QString& templateText, const QString& programFolder,
+                        const std::function<QString(const QString&)>& picture) const;
+
     // The colours of the cart differ from the defaults.
     bool CartColoursDiffer() const;
     void ResetCartColours();
