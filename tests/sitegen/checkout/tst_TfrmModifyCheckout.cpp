@@ -11,6 +11,7 @@
 #include "TGlobalResourceManager.h"
 #include "TMerchant.h"
 #include "TPaymentMethods.h"
+#include "TProgramFolders.h"
 #include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfraFreight.h"
@@ -22,6 +23,7 @@
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -49,6 +51,7 @@ private slots:
     void escapeSaves();
     void aRefusedFreightChargeLeavesThePaymentRows();
     void headingTypedIntoTheCartIsStored();
+    void colourChosenHereReachesTheBuiltCart();
 
 private:
     TfrmModifyCheckout* Open(int page);
@@ -240,6 +243,41 @@ void tst_TfrmModifyCheckout::headingTypedIntoTheCartIsStored()
     w->btnClose1->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(Stored(QStringLiteral("SELECT CartTitleText FROM MerchantSettings")), QStringLiteral("Your <b>flowers</b>"));
+}
+
+void tst_TfrmModifyCheckout::colourChosenHereReachesTheBuiltCart()
+{
+    // The sample shop, its cart coloured here and then built by a script.
+    m_app.reset();
+    m_db.reset();
+    TProgramFolders::Seed();
+    const QString website = m_env.NewFolder(QStringLiteral("WebSites/Sample"));
+    QVERIFY(TTestStore::CopySample(website));
+    m_app = std::make_unique<TApp>(m_env.SettingsFile());
+    m_app->SetDatabase(TDatabase::Open(website + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting));
+    QVERIFY(m_app->IsOpen());
+    TfrmModifyCheckout* w = Open(0);
+    WhenShown(QStringLiteral("ColorDialog1"), [](QWidget* d) {
+        auto* dialog = static_cast<QColorDialog*>(d);
+        dialog->setCurrentColor(QColor(0x00, 0x00, 0x80));
+        dialog->accept();
+    });
+    w->btnTitleColor->click();
+    w->btnClose1->click();
+    QVERIFY(!w->isVisible());
+    m_window.reset();
+    m_app.reset();
+
+    const QString out = m_env.NewFolder(QStringLiteral("shop")) + u'/';
+    QProcess cli;
+    cli.start(QStringLiteral(QUORVIS_CLI), {QStringLiteral("build"), website, QStringLiteral("--out"), out});
+    QVERIFY(cli.waitForFinished(120000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    QFile cart(out + QStringLiteral("viewcart.htm"));
+    QVERIFY(cart.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(cart.readAll());
+    QVERIFY(page.contains(QStringLiteral("titleColor: \"#000080\"")));
+    QVERIFY(!page.contains(QStringLiteral("##")));
 }
 
 QTEST_MAIN(tst_TfrmModifyCheckout)
