@@ -199,12 +199,13 @@ void TfrmModifyCheckout::BuildPaymentPage()
     lstMethods = Named<QTreeWidget>(tsPayment, "lstMethods");
     lstMethods->setColumnCount(1);
     lstMethods->setRootIsDecorated(false);
-    lstMethods->setMaximumHeight(130);
     for (int kind = 0; kind < KindCount; ++kind) {
         auto* entry = new QTreeWidgetItem(lstMethods);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(0, Qt::Unchecked);
     }
+    // All five entries in sight, with the heading; the frames get the rest.
+    lstMethods->setFixedHeight(lstMethods->sizeHintForRow(0) * (KindCount + 1) + 2 * lstMethods->frameWidth() + 6);
     ntMethodOptions = Named<QStackedWidget>(tsPayment, "ntMethodOptions");
     lblHelp = Named<QLabel>(ntMethodOptions, "lblHelp");
     lblHelp->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "TMerchant.h"
 #include "TPaymentMethods.h"
 #include "TProgramFolders.h"
+#include "TShellState.h"
 #include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfraFreight.h"
@@ -52,6 +53,7 @@ private slots:
     void aRefusedFreightChargeLeavesThePaymentRows();
     void headingTypedIntoTheCartIsStored();
     void colourChosenHereReachesTheBuiltCart();
+    void sampleStoreRefusesTheServerUpdate();
 
 private:
     TfrmModifyCheckout* Open(int page);
@@ -243,6 +245,33 @@ void tst_TfrmModifyCheckout::headingTypedIntoTheCartIsStored()
     w->btnClose1->click();
     QVERIFY(!w->isVisible());
     QCOMPARE(Stored(QStringLiteral("SELECT CartTitleText FROM MerchantSettings")), QStringLiteral("Your <b>flowers</b>"));
+
+    // A page without the heading's element keeps the stored heading.
+    m_window.reset();
+    w = Open(0);
+    QVERIFY(w->wpeCartDesc->WaitUntilReady());
+    w->wpeCartDesc->SetFirstText(QStringLiteral("<p>A cart without its heading</p>"));
+    QVERIFY(w->wpeCartDesc->WaitUntilReady());
+    w->btnClose1->click();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(Stored(QStringLiteral("SELECT CartTitleText FROM MerchantSettings")), QStringLiteral("Your <b>flowers</b>"));
+}
+
+void tst_TfrmModifyCheckout::sampleStoreRefusesTheServerUpdate()
+{
+    TShellState::SetSampleStore(true);
+    TfrmModifyCheckout* w = Open(2);
+    w->txtMerchantDescription->setPlainText(QStringLiteral("Changed"));
+    QVERIFY(w->btnUpdateServer->isVisible());
+    w->btnUpdateServer->click();
+    TShellState::SetSampleStore(false);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.constFirst().second, LangStr(729));
+    QVERIFY(w->isVisible());
+    // Only closing saves then.
+    QCOMPARE(Stored(QStringLiteral("SELECT DetailedMercDesc FROM MerchantSettings")), QStringLiteral("Flowers"));
+    w->btnClose1->click();
+    QCOMPARE(Stored(QStringLiteral("SELECT DetailedMercDesc FROM MerchantSettings")), QStringLiteral("Changed"));
 }
 
 void tst_TfrmModifyCheckout::colourChosenHereReachesTheBuiltCart()
