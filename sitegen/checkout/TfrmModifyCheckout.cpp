@@ -425,20 +425,25 @@ void TfrmModifyCheckout::TakeCartHeading()
 bool TfrmModifyCheckout::SaveCheckout()
 {
     ReadControls();
-    const auto storeFreight = [this](TMerchant& merchant) {
-        if (m_freightBound)
+    bool freightRefused = false;
+    const auto storeFreight = [this, &freightRefused](TMerchant& merchant) {
+        if (!m_freightBound)
+            return;
+        try {
             fraFreight1->StoreTo(merchant);
+        } catch (...) {
+            freightRefused = true;
+            throw;
+        }
     };
     try {
         m_settings.Save(TApp::Instance(), storeFreight);
-    } catch (const EQuorvisError& e) {
-        // A refused freight charge: its page in front, its field focused.
-        if (m_freightBound && fraFreight1->isAncestorOf(QApplication::focusWidget()))
-            ShowPage(FreightPage);
-        TMessenger::Current().Show(TMessenger::Kind::Error, e.Message());
-        return false;
     } catch (const std::exception& e) {
-        TMessenger::Current().Show(TMessenger::Kind::Error, QString::fromUtf8(e.what()));
+        // A refused freight charge: its page in front (StoreTo focused the field).
+        if (freightRefused)
+            ShowPage(FreightPage);
+        const auto* refusal = dynamic_cast<const EQuorvisError*>(&e);
+        TMessenger::Current().Show(TMessenger::Kind::Error, refusal ? refusal->Message() : QString::fromUtf8(e.what()));
         return false;
     }
     // What is stored now is what a later save compares with.

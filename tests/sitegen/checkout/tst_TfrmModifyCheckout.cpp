@@ -220,6 +220,8 @@ void tst_TfrmModifyCheckout::aRefusedFreightChargeLeavesThePaymentRows()
     w->txtMerchantDescription->setPlainText(QStringLiteral("Changed"));
     w->lstMethods->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     w->fraFreight1->edtInitialFreightCharge->setText(QStringLiteral("ten dollars"));
+    w->tabPages->setCurrentIndex(TfrmModifyCheckout::PaymentPage);
+    QCOMPARE(w->CurrentPage(), int(TfrmModifyCheckout::PaymentPage));
     w->btnClose1->click();
     QVERIFY(w->isVisible());
     QCOMPARE(w->CurrentPage(), int(TfrmModifyCheckout::FreightPage));
