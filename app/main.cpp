@@ -1,4 +1,5 @@
 #include "TCatalogueWindows.h"
+#include "TCheckoutWindows.h"
 #include "TCustomerWindows.h"
 #include "TGuardedApplication.h"
 #include "TMessageBoxMessenger.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     TCatalogueWindows::RegisterCatalogueWindows();
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
+    TCheckoutWindows::RegisterCheckoutWindows();
     TStartup::AtStart(&TCustomerWindows::ResumeQueuedMail);
 
     const int code = TStartup::Run();

@@ -1,11 +1,12 @@
 // The application object's accessors for the customers, their groups and the
-// e-mail templates.
+// e-mail templates and the order completion actions.
 
 #include "TApp.h"
 
 #include "TCustomerGroups.h"
 #include "TCustomers.h"
 #include "TEmailTemplates.h"
+#include "TWorkFlows.h"
 
 TRef<TCustomers> TApp::Customers()
 {
@@ -20,4 +21,9 @@ TRef<TCustomerGroups> TApp::CustomerGroups()
 TRef<TEmailTemplates> TApp::EmailTemplates()
 {
     return CachedCollection<TEmailTemplates>(QStringLiteral("EmailTemplates"), QStringLiteral("EmailTemplates"));
+}
+
+TRef<TWorkFlows> TApp::WorkFlows()
+{
+    return CachedCollection<TWorkFlows>(QStringLiteral("WorkFlows"), QStringLiteral("Workflow"));
 }

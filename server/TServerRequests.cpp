@@ -5,13 +5,14 @@
 #include "TCatalogueEntry.h"
 #include "TApp.h"
 #include "TCodePage.h"
+#include "TDatabase.h"
 #include "TFreightRanges.h"
 #include "TGlobalResourceManager.h"
 #include "TMerchant.h"
 #include "TPaymentMethods.h"
 #include "TPromotion.h"
 #include "TServerTransport.h"
-#include "TWorkflowRules.h"
+#include "TWorkFlow.h"
 
 #include <QRegularExpression>
 
@@ -278,17 +279,21 @@ QString TServerRequests::RequestUpdatePromotions(const TServerCredentials& login
 QString TServerRequests::RequestUpdateWorkflow(const TServerCredentials& login)
 {
     TFormPost post = NewPost(QStringLiteral("UpdateWorkflow.asp"), m_app.Merchant()->ID(), login);
-    for (const TWorkflowRule& rule : TWorkflowRules::Read(*m_app.Database())) {
-        post.Add(QStringLiteral("WorkflowID"), TServerValues::Integer(rule.id));
-        post.Add(QStringLiteral("Name"), rule.name);
-        post.Add(QStringLiteral("Description"), rule.description);
-        post.Add(QStringLiteral("Action"), TServerValues::Integer(rule.action));
-        post.Add(QStringLiteral("Subject"), rule.subject);
-        post.Add(QStringLiteral("Message"), rule.message);
-        post.Add(QStringLiteral("Who"), TServerValues::Integer(rule.who));
-        post.Add(QStringLiteral("WhoEmail"), rule.whoEmail);
-        post.Add(QStringLiteral("WebPage"), rule.webPage);
-        post.Add(QStringLiteral("Mode"), TServerValues::Integer(rule.mode));
+    // Each action's fields are its declared columns, named and ordered as
+    // stored: numbers in decimal (an empty one as 0), texts as they are.
+    const QList<TRecordDeclaration::Entry>& fields = TWorkFlow::Cols().Entries();
+    QStringList columns;
+    for (const TRecordDeclaration::Entry& field : fields)
+        columns.append(field.column);
+    TStatement query(*m_app.Database(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                            .arg(columns.join(QStringLiteral(", ")), TWorkFlow::Cols().Table()));
+    while (query.Step()) {
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant value = query.Value(i);
+            post.Add(fields.at(i).column, fields.at(i).type == TPropertyType::String
+                                              ? value.toString()
+                                              : TServerValues::Integer(value.toLongLong()));
+        }
     }
     return Send(post);
 }

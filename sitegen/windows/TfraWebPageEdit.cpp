@@ -529,13 +529,15 @@ void TfraWebPageEdit::SetDesignMode(bool on)
         RunScript(QStringLiteral("document.designMode = %1").arg(on ? QStringLiteral("'on'") : QStringLiteral("'off'")));
 }
 
-QString TfraWebPageEdit::GetDivContent()
+std::optional<QString> TfraWebPageEdit::GetDivContent()
 {
     if (!WaitUntilReady())
-        return QString();
-    return RunScript(QStringLiteral("(function() { var d = document.getElementById('odiv') || document.getElementsByName('odiv')[0];"
-                                    " return d ? d.innerHTML : ''; })()"))
-        .toString();
+        return std::nullopt;
+    const QVariant content = RunScript(QStringLiteral("(function() { var d = document.getElementById('odiv') || "
+                                                      "document.getElementsByName('odiv')[0]; return d ? d.innerHTML : null; })()"));
+    if (!content.isValid() || content.isNull() || content.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return content.toString();
 }
 
 bool TfraWebPageEdit::EditExternally(QWidget* dialogParent)

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 class QButtonGroup;
 class QColor;
 class QComboBox;
@@ -46,8 +48,10 @@ public:
     QString GetFirstText();
     QString GetSecondText();
     void SetDesignMode(bool on);
-    // The inner HTML of the element "odiv" (the checkout's cart text).
-    QString GetDivContent();
+    // The inner HTML of the element "odiv" (the checkout's cart text);
+    // nothing while the browser is not ready or the page has no "odiv", so
+    // that a caller keeps what it had rather than an empty text.
+    std::optional<QString> GetDivContent();
     // Hands the shown text to the merchant's HTML editor; true when the
     // editing was confirmed and the text taken back.
     bool EditExternally(QWidget* dialogParent = nullptr);

@@ -6,6 +6,7 @@
 #include "EQuorvisError.h"
 #include "TApp.h"
 #include "TCatalogueWindows.h"
+#include "TCheckoutWindows.h"
 #include "TCommandRegistry.h"
 #include "TCustomerWindows.h"
 #include "TGlobalResourceManager.h"
@@ -65,6 +66,7 @@ const std::map<QString, TWindowExpectation>& Expectations()
         {W::CustomerList, {5720, "nbPages", {"pgCustomer", "pgEmail", ""}, "btnClose"}},
         {W::Orders, {334, nullptr, {}, "btnClose"}},
         {W::SiteGeneration, {479, "PageControl1", {"tsWebPages", "tsGenerate", "tsUpload"}, "btnClose1"}},
+        {W::ModifyCheckout, {1235, "PageControl1", {"tsCart", "tsPayment", "tsCheckout", "tsWorkflow", "tsFreight"}, "btnClose1"}},
     };
     return windows;
 }
@@ -152,6 +154,7 @@ void tst_HomePageLinks::initTestCase()
     TCatalogueWindows::RegisterCatalogueWindows();
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
+    TCheckoutWindows::RegisterCheckoutWindows();
 
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_addresses, "Open");
     m_main = std::make_unique<TfrmMain>();

@@ -32,7 +32,7 @@ void tst_RecordDeclarations::everyStoreRecordClassIsRegistered()
     QCOMPARE(names, QStringList({"TAcceptedAccount", "TAcceptedCard", "TAdditionalPage", "TCategory", "TCustomField",
                                  "TCustomer", "TCustomerGroup", "TEmailTemplate", "TFTPSite", "TFreightRange",
                                  "TMerchant", "TOrder", "TOrderProduct", "TOrderProperty", "TPaymentMethod", "TProduct",
-                                 "TProductCustomField", "TProductFile", "TPromotion", "TTax", "TUploadFile"}));
+                                 "TProductCustomField", "TProductFile", "TPromotion", "TTax", "TUploadFile", "TWorkFlow"}));
     for (const QString& name : names)
         QVERIFY2(TRecordClasses::Find(name)->declaration, qPrintable(name));
 }
