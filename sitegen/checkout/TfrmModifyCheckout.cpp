@@ -105,6 +105,7 @@ TfrmModifyCheckout::TfrmModifyCheckout(QWidget* parent)
     auto* workflow = new QVBoxLayout(tsWorkflow);
     lblWorkflow = Named<QLabel>(tsWorkflow, "lblWorkflow");
     lblWorkflow->setWordWrap(true);
+    Caption(m_captions, lblWorkflow, 5890);
     frmWorkFlow = new TfrmWorkFlow(tsWorkflow);
     frmWorkFlow->setObjectName(QStringLiteral("frmWorkFlow"));
     workflow->addWidget(lblWorkflow);
@@ -210,6 +211,7 @@ void TfrmModifyCheckout::BuildPaymentPage()
     lblHelp = Named<QLabel>(ntMethodOptions, "lblHelp");
     lblHelp->setWordWrap(true);
     lblHelp->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Caption(m_captions, lblHelp, 5891);
     ntMethodOptions->addWidget(lblHelp);
     CreditCardOptions = new TCreditCardOptions(ntMethodOptions);
     ChequeOptions = new TChequeOptions(ntMethodOptions);
