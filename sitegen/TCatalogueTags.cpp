@@ -248,9 +248,10 @@ QString TCatalogueTags::CopyPicture(const QString& stored) const
     if (source.isEmpty() || !QFileInfo(source).isFile())
         source = TPageText::FindStoreImage(stored, m_producer.StoreFolder());
     const QString name = m_producer.output ? m_producer.output->NameFor(source, url) : url;
-    // A picture that cannot be copied leaves the page naming it, and the build reports it.
-    if (!m_producer.output || !m_producer.output->Has(name))
-        m_producer.CopyToOutput(source, name);
+    // A picture that cannot be copied leaves the page naming it, and the build
+    // reports it. Asked for on every page that shows it (the output copies it
+    // once), so that each category's pages are known to need it.
+    m_producer.CopyToOutput(source, name);
     return name;
 }
 

@@ -133,6 +133,9 @@ TSiteOutput::~TSiteOutput() = default;
 void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
     ThrowIfFailed();
+    if (m_journaling)
+        m_journal.append({TJournalEntry::TKind::Write, QString(), QString(), name});
+    m_kept.remove(name);
     m_files.insert(name, m_files.value(name));
     m_holders.insert(name.toLower(), QStringLiteral("\n"));
     m_worker->Add({name, Path(name), QString(), bytes, false});
@@ -150,13 +153,18 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? name : folder + base + u'-' + QString::number(n) + extension;
         const auto holder = m_holders.constFind(candidate.toLower());
-        if (holder == m_holders.cend() || *holder == from)
+        if (holder == m_holders.cend() || *holder == from) {
+            if (m_journaling)
+                m_journal.append({TJournalEntry::TKind::Name, source, name, candidate});
             return candidate;
+        }
     }
 }
 
 void TSiteOutput::Copy(const QString& source, const QString& name)
 {
+    if (m_journaling)
+        m_journal.append({TJournalEntry::TKind::Copy, source, QString(), name});
     // A picture shown on many pages is copied (or found missing) once per build.
     if (m_files.contains(name) || m_sources.contains(name))
         return;
@@ -213,6 +221,77 @@ void TSiteOutput::Record(const QString& name, bool written)
 {
     bool& entry = m_files[name];
     entry = entry || written;
+}
+
+void TSiteOutput::Keep(const QString& name)
+{
+    if (m_files.contains(name))
+        return;
+    m_files.insert(name, false);
+    m_holders.insert(name.toLower(), QStringLiteral("\n"));
+    m_kept.insert(name);
+}
+
+void TSiteOutput::BeginJournal()
+{
+    m_journal.clear();
+    m_journaling = true;
+}
+
+TSiteOutput::TJournal TSiteOutput::EndJournal()
+{
+    m_journaling = false;
+    return std::exchange(m_journal, {});
+}
+
+bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
+{
+    for (const TJournalEntry& entry : journal) {
+        switch (entry.kind) {
+        case TJournalEntry::TKind::Name:
+            if (NameFor(entry.source, entry.requested) != entry.name)
+                return false;
+            break;
+        case TJournalEntry::TKind::Copy:
+            Copy(entry.source, entry.name);
+            break;
+        case TJournalEntry::TKind::Write:
+            // Written again by this build already (a page another part made):
+            // the part's own page must be made again too.
+            if (!last.asLeft.contains(entry.name) || (m_files.contains(entry.name) && !m_kept.contains(entry.name)))
+                return false;
+            Keep(entry.name);
+            break;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool IsPage(const QString& name)
+{
+    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".asp"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int TSiteOutput::PagesMade() const
+{
+    Collect(true);
+    int n = 0;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+        n += IsPage(it.key()) && !m_kept.contains(it.key()) ? 1 : 0;
+    return n;
+}
+
+int TSiteOutput::PagesKept() const
+{
+    int n = 0;
+    for (const QString& name : m_kept)
+        n += IsPage(name) ? 1 : 0;
+    return n;
 }
 
 int TSiteOutput::Written() const
@@ -295,7 +374,7 @@ bool IsUnder(const QString& file, const QStringList& folders)
 
 } // namespace
 
-int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched)
+int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched, const QByteArray& record)
 {
     Collect(true);
     const QString manifest = Path(QLatin1String(ManifestName));
@@ -345,6 +424,7 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
         for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
             if (!IsUnder(it.value(), watched))
                 list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
+        list += record;
     }
     if (complete)
         list += QByteArray(CompleteMark) + '\n';
@@ -368,7 +448,12 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < 2 || lines.at(0) != ManifestHeader || !lines.at(1).startsWith("#inputs "))
         return last;
-    last.inputs = lines.at(1).mid(8);
+    // A damaged list proves nothing: the last build counts as unknown.
+    const auto damaged = [] { return TLastBuild(); };
+    TLastBuild found;
+    found.inputs = lines.at(1).mid(8);
+    bool sourcesIntact = true;
+    bool filesIntact = true;
     const TFolderStates states(m_folder);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
@@ -376,25 +461,33 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
             continue;
         if (line == CompleteMark || line.startsWith(RemovedMark))
             continue;
+        if (line.startsWith("#dep")) {
+            found.record.append(line);
+            continue;
+        }
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
-            return last;
+            return damaged();
         if (line.startsWith("#source ")) {
             const QByteArray state = line.mid(8, tab - 8);
             if (state.isEmpty() || FileState(QString::fromUtf8(line.mid(tab + 1))) != state)
-                return last;
+                sourcesIntact = false;
             continue;
         }
         const QString name = QString::fromUtf8(line.left(tab));
         const QByteArray state = line.mid(tab + 1);
-        // Only files inside the folder count: a damaged list proves nothing.
-        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/')
-            || states.State(QFile::encodeName(name)) != state)
-            return last;
-        last.names.append(name);
+        // Only files inside the folder count.
+        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/'))
+            return damaged();
+        if (states.State(QFile::encodeName(name)) == state)
+            found.asLeft.insert(name);
+        else
+            filesIntact = false;
+        found.names.append(name);
     }
-    last.intact = true;
-    return last;
+    found.sourcesIntact = sourcesIntact;
+    found.intact = sourcesIntact && filesIntact;
+    return found;
 }
 
 TSiteOutput::TBuildList TSiteOutput::ReadBuildList(const QString& folder)
@@ -435,5 +528,6 @@ bool TSiteOutput::UpToDate(const TLastBuild& last, const QByteArray& inputs)
     // The list is written in name order: each name goes in at the end.
     for (const QString& name : last.names)
         m_files.insert(m_files.cend(), name, false);
+    m_kept = QSet<QString>(last.names.cbegin(), last.names.cend());
     return true;
 }
