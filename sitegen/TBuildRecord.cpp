@@ -19,12 +19,22 @@ constexpr const char* LineMark = "#dep ";
 // a line break, and the list is read line by line.
 QByteArray Encoded(const QString& text)
 {
-    return text.toUtf8().toPercentEncoding("/:.,_-~ ()[]'&=+");
+    QByteArray bytes = text.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            const char hex[] = "0123456789ABCDEF";
+            const char escaped[] = {'%', hex[(uchar(c) >> 4) & 0xF], hex[uchar(c) & 0xF]};
+            bytes.replace(i, 1, escaped, 3);
+            i += 2;
+        }
+    }
+    return bytes;
 }
 
 QString Decoded(const QByteArray& bytes)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    return QString::fromUtf8(bytes.contains('%') ? QByteArray::fromPercentEncoding(bytes) : bytes);
 }
 
 // A row's values from column `from` on, each with its storage type, so that
@@ -100,12 +110,23 @@ QByteArray RecordLines(const TBuildRecord& record)
     for (const TBuildRecord::TPart& part : record.parts) {
         out += LineMark;
         out += "C\t" + Encoded(part.categoryId) + '\t' + part.digest + '\t' + Encoded(part.search) + '\n';
-        for (const TSiteOutput::TJournalEntry& entry : part.journal) {
+        const TSiteOutput::TJournal& journal = part.journal;
+        for (qsizetype i = 0; i < journal.size(); ++i) {
+            const TSiteOutput::TJournalEntry& entry = journal.at(i);
             out += LineMark;
-            out += char(entry.kind);
+            // A name given to a picture and the picture copied under it, the
+            // most common pair, on one line; the name left out when it is the
+            // one asked for.
+            using TKind = TSiteOutput::TJournalEntry::TKind;
+            const bool copied = entry.kind == TKind::Name && i + 1 < journal.size() && journal.at(i + 1).kind == TKind::Copy
+                && journal.at(i + 1).source == entry.source && journal.at(i + 1).name == entry.name;
+            out += copied ? 'P' : char(entry.kind);
             switch (entry.kind) {
             case TSiteOutput::TJournalEntry::TKind::Name:
-                out += '\t' + Encoded(entry.source) + '\t' + Encoded(entry.requested) + '\t' + Encoded(entry.name);
+                out += '\t' + Encoded(entry.source) + '\t' + Encoded(entry.requested) + '\t'
+                    + (entry.name == entry.requested ? QByteArray() : Encoded(entry.name));
+                if (copied)
+                    ++i;
                 break;
             case TSiteOutput::TJournalEntry::TKind::Copy:
                 out += '\t' + Encoded(entry.source) + '\t' + Encoded(entry.name);
@@ -159,8 +180,14 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArray>& lines)
             return {};
         TSiteOutput::TJournal& journal = record.parts.last().journal;
         using TKind = TSiteOutput::TJournalEntry::TKind;
-        if (kind == char(TKind::Name) && fields.size() == 4 && fields.at(0).isEmpty())
-            journal.append({TKind::Name, Decoded(fields.at(1)), Decoded(fields.at(2)), Decoded(fields.at(3))});
+        if ((kind == char(TKind::Name) || kind == 'P') && fields.size() == 4 && fields.at(0).isEmpty()) {
+            const QString source = Decoded(fields.at(1));
+            const QString requested = Decoded(fields.at(2));
+            const QString name = fields.at(3).isEmpty() ? requested : Decoded(fields.at(3));
+            journal.append({TKind::Name, source, requested, name});
+            if (kind == 'P')
+                journal.append({TKind::Copy, source, QString(), name});
+        }
         else if (kind == char(TKind::Copy) && fields.size() == 3 && fields.at(0).isEmpty())
             journal.append({TKind::Copy, Decoded(fields.at(1)), QString(), Decoded(fields.at(2))});
         else if (kind == char(TKind::Write) && fields.size() == 2 && fields.at(0).isEmpty())

@@ -134,8 +134,9 @@ void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
     ThrowIfFailed();
     if (m_journaling)
-        m_journal.append({TJournalEntry::TKind::Write, QString(), QString(), name});
+        Note({TJournalEntry::TKind::Write, QString(), QString(), name});
     m_kept.remove(name);
+    m_keptStates.remove(name);
     m_files.insert(name, m_files.value(name));
     m_holders.insert(name.toLower(), QStringLiteral("\n"));
     m_worker->Add({name, Path(name), QString(), bytes, false});
@@ -155,7 +156,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
         const auto holder = m_holders.constFind(candidate.toLower());
         if (holder == m_holders.cend() || *holder == from) {
             if (m_journaling)
-                m_journal.append({TJournalEntry::TKind::Name, source, name, candidate});
+                Note({TJournalEntry::TKind::Name, source, name, candidate});
             return candidate;
         }
     }
@@ -164,7 +165,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
 void TSiteOutput::Copy(const QString& source, const QString& name)
 {
     if (m_journaling)
-        m_journal.append({TJournalEntry::TKind::Copy, source, QString(), name});
+        Note({TJournalEntry::TKind::Copy, source, QString(), name});
     // A picture shown on many pages is copied (or found missing) once per build.
     if (m_files.contains(name) || m_sources.contains(name))
         return;
@@ -235,13 +236,26 @@ void TSiteOutput::Keep(const QString& name)
 void TSiteOutput::BeginJournal()
 {
     m_journal.clear();
+    m_noted.clear();
     m_journaling = true;
 }
 
 TSiteOutput::TJournal TSiteOutput::EndJournal()
 {
     m_journaling = false;
+    m_noted.clear();
     return std::exchange(m_journal, {});
+}
+
+void TSiteOutput::Note(const TJournalEntry& entry) const
+{
+    // A picture on a category page and on its product's page is asked for
+    // twice; played back, the second time changes nothing.
+    const QString key = QChar(char(entry.kind)) + entry.source + u'\n' + entry.requested + u'\n' + entry.name;
+    if (!m_noted.contains(key)) {
+        m_noted.insert(key);
+        m_journal.append(entry);
+    }
 }
 
 bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
@@ -252,16 +266,31 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             if (NameFor(entry.source, entry.requested) != entry.name)
                 return false;
             break;
-        case TJournalEntry::TKind::Copy:
-            Copy(entry.source, entry.name);
+        case TJournalEntry::TKind::Copy: {
+            // The source is as it was (the inputs say so) and so is the copy:
+            // nothing to compare.
+            const auto state = last.asLeft.constFind(entry.name);
+            if (state == last.asLeft.cend() || m_files.contains(entry.name) || m_sources.contains(entry.name)) {
+                Copy(entry.source, entry.name);
+                break;
+            }
+            m_sources.insert(entry.name, entry.source);
+            m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : QFileInfo(entry.source).absoluteFilePath());
+            m_files.insert(entry.name, false);
+            m_kept.insert(entry.name);
+            m_keptStates.insert(entry.name, *state);
             break;
-        case TJournalEntry::TKind::Write:
+        }
+        case TJournalEntry::TKind::Write: {
             // Written again by this build already (a page another part made):
             // the part's own page must be made again too.
-            if (!last.asLeft.contains(entry.name) || (m_files.contains(entry.name) && !m_kept.contains(entry.name)))
+            const auto state = last.asLeft.constFind(entry.name);
+            if (state == last.asLeft.cend() || (m_files.contains(entry.name) && !m_kept.contains(entry.name)))
                 return false;
             Keep(entry.name);
+            m_keptStates.insert(entry.name, *state);
             break;
+        }
         }
     }
     return true;
@@ -432,8 +461,9 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
         list += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
     for (const QString& name : std::as_const(names)) {
-        const QByteArray native = QFile::encodeName(name);
-        list += name.toUtf8() + '\t' + states.State(native) + '\n';
+        // A file kept as the last build left it has the state it had then.
+        const auto kept = m_keptStates.constFind(name);
+        list += name.toUtf8() + '\t' + (kept != m_keptStates.cend() ? *kept : states.State(QFile::encodeName(name))) + '\n';
     }
     TFileWriter::WriteIfChanged(manifest, list);
     return removed;
@@ -480,7 +510,7 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/'))
             return damaged();
         if (states.State(QFile::encodeName(name)) == state)
-            found.asLeft.insert(name);
+            found.asLeft.insert(name, state);
         else
             filesIntact = false;
         found.names.append(name);

@@ -101,8 +101,9 @@ public:
         QStringList names;
         // Every file copied from outside the watched folders is as it was.
         bool sourcesIntact = false;
-        // The files of the list that are still as the build left them.
-        QSet<QString> asLeft;
+        // The files of the list that are still as the build left them, with
+        // their size and time.
+        QHash<QString, QByteArray> asLeft;
         // The lines the build kept for TBuildRecord, in order.
         QList<QByteArray> record;
     };
@@ -148,7 +149,11 @@ private:
     QHash<QString, QString> m_holders;
     mutable QStringList m_failures;
     QSet<QString> m_kept;
+    // The size and time of the files kept, as the last build's list gives them.
+    QHash<QString, QByteArray> m_keptStates;
     mutable TJournal m_journal;
+    mutable QSet<QString> m_noted;
+    void Note(const TJournalEntry& entry) const;
     bool m_journaling = false;
     mutable QString m_writeError;
 };
