@@ -119,8 +119,13 @@ void TCatalogueTags::SetCategory(const QString& categoryId)
 {
     m_category.Reset();
     // No product of the previous category may speak for this one (its
-    // breadcrumb, its name) before the list reaches this category's own.
+    // breadcrumb, its name, its last custom field) before the list reaches
+    // this category's own: a category's pages are made from its own products
+    // alone, so that a rebuild may make one category's pages without the others.
     SetProduct(TRef<TProduct>());
+    customFieldCounter = 0;
+    customFieldName.clear();
+    customFieldControl.clear();
     auto categories = std::make_shared<TQuery>(m_producer.StorePtr(),
                                                QStringLiteral("SELECT * FROM Categories WHERE CAST(CategoryID AS INTEGER) = ?1"),
                                                QVariantList{categoryId.trimmed().toLongLong()});

@@ -122,6 +122,21 @@ private:
     std::thread m_thread; // last: it starts once everything above is made
 };
 
+namespace {
+
+// The absolute path of a source, as QFileInfo gives it; a path that is
+// absolute and clean already (almost every picture's) is taken as it is,
+// since a large shop asks for tens of thousands.
+QString AbsolutePath(const QString& path)
+{
+    if (path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
+        && !path.contains(QStringLiteral("/.")))
+        return path;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
 TSiteOutput::TSiteOutput(const QString& folder)
     : m_folder(TPaths::WithTrailingSlash(QDir::cleanPath(folder)))
     , m_worker(std::make_unique<TWorker>())
@@ -146,7 +161,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
 {
     if (source.isEmpty())
         return name;
-    const QString from = QFileInfo(source).absoluteFilePath();
+    const QString from = AbsolutePath(source);
     const QFileInfo wanted(name);
     const QString folder = name.left(name.size() - wanted.fileName().size());
     const QString base = wanted.completeBaseName();
@@ -170,7 +185,7 @@ void TSiteOutput::Copy(const QString& source, const QString& name)
     if (m_files.contains(name) || m_sources.contains(name))
         return;
     m_sources.insert(name, source);
-    m_holders.insert(name.toLower(), source.isEmpty() ? QString() : QFileInfo(source).absoluteFilePath());
+    m_holders.insert(name.toLower(), source.isEmpty() ? QString() : AbsolutePath(source));
     m_files.insert(name, false);
     m_worker->Add({name, Path(name), source, QByteArray(), true});
 }
@@ -275,7 +290,7 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
                 break;
             }
             m_sources.insert(entry.name, entry.source);
-            m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : QFileInfo(entry.source).absoluteFilePath());
+            m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
             m_files.insert(entry.name, false);
             m_kept.insert(entry.name);
             m_keptStates.insert(entry.name, *state);

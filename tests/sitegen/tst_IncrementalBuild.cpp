@@ -216,7 +216,11 @@ void tst_IncrementalBuild::Change(const QString& change)
         QVERIFY(QFile::remove(m_out + QStringLiteral("prod13.htm")));
     else if (change == u"page edited by hand")
         WriteTestFile(m_out + QStringLiteral("category2_1.htm"), "edited");
-    else if (change != u"nothing")
+    else if (change == u"site emptied") {
+        // As "rm -r Site/*" leaves it: the build's hidden list stays.
+        for (const QString& name : FilesUnder(m_out))
+            QVERIFY(QFile::remove(m_out + name));
+    } else if (change != u"nothing")
         QFAIL("no such change");
 }
 
@@ -238,6 +242,7 @@ void tst_IncrementalBuild::rebuildEqualsFullBuild_data()
     QTest::newRow("a file added to a product") << "file added to a product" << false;
     QTest::newRow("a built page deleted by hand") << "page deleted by hand" << false;
     QTest::newRow("a built page edited by hand") << "page edited by hand" << false;
+    QTest::newRow("the site's folder emptied but for the build's list") << "site emptied" << true;
     QTest::newRow("a category renamed") << "category renamed" << true;
     QTest::newRow("a custom field's options") << "custom field options" << true;
     QTest::newRow("a tax rate") << "tax rate" << true;
