@@ -3,8 +3,11 @@
 //   2. a rebuild with nothing changed (files written must be 0; its time as a
 //      fraction of the full build), and the same with every page made again
 //      and compared instead of skipped because no input changed;
-//   3. a rebuild after one product's price changed (files written must be just
-//      the pages that show that product: its own page and its category page).
+//   3. rebuilds after one change each (a product's price, a product's name, a
+//      product added, a category renamed): files written, pages made and the
+//      time as a fraction of the full build, in a table; after the price the
+//      files written must be just the pages that show that product (its own
+//      page and its category page).
 // When Hugo is installed (Debian package "hugo") the same catalogue is written
 // as a Hugo site (one page per product, one list page per category page of the
 // same size, a comparable layout with the same pictures) and built by Hugo in
@@ -38,6 +41,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -82,10 +86,21 @@ TRun Build(const QString& store, const QString& out, bool skipUnchanged = true)
     return run;
 }
 
-void ChangePrice(const QString& store, int product)
+void Change(const QString& store, const QString& sql, const QVariantList& values = {})
 {
     auto db = TDatabase::Open(store + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
-    db->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 10000 WHERE ProductID = ?1"), {QString::number(product)});
+    db->Exec(sql, values);
+}
+
+// A new product at the end of a category: a copy of one of its products under a new number.
+void AddProduct(const QString& store, int like)
+{
+    auto db = TDatabase::Open(store + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    const qint64 id = db->Scalar(QStringLiteral("SELECT MAX(CAST(ProductID AS INTEGER)) + 1 FROM Products")).toLongLong();
+    db->Exec(QStringLiteral("CREATE TEMP TABLE NewProduct AS SELECT * FROM Products WHERE ProductID = ?1"), {QString::number(like)});
+    db->Exec(QStringLiteral("UPDATE NewProduct SET ProductID = ?1, ProductName = 'Newly added', \"Order\" = 1000000"), {id});
+    db->Exec(QStringLiteral("INSERT INTO Products SELECT * FROM NewProduct"));
+    db->Exec(QStringLiteral("DROP TABLE NewProduct"));
 }
 
 int CountPages(const QString& folder, const QString& pattern)
@@ -258,7 +273,7 @@ int main(int argc, char* argv[])
                 settle.summary.written, settle.seconds, settle.seconds / full.seconds);
 
     const int changed = shop.products / 2 + 1;
-    ChangePrice(store, changed);
+    Change(store, QStringLiteral("UPDATE Products SET Cost = Cost + 10000 WHERE ProductID = ?1"), {QString::number(changed)});
     const TRun price = Build(store, out);
     // The pages that show the product: its own and the category page that lists it.
     QStringList expected = {QStringLiteral("prod%1.htm").arg(changed)};
@@ -272,6 +287,22 @@ int main(int argc, char* argv[])
     std::printf("\nrebuild after product %d's price changed: %d files written in %.3f s (%s), expected %s: %s\n", changed,
                 price.summary.written, price.seconds, qPrintable(price.written.join(u' ')), qPrintable(expected.join(u' ')),
                 price.written == expected ? "as expected" : "NOT AS EXPECTED");
+
+    // One change each, rebuilt in turn.
+    const int renamed = shop.products / 3 + 1;
+    Change(store, QStringLiteral("UPDATE Products SET ProductName = ProductName || ' (new)' WHERE ProductID = ?1"),
+           {QString::number(renamed)});
+    const TRun name = Build(store, out);
+    AddProduct(store, shop.products / 4 + 1);
+    const TRun added = Build(store, out);
+    Change(store, QStringLiteral("UPDATE Categories SET CategoryName = CategoryName || ' (new)' WHERE CategoryID = ?1"),
+           {QString::number(shop.categories / 2)});
+    const TRun category = Build(store, out);
+    std::printf("\nrebuild after one change      files written  pages made  pages skipped  time (s)  of the full build\n");
+    for (const auto& [what, run] : {std::pair{"a product's price", &price}, std::pair{"a product's name", &name},
+                                    std::pair{"a product added", &added}, std::pair{"a category renamed", &category}})
+        std::printf("  %-27s %13d %11d %14d %9.3f %18.3f\n", what, run->summary.written, run->summary.pagesMade,
+                    run->summary.pagesSkipped, run->seconds, run->seconds / full.seconds);
 
     const QString hugo = QStandardPaths::findExecutable(QStringLiteral("hugo"));
     if (hugo.isEmpty()) {
@@ -305,7 +336,8 @@ int main(int argc, char* argv[])
     }
     std::printf("\nhugo: %d product pages and %d category pages in %.2f s, peak memory %ld kB\n", hugoProducts, hugoLists,
                 hugoSeconds, PeakKilobytes(RUSAGE_CHILDREN));
-    std::printf("  %.0f pages/s; ours / hugo's pages per second: %.2f\n", (hugoProducts + hugoLists) / hugoSeconds,
-                (pages / full.seconds) / ((hugoProducts + hugoLists) / hugoSeconds));
+    std::printf("  %.0f pages/s; ours / hugo's pages per second: %.2f; our peak memory / hugo's: %.3f\n",
+                (hugoProducts + hugoLists) / hugoSeconds, (pages / full.seconds) / ((hugoProducts + hugoLists) / hugoSeconds),
+                double(peak) / double(std::max(1L, PeakKilobytes(RUSAGE_CHILDREN))));
     return 0;
 }

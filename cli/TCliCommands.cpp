@@ -59,7 +59,8 @@ struct TOptions
     QString error;
 };
 
-TOptions Parse(const QStringList& arguments, const QStringList& withValue)
+// `flags` are options without a value.
+TOptions Parse(const QStringList& arguments, const QStringList& withValue, const QStringList& flags = {})
 {
     TOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -71,6 +72,10 @@ TOptions Parse(const QStringList& arguments, const QStringList& withValue)
         QString name = a.mid(2);
         QString value;
         const qsizetype equals = name.indexOf(u'=');
+        if (flags.contains(name)) {
+            options.values.insert(name, QString());
+            continue;
+        }
         if (equals >= 0) {
             value = name.mid(equals + 1);
             name.truncate(equals);
@@ -98,13 +103,15 @@ QString TCliCommands::Help()
         "Usage: quorvis-cli COMMAND [ARGUMENTS]\n"
         "\n"
         "Commands:\n"
-        "  build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp]\n"
+        "  build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp] [--full]\n"
         "      Builds the website's shop: every page, picture and script, into DIR\n"
         "      (the website's own Site folder unless given). The theme, cart,\n"
         "      navigation and page size are the ones last used for the website,\n"
         "      unless given. Only files whose contents changed are written, and\n"
         "      pages of products, categories and pages that are gone are removed.\n"
-        "      Ends with the line \"written N, unchanged M, removed R\".\n"
+        "      Only the pages made from what changed since the last build are made\n"
+        "      again; --full makes every page. Ends with the line \"written N,\n"
+        "      unchanged M, removed R; pages made P, skipped as unchanged S\".\n"
         "  publish WEBSITE_FOLDER --site NAME [--all | --html-only | --images-only] [--ca FILE]\n"
         "          [--connections N] [--server HOST[:PORT]] [--server-ca FILE]\n"
         "      Uploads the website's built site to its FTP site NAME: only the files\n"
@@ -213,7 +220,8 @@ int TCliCommands::Run(const QStringList& arguments)
 int TCliCommands::Build(const QStringList& arguments)
 {
     const TOptions options = Parse(arguments, {QStringLiteral("out"), QStringLiteral("theme"), QStringLiteral("layout"),
-                                               QStringLiteral("cart")});
+                                               QStringLiteral("cart")},
+                                   {QStringLiteral("full")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
     if (options.positional.size() != 1)
@@ -262,6 +270,7 @@ int TCliCommands::Build(const QStringList& arguments)
         TSiteBuild build(producer, out.isEmpty() ? TSiteBuild::OutputFolderFor(folder) : QFileInfo(out).absoluteFilePath());
         // A script has no one to show the site to.
         build.openBrowser = nullptr;
+        build.skipUnchanged = !options.values.contains(QStringLiteral("full"));
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)
             Err(QStringLiteral("not in the site: ") + failure);

@@ -138,7 +138,14 @@ QStringList TBuildInputs::Folders(TdmSiteProducer& producer)
     return folders;
 }
 
-QByteArray TBuildInputs::Digest(TdmSiteProducer& producer, const QString& outputFolder)
+const QStringList& TBuildInputs::ProductTables()
+{
+    static const QStringList tables{QStringLiteral("Products"), QStringLiteral("ProductsCustomFieldsMM"),
+                                    QStringLiteral("ProductFiles")};
+    return tables;
+}
+
+TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     // A change to the program (a new release, a repaired tag) changes its file.
@@ -157,9 +164,15 @@ QByteArray TBuildInputs::Digest(TdmSiteProducer& producer, const QString& output
     AddText(hash, TdmSiteProducer::CurrencySymbol());
 
     TDatabase& store = producer.Store();
-    for (const QString& table : store.TableNames())
-        if (!TablesNotOnPages().contains(table, Qt::CaseInsensitive))
+    QStringList productTables;
+    for (const QString& table : store.TableNames()) {
+        if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
+            continue;
+        if (ProductTables().contains(table, Qt::CaseInsensitive))
+            productTables.append(table);
+        else
             store.HashRows(table, hash);
+    }
     AddFile(hash, TProgramFolders::CommonDatabaseFile());
 
     // The store file and the site itself are not inputs of the site.
@@ -172,5 +185,12 @@ QByteArray TBuildInputs::Digest(TdmSiteProducer& producer, const QString& output
         if (!folder.isEmpty())
             AddFolder(hash, root, QByteArray(), skip);
     }
-    return hash.result().toHex();
+    TDigests digests;
+    digests.shared = hash.result().toHex();
+    QCryptographicHash all(QCryptographicHash::Sha1);
+    all.addData(digests.shared);
+    for (const QString& table : std::as_const(productTables))
+        store.HashRows(table, all);
+    digests.all = all.result().toHex();
+    return digests;
 }

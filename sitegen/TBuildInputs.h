@@ -25,7 +25,19 @@ class TBuildInputs
 public:
     // The store is read as it is now: inside the build's read transaction,
     // the digest describes exactly what the build sees.
-    static QByteArray Digest(TdmSiteProducer& producer, const QString& outputFolder);
+    static QByteArray Digest(TdmSiteProducer& producer, const QString& outputFolder) { return Digests(producer, outputFolder).all; }
+    // The digest of everything, and that of everything but the rows of
+    // ProductTables(): what every page may show (TBuildRecord).
+    struct TDigests
+    {
+        QByteArray all;
+        QByteArray shared;
+    };
+    static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder);
+
+    // The tables whose rows reach only the pages of the products they
+    // belong to (and the category pages that list those products).
+    static const QStringList& ProductTables();
 
     // The tables whose rows never reach a page.
     static const QStringList& TablesNotOnPages();

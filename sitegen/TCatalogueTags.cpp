@@ -119,8 +119,13 @@ void TCatalogueTags::SetCategory(const QString& categoryId)
 {
     m_category.Reset();
     // No product of the previous category may speak for this one (its
-    // breadcrumb, its name) before the list reaches this category's own.
+    // breadcrumb, its name, its last custom field) before the list reaches
+    // this category's own: a category's pages are made from its own products
+    // alone, so that a rebuild may make one category's pages without the others.
     SetProduct(TRef<TProduct>());
+    customFieldCounter = 0;
+    customFieldName.clear();
+    customFieldControl.clear();
     auto categories = std::make_shared<TQuery>(m_producer.StorePtr(),
                                                QStringLiteral("SELECT * FROM Categories WHERE CAST(CategoryID AS INTEGER) = ?1"),
                                                QVariantList{categoryId.trimmed().toLongLong()});
@@ -248,9 +253,10 @@ QString TCatalogueTags::CopyPicture(const QString& stored) const
     if (source.isEmpty() || !QFileInfo(source).isFile())
         source = TPageText::FindStoreImage(stored, m_producer.StoreFolder());
     const QString name = m_producer.output ? m_producer.output->NameFor(source, url) : url;
-    // A picture that cannot be copied leaves the page naming it, and the build reports it.
-    if (!m_producer.output || !m_producer.output->Has(name))
-        m_producer.CopyToOutput(source, name);
+    // A picture that cannot be copied leaves the page naming it, and the build
+    // reports it. Asked for on every page that shows it (the output copies it
+    // once), so that each category's pages are known to need it.
+    m_producer.CopyToOutput(source, name);
     return name;
 }
 

@@ -3,6 +3,7 @@
 #include "TSitemap.h"
 
 #include "TBuildInputs.h"
+#include "TBuildRecord.h"
 #include "TCatalogueTags.h"
 #include "TCategory.h"
 #include "TColourText.h"
@@ -33,7 +34,12 @@
 
 QString TSiteBuildSummary::Line() const
 {
-    return QStringLiteral("written %1, unchanged %2, removed %3").arg(written).arg(unchanged).arg(removed);
+    return QStringLiteral("written %1, unchanged %2, removed %3; pages made %4, skipped as unchanged %5")
+        .arg(written)
+        .arg(unchanged)
+        .arg(removed)
+        .arg(pagesMade)
+        .arg(pagesSkipped);
 }
 
 TSiteBuild::TSiteBuild(TdmSiteProducer& producer, const QString& outputFolder)
@@ -78,15 +84,30 @@ TSiteBuildSummary TSiteBuild::Run()
     std::future<TSiteOutput::TLastBuild> last;
     if (skipUnchanged)
         last = std::async(std::launch::async, [this] { return m_output.LastBuild(); });
-    const QByteArray inputs = TBuildInputs::Digest(m_producer, m_output.Folder());
-    if (skipUnchanged && m_output.UpToDate(last.get(), inputs)) {
+    const TBuildInputs::TDigests digests = TBuildInputs::Digests(m_producer, m_output.Folder());
+    const QByteArray& inputs = digests.all;
+    if (skipUnchanged)
+        m_last = last.get();
+    if (skipUnchanged && m_output.UpToDate(m_last, inputs)) {
         summary.upToDate = true;
         summary.unchanged = m_output.Unchanged();
+        summary.pagesSkipped = m_output.PagesKept();
         progress.Finish();
         if (m_producer.cartKind == TCartKind::Standard && openBrowser)
             openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
         return summary;
     }
+    // Only the record of a complete build without failures (the only kind
+    // that keeps its inputs), from the same shared inputs, and with every
+    // file it copied from elsewhere as it was, tells which pages are right.
+    m_previous = TBuildRecord();
+    if (skipUnchanged && !m_last.inputs.isEmpty() && m_last.sourcesIntact) {
+        TBuildRecord record = TBuildRecord::Parse(m_last.record);
+        if (!record.IsEmpty() && record.shared == digests.shared)
+            m_previous = std::move(record);
+    }
+    m_record = TBuildRecord();
+    m_record.shared = digests.shared;
     try {
         // Before anything is written: a theme that lacks its buttons or a
         // page's template stops here, with the output as the last build left it.
@@ -116,10 +137,13 @@ TSiteBuildSummary TSiteBuild::Run()
     // (a template's first working copy, a picture a description brought into
     // the store): otherwise the next build must look at everything again.
     const bool steady = !summary.cancelled && TBuildInputs::Digest(m_producer, m_output.Folder()) == inputs;
-    summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer));
+    summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer),
+                                      steady ? m_record.Text() : QByteArray());
     summary.written = m_output.Written();
     summary.unchanged = m_output.Unchanged();
     summary.failures = m_output.Failures();
+    summary.pagesMade = m_output.PagesMade();
+    summary.pagesSkipped = m_output.PagesKept();
     progress.Finish();
     if (!summary.cancelled && m_producer.cartKind == TCartKind::Standard && openBrowser)
         openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
@@ -371,11 +395,33 @@ bool TSiteBuild::WriteCategoryPages()
         ids.append(categories.Field(QStringLiteral("CategoryID")).AsString());
     TCatalogueTags& catalogue = m_producer.Catalogue();
     const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
-    for (const QString& id : ids) {
+    const QHash<qint64, QByteArray> digests = TBuildRecord::CategoryDigests(m_producer.Store());
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        const QString& id = ids.at(index);
+        const QByteArray digest = digests.value(id.trimmed().toLongLong(), TBuildRecord::EmptyCategoryDigest());
+        // The same category in the same place of the same tree, its products
+        // as they were, its pages as the last build left them: taken as they are.
+        if (index < m_previous.parts.size()) {
+            const TBuildRecord::TPart& before = m_previous.parts.at(index);
+            if (before.categoryId == id && before.digest == digest && m_output.Replay(before.journal, m_last)) {
+                if (search)
+                    m_producer.searchList += before.search;
+                m_record.parts.append(before);
+                m_producer.Progress().Step();
+                if (Cancelled())
+                    return false;
+                continue;
+            }
+        }
         catalogue.SetCategory(id);
         const TCategory* category = catalogue.Category();
-        if (!category)
+        if (!category) {
+            // Nothing made: nothing to take from the last build either.
+            m_record.parts.append({id, digest, QString(), {}});
             continue;
+        }
+        const qsizetype searchFrom = m_producer.searchList.size();
+        m_output.BeginJournal();
         m_producer.currentCategoryID = id;
         m_producer.SetBriefStyleTemplate(CategoryBriefStyle(category->BriefStyle()));
         // A page that lists nothing (a category page whose product list was
@@ -404,11 +450,14 @@ bool TSiteBuild::WriteCategoryPages()
             Write(name, TdmSiteProducer::FinishPage(page));
             if (search)
                 m_producer.AddSearchEntry(category->Name() + QStringLiteral(" - ") + category->Description());
-            if (Cancelled())
+            if (Cancelled()) {
+                m_output.EndJournal();
                 return false;
+            }
             if (!catalogue.AnotherPageFollows())
                 break;
         }
+        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), m_output.EndJournal()});
         m_producer.Progress().Step();
     }
     return true;

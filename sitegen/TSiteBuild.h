@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TBuildRecord.h"
 #include "TSiteOutput.h"
 
 #include <QString>
@@ -19,12 +20,16 @@ struct TSiteBuildSummary
     int written = 0;
     int unchanged = 0;
     int removed = 0;
+    // Pages (.htm, .asp) made by this build, and those taken as the last
+    // build left them because nothing they are made from changed.
+    int pagesMade = 0;
+    int pagesSkipped = 0;
     QStringList failures;   // files that could not be copied
     QStringList notes;      // what the build left out, and why (no sitemap without the shop's address)
     bool cancelled = false;
     // Nothing had changed since the last complete build: no page was made.
     bool upToDate = false;
-    // "written N, unchanged M, removed R"
+    // "written N, unchanged M, removed R; pages made P, skipped as unchanged S"
     QString Line() const;
 };
 
@@ -55,8 +60,10 @@ public:
 
     // A build whose inputs are those of the last complete build, into an
     // output folder nobody touched, writes nothing and is skipped (see
-    // TBuildInputs); false makes every page again (and still writes only
-    // what differs, and still leaves its inputs for the next build).
+    // TBuildInputs); one whose inputs differ only in some categories'
+    // products makes only those categories' pages (see TBuildRecord). False
+    // makes every page again (and still writes only what differs, and still
+    // leaves its inputs for the next build).
     bool skipUnchanged = true;
 
     // The output folder of a website: its own, inside the website's folder,
@@ -93,4 +100,10 @@ private:
 
     TdmSiteProducer& m_producer;
     TSiteOutput m_output;
+    // What the last build left, and what its categories were made from when
+    // its shared inputs are this build's; empty otherwise.
+    TSiteOutput::TLastBuild m_last;
+    TBuildRecord m_previous;
+    // What this build's categories are made from, for the next build.
+    TBuildRecord m_record;
 };

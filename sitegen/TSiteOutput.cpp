@@ -122,6 +122,21 @@ private:
     std::thread m_thread; // last: it starts once everything above is made
 };
 
+namespace {
+
+// The absolute path of a source, as QFileInfo gives it; a path that is
+// absolute and clean already (almost every picture's) is taken as it is,
+// since a large shop asks for tens of thousands.
+QString AbsolutePath(const QString& path)
+{
+    if (path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
+        && !path.contains(QStringLiteral("/.")))
+        return path;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
 TSiteOutput::TSiteOutput(const QString& folder)
     : m_folder(TPaths::WithTrailingSlash(QDir::cleanPath(folder)))
     , m_worker(std::make_unique<TWorker>())
@@ -133,6 +148,10 @@ TSiteOutput::~TSiteOutput() = default;
 void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
     ThrowIfFailed();
+    if (m_journaling)
+        Note({TJournalEntry::TKind::Write, QString(), QString(), name});
+    m_kept.remove(name);
+    m_keptStates.remove(name);
     m_files.insert(name, m_files.value(name));
     m_holders.insert(name.toLower(), QStringLiteral("\n"));
     m_worker->Add({name, Path(name), QString(), bytes, false});
@@ -142,7 +161,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
 {
     if (source.isEmpty())
         return name;
-    const QString from = QFileInfo(source).absoluteFilePath();
+    const QString from = AbsolutePath(source);
     const QFileInfo wanted(name);
     const QString folder = name.left(name.size() - wanted.fileName().size());
     const QString base = wanted.completeBaseName();
@@ -150,18 +169,23 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? name : folder + base + u'-' + QString::number(n) + extension;
         const auto holder = m_holders.constFind(candidate.toLower());
-        if (holder == m_holders.cend() || *holder == from)
+        if (holder == m_holders.cend() || *holder == from) {
+            if (m_journaling)
+                Note({TJournalEntry::TKind::Name, source, name, candidate});
             return candidate;
+        }
     }
 }
 
 void TSiteOutput::Copy(const QString& source, const QString& name)
 {
+    if (m_journaling)
+        Note({TJournalEntry::TKind::Copy, source, QString(), name});
     // A picture shown on many pages is copied (or found missing) once per build.
     if (m_files.contains(name) || m_sources.contains(name))
         return;
     m_sources.insert(name, source);
-    m_holders.insert(name.toLower(), source.isEmpty() ? QString() : QFileInfo(source).absoluteFilePath());
+    m_holders.insert(name.toLower(), source.isEmpty() ? QString() : AbsolutePath(source));
     m_files.insert(name, false);
     m_worker->Add({name, Path(name), source, QByteArray(), true});
 }
@@ -213,6 +237,105 @@ void TSiteOutput::Record(const QString& name, bool written)
 {
     bool& entry = m_files[name];
     entry = entry || written;
+}
+
+void TSiteOutput::Keep(const QString& name)
+{
+    if (m_files.contains(name))
+        return;
+    m_files.insert(name, false);
+    m_holders.insert(name.toLower(), QStringLiteral("\n"));
+    m_kept.insert(name);
+}
+
+void TSiteOutput::BeginJournal()
+{
+    m_journal.clear();
+    m_noted.clear();
+    m_journaling = true;
+}
+
+TSiteOutput::TJournal TSiteOutput::EndJournal()
+{
+    m_journaling = false;
+    m_noted.clear();
+    return std::exchange(m_journal, {});
+}
+
+void TSiteOutput::Note(const TJournalEntry& entry) const
+{
+    // A picture on a category page and on its product's page is asked for
+    // twice; played back, the second time changes nothing.
+    const QString key = QChar(char(entry.kind)) + entry.source + u'\n' + entry.requested + u'\n' + entry.name;
+    if (!m_noted.contains(key)) {
+        m_noted.insert(key);
+        m_journal.append(entry);
+    }
+}
+
+bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
+{
+    for (const TJournalEntry& entry : journal) {
+        switch (entry.kind) {
+        case TJournalEntry::TKind::Name:
+            if (NameFor(entry.source, entry.requested) != entry.name)
+                return false;
+            break;
+        case TJournalEntry::TKind::Copy: {
+            // The source is as it was (the inputs say so) and so is the copy:
+            // nothing to compare.
+            const auto state = last.asLeft.constFind(entry.name);
+            if (state == last.asLeft.cend() || m_files.contains(entry.name) || m_sources.contains(entry.name)) {
+                Copy(entry.source, entry.name);
+                break;
+            }
+            m_sources.insert(entry.name, entry.source);
+            m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
+            m_files.insert(entry.name, false);
+            m_kept.insert(entry.name);
+            m_keptStates.insert(entry.name, *state);
+            break;
+        }
+        case TJournalEntry::TKind::Write: {
+            // Written again by this build already (a page another part made):
+            // the part's own page must be made again too.
+            const auto state = last.asLeft.constFind(entry.name);
+            if (state == last.asLeft.cend() || (m_files.contains(entry.name) && !m_kept.contains(entry.name)))
+                return false;
+            Keep(entry.name);
+            m_keptStates.insert(entry.name, *state);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool IsPage(const QString& name)
+{
+    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".asp"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int TSiteOutput::PagesMade() const
+{
+    Collect(true);
+    int n = 0;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+        n += IsPage(it.key()) && !m_kept.contains(it.key()) ? 1 : 0;
+    return n;
+}
+
+int TSiteOutput::PagesKept() const
+{
+    int n = 0;
+    for (const QString& name : m_kept)
+        n += IsPage(name) ? 1 : 0;
+    return n;
 }
 
 int TSiteOutput::Written() const
@@ -295,7 +418,7 @@ bool IsUnder(const QString& file, const QStringList& folders)
 
 } // namespace
 
-int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched)
+int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched, const QByteArray& record)
 {
     Collect(true);
     const QString manifest = Path(QLatin1String(ManifestName));
@@ -345,6 +468,7 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
         for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
             if (!IsUnder(it.value(), watched))
                 list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
+        list += record;
     }
     if (complete)
         list += QByteArray(CompleteMark) + '\n';
@@ -352,8 +476,9 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
         list += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
     for (const QString& name : std::as_const(names)) {
-        const QByteArray native = QFile::encodeName(name);
-        list += name.toUtf8() + '\t' + states.State(native) + '\n';
+        // A file kept as the last build left it has the state it had then.
+        const auto kept = m_keptStates.constFind(name);
+        list += name.toUtf8() + '\t' + (kept != m_keptStates.cend() ? *kept : states.State(QFile::encodeName(name))) + '\n';
     }
     TFileWriter::WriteIfChanged(manifest, list);
     return removed;
@@ -368,7 +493,12 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < 2 || lines.at(0) != ManifestHeader || !lines.at(1).startsWith("#inputs "))
         return last;
-    last.inputs = lines.at(1).mid(8);
+    // A damaged list proves nothing: the last build counts as unknown.
+    const auto damaged = [] { return TLastBuild(); };
+    TLastBuild found;
+    found.inputs = lines.at(1).mid(8);
+    bool sourcesIntact = true;
+    bool filesIntact = true;
     const TFolderStates states(m_folder);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
@@ -376,25 +506,33 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
             continue;
         if (line == CompleteMark || line.startsWith(RemovedMark))
             continue;
+        if (line.startsWith("#dep")) {
+            found.record.append(line);
+            continue;
+        }
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
-            return last;
+            return damaged();
         if (line.startsWith("#source ")) {
             const QByteArray state = line.mid(8, tab - 8);
             if (state.isEmpty() || FileState(QString::fromUtf8(line.mid(tab + 1))) != state)
-                return last;
+                sourcesIntact = false;
             continue;
         }
         const QString name = QString::fromUtf8(line.left(tab));
         const QByteArray state = line.mid(tab + 1);
-        // Only files inside the folder count: a damaged list proves nothing.
-        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/')
-            || states.State(QFile::encodeName(name)) != state)
-            return last;
-        last.names.append(name);
+        // Only files inside the folder count.
+        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/'))
+            return damaged();
+        if (states.State(QFile::encodeName(name)) == state)
+            found.asLeft.insert(name, state);
+        else
+            filesIntact = false;
+        found.names.append(name);
     }
-    last.intact = true;
-    return last;
+    found.sourcesIntact = sourcesIntact;
+    found.intact = sourcesIntact && filesIntact;
+    return found;
 }
 
 TSiteOutput::TBuildList TSiteOutput::ReadBuildList(const QString& folder)
@@ -435,5 +573,6 @@ bool TSiteOutput::UpToDate(const TLastBuild& last, const QByteArray& inputs)
     // The list is written in name order: each name goes in at the end.
     for (const QString& name : last.names)
         m_files.insert(m_files.cend(), name, false);
+    m_kept = QSet<QString>(last.names.cbegin(), last.names.cend());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -50,6 +51,24 @@ public:
     void Finish();
     // A file another routine wrote or found right (true: written).
     void Record(const QString& name, bool written);
+    // A file the last build made that this one takes as it is, without making it.
+    void Keep(const QString& name);
+
+    // What a part of the build (a category's pages) did to the folder, in
+    // order: the names it was given for files (NameFor), the files it copied
+    // and those it wrote. Played back by a later build that does not make
+    // that part again, so that the names chosen after it come out the same.
+    struct TJournalEntry
+    {
+        enum class TKind : char { Name = 'N', Copy = 'K', Write = 'W' };
+        TKind kind = TKind::Write;
+        QString source;
+        QString requested;
+        QString name;
+    };
+    using TJournal = QList<TJournalEntry>;
+    void BeginJournal();
+    TJournal EndJournal();
     void RecordFailure(const QString& message) { m_failures.append(message); }
 
     // The file this build copies or copied under `name`; empty for a file it
@@ -71,7 +90,9 @@ public:
     // size and time of every file, and with those of every file copied in
     // from outside `watched` (folders the digest covers already), so that
     // UpToDate can tell later that nothing changed.
-    int Forget(bool complete, const QByteArray& inputs = QByteArray(), const QStringList& watched = QStringList());
+    // `record` (TBuildRecord's lines) is kept with the inputs, and only with them.
+    int Forget(bool complete, const QByteArray& inputs = QByteArray(), const QStringList& watched = QStringList(),
+               const QByteArray& record = QByteArray());
     // What the last complete build left, as its list says: the digest of its
     // inputs (empty when it kept none), and whether every file it made, and
     // every file it copied from elsewhere, is still as it left it. Reads only
@@ -81,6 +102,13 @@ public:
         QByteArray inputs;
         bool intact = false;
         QStringList names;
+        // Every file copied from outside the watched folders is as it was.
+        bool sourcesIntact = false;
+        // The files of the list that are still as the build left them, with
+        // their size and time.
+        QHash<QString, QByteArray> asLeft;
+        // The lines the build kept for TBuildRecord, in order.
+        QList<QByteArray> record;
     };
     TLastBuild LastBuild() const;
     // The folder's list as publishing reads it: whether the last build that
@@ -98,6 +126,14 @@ public:
     // intact; they then count as found right.
     bool UpToDate(const TLastBuild& last, const QByteArray& inputs);
     bool UpToDate(const QByteArray& inputs) { return UpToDate(LastBuild(), inputs); }
+    // Plays back what a part of the last build did, with the files it wrote
+    // kept as they are: false, part way, when a name would now come out
+    // otherwise or a file is not as that build left it; the part must then be
+    // made again (which gives the same names to what was played back).
+    bool Replay(const TJournal& journal, const TLastBuild& last);
+    // The pages (.htm, .html, .asp) this build made, and those it kept.
+    int PagesMade() const;
+    int PagesKept() const;
     static constexpr const char* ManifestName = ".quorvis-build";
 
 private:
@@ -115,5 +151,12 @@ private:
     // generated file has none).
     QHash<QString, QString> m_holders;
     mutable QStringList m_failures;
+    QSet<QString> m_kept;
+    // The size and time of the files kept, as the last build's list gives them.
+    QHash<QString, QByteArray> m_keptStates;
+    mutable TJournal m_journal;
+    mutable QSet<QString> m_noted;
+    void Note(const TJournalEntry& entry) const;
+    bool m_journaling = false;
     mutable QString m_writeError;
 };

@@ -27,6 +27,7 @@ private slots:
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
     void buildsTheWebsiteAndThenWritesNothing();
+    void rebuildMakesOnlyWhatChangedUnlessFull();
     void optionsChooseOutputThemeAndCart();
     void remembersTheThemeOfTheWebsite();
     void brokenShopIsNotReportedAsBuilt_data();
@@ -59,7 +60,7 @@ void tst_QuorvisCli::helpListsTheCommands()
 {
     const TRun run = Cli({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
-    QVERIFY(run.out.contains(QStringLiteral("build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp]")));
+    QVERIFY(run.out.contains(QStringLiteral("build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp] [--full]")));
 }
 
 void tst_QuorvisCli::wrongUseIsRefused_data()
@@ -97,7 +98,8 @@ void tst_QuorvisCli::buildsTheWebsiteAndThenWritesNothing()
 {
     const TRun first = Cli({QStringLiteral("build"), m_site});
     QVERIFY2(first.code == 0, qPrintable(first.err));
-    static const QRegularExpression summary(QStringLiteral("^written (\\d+), unchanged 0, removed 0\\n$"));
+    static const QRegularExpression summary(
+        QStringLiteral("^written (\\d+), unchanged 0, removed 0; pages made (\\d+), skipped as unchanged 0\\n$"));
     const QRegularExpressionMatch m = summary.match(first.out);
     QVERIFY2(m.hasMatch(), qPrintable(first.out));
     QVERIFY(first.err.contains(QStringLiteral("Building your website...")));
@@ -107,7 +109,41 @@ void tst_QuorvisCli::buildsTheWebsiteAndThenWritesNothing()
 
     const TRun second = Cli({QStringLiteral("build"), m_site});
     QCOMPARE(second.code, 0);
-    QCOMPARE(second.out, QStringLiteral("written 0, unchanged %1, removed 0\n").arg(m.captured(1)));
+    QVERIFY2(second.out.startsWith(QStringLiteral("written 0, unchanged %1, removed 0; pages made ").arg(m.captured(1))),
+             qPrintable(second.out));
+}
+
+void tst_QuorvisCli::rebuildMakesOnlyWhatChangedUnlessFull()
+{
+    const QString out = m_env.NewFolder(QStringLiteral("rebuilt"));
+    static const QRegularExpression summary(
+        QStringLiteral("^written (\\d+), unchanged (\\d+), removed 0; pages made (\\d+), skipped as unchanged (\\d+)\\n$"));
+    const auto build = [&](const QStringList& extra) {
+        const TRun run = Cli(QStringList{QStringLiteral("build"), m_site, QStringLiteral("--out"), out} + extra);
+        const QRegularExpressionMatch m = summary.match(run.out);
+        [&] { QVERIFY2(run.code == 0 && m.hasMatch(), qPrintable(run.out + run.err)); }();
+        return m;
+    };
+    const int pages = build({}).captured(3).toInt();
+    QVERIFY(pages > 10);
+    build({});
+
+    // One price: its product's page and the page of its category; the others are not made.
+    {
+        auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+        const QString product = db->Scalar(QStringLiteral("SELECT MIN(ProductID) FROM Products WHERE Enabled = 1 AND DetPage = 1")).toString();
+        db->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100 WHERE ProductID = ?1"), {product});
+    }
+    QRegularExpressionMatch m = build({});
+    QVERIFY2(m.captured(1).toInt() >= 2, qPrintable(m.captured(0)));
+    QVERIFY2(m.captured(3).toInt() < pages / 2, qPrintable(m.captured(0)));
+    QCOMPARE(m.captured(3).toInt() + m.captured(4).toInt(), pages);
+
+    // --full makes every page, and finds every one right.
+    m = build({QStringLiteral("--full")});
+    QCOMPARE(m.captured(1).toInt(), 0);
+    QCOMPARE(m.captured(3).toInt(), pages);
+    QCOMPARE(m.captured(4).toInt(), 0);
 }
 
 void tst_QuorvisCli::optionsChooseOutputThemeAndCart()

@@ -1,0 +1,254 @@
+#include "TBuildRecord.h"
+
+#include "EQuorvisError.h"
+#include "TDatabase.h"
+
+#include <QCryptographicHash>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr const char* HeaderMark = "#deps ";
+constexpr const char* LineMark = "#dep ";
+
+// Texts are kept percent-encoded: a path or a search text may hold a tab or
+// a line break, and the list is read line by line.
+QByteArray Encoded(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            const char hex[] = "0123456789ABCDEF";
+            const char escaped[] = {'%', hex[(uchar(c) >> 4) & 0xF], hex[uchar(c) & 0xF]};
+            bytes.replace(i, 1, escaped, 3);
+            i += 2;
+        }
+    }
+    return bytes;
+}
+
+QString Decoded(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes.contains('%') ? QByteArray::fromPercentEncoding(bytes) : bytes);
+}
+
+// A row's values from column `from` on, each with its storage type, so that
+// two rows give the same bytes only when they hold the same values.
+void AppendRow(QByteArray& out, sqlite3_stmt* statement, int from)
+{
+    const int columns = sqlite3_column_count(statement);
+    for (int c = from; c < columns; ++c) {
+        const int type = sqlite3_column_type(statement, c);
+        out.append(char('0' + type));
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(statement, c);
+            out.append(reinterpret_cast<const char*>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(statement, c);
+            out.append(reinterpret_cast<const char*>(&v), sizeof v);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(statement, c);
+            const qint64 n = sqlite3_column_bytes(statement, c);
+            out.append(reinterpret_cast<const char*>(&n), sizeof n);
+            if (n > 0)
+                out.append(static_cast<const char*>(data), n);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// Each row of the query, its first column as a number and the rest as bytes.
+// Read with the C interface: this runs over every product of a large shop
+// before each build. A table the store lacks gives no rows.
+template <typename Each>
+void EachRow(TDatabase& store, const char* sql, Each each)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(store.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    QByteArray bytes;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        bytes.clear();
+        AppendRow(bytes, statement, 1);
+        each(sqlite3_column_int64(statement, 0), bytes);
+    }
+    sqlite3_finalize(statement);
+    // Half the rows would make a digest that matches nothing, or worse,
+    // one that matches a category's pages made from other rows.
+    if (step != SQLITE_DONE)
+        throw EQuorvisError(QStringLiteral("the store's products cannot be read: %1")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(store.Handle()))));
+}
+
+void AddSized(QCryptographicHash& hash, QByteArrayView bytes)
+{
+    const qint64 n = bytes.size();
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+    hash.addData(bytes);
+}
+
+QByteArray RecordLines(const TBuildRecord& record)
+{
+    QByteArray out;
+    for (const TBuildRecord::TPart& part : record.parts) {
+        out += LineMark;
+        out += "C\t" + Encoded(part.categoryId) + '\t' + part.digest + '\t' + Encoded(part.search) + '\n';
+        const TSiteOutput::TJournal& journal = part.journal;
+        for (qsizetype i = 0; i < journal.size(); ++i) {
+            const TSiteOutput::TJournalEntry& entry = journal.at(i);
+            out += LineMark;
+            // A name given to a picture and the picture copied under it, the
+            // most common pair, on one line; the name left out when it is the
+            // one asked for.
+            using TKind = TSiteOutput::TJournalEntry::TKind;
+            const bool copied = entry.kind == TKind::Name && i + 1 < journal.size() && journal.at(i + 1).kind == TKind::Copy
+                && journal.at(i + 1).source == entry.source && journal.at(i + 1).name == entry.name;
+            out += copied ? 'P' : char(entry.kind);
+            switch (entry.kind) {
+            case TSiteOutput::TJournalEntry::TKind::Name:
+                out += '\t' + Encoded(entry.source) + '\t' + Encoded(entry.requested) + '\t'
+                    + (entry.name == entry.requested ? QByteArray() : Encoded(entry.name));
+                if (copied)
+                    ++i;
+                break;
+            case TSiteOutput::TJournalEntry::TKind::Copy:
+                out += '\t' + Encoded(entry.source) + '\t' + Encoded(entry.name);
+                break;
+            case TSiteOutput::TJournalEntry::TKind::Write:
+                out += '\t' + Encoded(entry.name);
+                break;
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray TBuildRecord::Text() const
+{
+    if (IsEmpty())
+        return QByteArray();
+    const QByteArray lines = RecordLines(*this);
+    // The record's own digest first: a list cut short or edited by hand is
+    // told from one this build wrote.
+    return HeaderMark + shared + ' ' + QByteArray::number(parts.size()) + ' '
+        + QCryptographicHash::hash(lines, QCryptographicHash::Sha1).toHex() + '\n' + lines;
+}
+
+TBuildRecord TBuildRecord::Parse(const QList<QByteArray>& lines)
+{
+    if (lines.isEmpty() || !lines.first().startsWith(HeaderMark))
+        return {};
+    const QList<QByteArray> header = lines.first().mid(qstrlen(HeaderMark)).split(' ');
+    if (header.size() != 3 || header.at(0).isEmpty())
+        return {};
+    QCryptographicHash check(QCryptographicHash::Sha1);
+    TBuildRecord record;
+    record.shared = header.at(0);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        check.addData(line);
+        check.addData(QByteArrayView("\n"));
+        if (!line.startsWith(LineMark) || line.size() < qsizetype(qstrlen(LineMark)) + 1)
+            return {};
+        const QList<QByteArray> fields = line.mid(qstrlen(LineMark) + 1).split('\t');
+        const char kind = line.at(qstrlen(LineMark));
+        if (kind == 'C' && fields.size() == 4 && fields.at(0).isEmpty()) {
+            record.parts.append({Decoded(fields.at(1)), fields.at(2), Decoded(fields.at(3)), {}});
+            continue;
+        }
+        if (record.parts.isEmpty())
+            return {};
+        TSiteOutput::TJournal& journal = record.parts.last().journal;
+        using TKind = TSiteOutput::TJournalEntry::TKind;
+        if ((kind == char(TKind::Name) || kind == 'P') && fields.size() == 4 && fields.at(0).isEmpty()) {
+            const QString source = Decoded(fields.at(1));
+            const QString requested = Decoded(fields.at(2));
+            const QString name = fields.at(3).isEmpty() ? requested : Decoded(fields.at(3));
+            journal.append({TKind::Name, source, requested, name});
+            if (kind == 'P')
+                journal.append({TKind::Copy, source, QString(), name});
+        }
+        else if (kind == char(TKind::Copy) && fields.size() == 3 && fields.at(0).isEmpty())
+            journal.append({TKind::Copy, Decoded(fields.at(1)), QString(), Decoded(fields.at(2))});
+        else if (kind == char(TKind::Write) && fields.size() == 2 && fields.at(0).isEmpty())
+            journal.append({TKind::Write, QString(), QString(), Decoded(fields.at(1))});
+        else
+            return {};
+    }
+    if (check.result().toHex() != header.at(2) || QByteArray::number(record.parts.size()) != header.at(1))
+        return {};
+    return record;
+}
+
+QByteArray TBuildRecord::EmptyCategoryDigest()
+{
+    return QCryptographicHash::hash(QByteArrayView("no products"), QCryptographicHash::Sha1).toHex();
+}
+
+QHash<qint64, QByteArray> TBuildRecord::CategoryDigests(TDatabase& store)
+{
+    // What a product page shows of other tables, by product: its custom
+    // fields' links in their order and its downloadable files in theirs.
+    QHash<qint64, QByteArray> extras;
+    EachRow(store, "SELECT CAST(ProductID AS INTEGER), 'f', * FROM ProductsCustomFieldsMM ORDER BY rowid",
+            [&extras](qint64 product, QByteArrayView row) { extras[product].append(row); });
+    EachRow(store, "SELECT CAST(ProductID AS INTEGER), 'd', * FROM ProductFiles ORDER BY rowid",
+            [&extras](qint64 product, QByteArrayView row) { extras[product].append(row); });
+
+    // The products in the order the category's list walks them; the rowid
+    // last, so that products alike in both give one order.
+    QHash<qint64, QCryptographicHash*> hashes;
+    std::vector<std::unique_ptr<QCryptographicHash>> owned;
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT CAST(CategoryID AS INTEGER), CAST(ProductID AS INTEGER), * FROM Products WHERE Enabled = 1 "
+                      "ORDER BY CAST(CategoryID AS INTEGER), \"Order\", CAST(ProductID AS INTEGER), rowid";
+    if (sqlite3_prepare_v2(store.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw EQuorvisError(QStringLiteral("the store's products cannot be read: %1")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(store.Handle()))));
+    }
+    QByteArray bytes;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const qint64 category = sqlite3_column_int64(statement, 0);
+        const qint64 product = sqlite3_column_int64(statement, 1);
+        QCryptographicHash*& hash = hashes[category];
+        if (!hash) {
+            owned.push_back(std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1));
+            hash = owned.back().get();
+            hash->addData(QByteArrayView("products"));
+        }
+        bytes.clear();
+        AppendRow(bytes, statement, 2);
+        AddSized(*hash, bytes);
+        AddSized(*hash, extras.value(product));
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE)
+        throw EQuorvisError(QStringLiteral("the store's products cannot be read: %1")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(store.Handle()))));
+    QHash<qint64, QByteArray> digests;
+    for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
+        digests.insert(it.key(), it.value()->result().toHex());
+    return digests;
+}

@@ -1,0 +1,343 @@
+// A rebuild that makes only the pages made from what changed must leave the
+// site exactly as a build of every page would: after each kind of change a
+// merchant makes, the site rebuilt in its own folder is compared, file for
+// file, with one built whole into another folder. The sitemap's dates are
+// those of the files in each folder, so they are compared as what they are
+// (the time of the page file), not as bytes.
+
+#include "TApp.h"
+#include "TJpegImage.h"
+#include "TMoney.h"
+#include "TPaths.h"
+#include "TProgramFolders.h"
+#include "TProgress.h"
+#include "TSiteBuild.h"
+#include "TSiteOutput.h"
+#include "TTestStore.h"
+#include "TTheme.h"
+#include "TdmSiteProducer.h"
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray Picture(int size, Qt::GlobalColor colour)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    return TJpegImage::Encode(image, 80);
+}
+
+} // namespace
+
+class tst_IncrementalBuild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rebuildEqualsFullBuild_data();
+    void rebuildEqualsFullBuild();
+    void damagedRecordMeansFullBuild_data();
+    void damagedRecordMeansFullBuild();
+
+private:
+    // Three categories (the last with two pages), pictures (two of one name
+    // in different folders, one from outside the website), a custom field
+    // with options, a downloadable file, the shop's address for the sitemap.
+    void OpenShop();
+    TSiteBuildSummary Build(const QString& out, bool skipUnchanged = true);
+    // Every file of the two folders (but the build's list) alike; the
+    // sitemap's dates are the times of the page files of its own folder.
+    void CompareSites(const QString& rebuilt, const QString& whole);
+    void Change(const QString& change);
+
+    TTestEnvironment m_env;
+    std::unique_ptr<TMessageRecorder> m_messages;
+    std::unique_ptr<TApp> m_app;
+    std::unique_ptr<TTheme> m_theme;
+    QString m_store;
+    QString m_out;
+    QString m_themeFolder;
+    QString m_outside;
+};
+
+void tst_IncrementalBuild::initTestCase()
+{
+    TProgramFolders::Seed();
+}
+
+void tst_IncrementalBuild::init()
+{
+    m_messages = std::make_unique<TMessageRecorder>();
+    m_app = std::make_unique<TApp>(m_env.SettingsFile());
+}
+
+void tst_IncrementalBuild::cleanup()
+{
+    m_theme.reset();
+    m_app.reset();
+    m_messages.reset();
+}
+
+void tst_IncrementalBuild::OpenShop()
+{
+    m_store = m_env.NewFolder(QStringLiteral("shop-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(TTestStore::OpenWebsite(m_store, {4, 3, 12}));
+    m_out = TSiteBuild::OutputFolderFor(m_store);
+    // A theme of the test's own, so that a file of it may change.
+    const QString from = TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane");
+    m_themeFolder = m_store + QStringLiteral("/../theme-") + QFileInfo(m_store).fileName();
+    for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        WriteTestFile(m_themeFolder + file.mid(from.size()), ReadTestFile(file));
+    }
+    m_theme = std::make_unique<TTheme>(m_themeFolder);
+
+    TDatabase& db = *m_app->Database();
+    db.Exec(QStringLiteral("UPDATE MerchantSettings SET MainURL = 'https://small.example/shop/', BriefDescInSearch = 1, "
+                           "Phone = '555 0100'"));
+    WriteTestFile(m_store + QStringLiteral("/Images/a/red.jpg"), Picture(6, Qt::red));
+    WriteTestFile(m_store + QStringLiteral("/Images/b/red.jpg"), Picture(7, Qt::darkRed));
+    WriteTestFile(m_store + QStringLiteral("/Images/plain.jpg"), Picture(8, Qt::green));
+    m_outside = m_env.NewFolder(QStringLiteral("elsewhere-") + QFileInfo(m_store).fileName()) + QStringLiteral("/far.jpg");
+    WriteTestFile(m_outside, Picture(9, Qt::blue));
+    // The first of two pictures of one name is in the first category, the
+    // second in the last: the second's name depends on the first.
+    db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\a\\red.jpg', ImageOverText = ImageFile WHERE ProductID = 2"));
+    db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\red.jpg', ImageOverText = ImageFile WHERE ProductID = 9"));
+    db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\plain.jpg', ImageOverText = ImageFile WHERE ProductID IN (3, 12)"));
+    db.Exec(QStringLiteral("UPDATE Products SET ImageFile = ?1, ImageOverText = ?1 WHERE ProductID = 5"), {m_outside});
+    db.Exec(QStringLiteral("INSERT INTO CustomFields (CustomFieldID, CustomFieldName, CustomFieldType, MinValue, MaxValue, "
+                           "DefaultValue, ValueList, CustomFieldDescription) VALUES (1, 'Card', 'A drop down list', 0, 0, 'Two', ?1, '')"),
+            {QStringLiteral("One\r\nTwo\r\nThree")});
+    db.Exec(QStringLiteral("INSERT INTO ProductsCustomFieldsMM (CustomFieldID, ProductID) VALUES (1, '6')"));
+    WriteTestFile(m_store + QStringLiteral("/Files/care.pdf"), "%PDF-1.4 care");
+    db.Exec(QStringLiteral("INSERT INTO ProductFiles (ProductID, Filename, Title) VALUES ('10', 'Files/care.pdf', 'Care')"));
+    WriteTestFile(m_store + QStringLiteral("/HTML/Page2.htm"), "<html><body><p>About the shop</p></body></html>");
+}
+
+TSiteBuildSummary tst_IncrementalBuild::Build(const QString& out, bool skipUnchanged)
+{
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    producer.cartKind = TCartKind::Standard;
+    producer.navAsText = false;
+    producer.productsPerPage = 10;
+    TSiteBuild build(producer, out);
+    build.openBrowser = nullptr;
+    build.skipUnchanged = skipUnchanged;
+    return build.Run();
+}
+
+void tst_IncrementalBuild::CompareSites(const QString& rebuilt, const QString& whole)
+{
+    const QString manifest = QLatin1String(TSiteOutput::ManifestName);
+    QStringList names = FilesUnder(rebuilt, true);
+    names.removeAll(manifest);
+    QStringList expected = FilesUnder(whole, true);
+    expected.removeAll(manifest);
+    QCOMPARE(names, expected);
+    static const QRegularExpression dated(QStringLiteral("<loc>https://small.example/shop/([^<]*)</loc><lastmod>([^<]*)</lastmod>"));
+    for (const QString& name : std::as_const(names)) {
+        QByteArray a = ReadTestFile(rebuilt + name);
+        QByteArray b = ReadTestFile(whole + name);
+        if (name.startsWith(QStringLiteral("sitemap"))) {
+            for (const auto& [folder, text] : {std::pair{rebuilt, &a}, std::pair{whole, &b}}) {
+                QString xml = QString::fromUtf8(*text);
+                for (auto m = dated.globalMatch(xml); m.hasNext();) {
+                    const QRegularExpressionMatch match = m.next();
+                    const QString page = match.captured(1).isEmpty() ? QStringLiteral("index.asp") : match.captured(1);
+                    const QString changed = QFileInfo(folder + page).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss+00:00"));
+                    QVERIFY2(match.captured(2) == changed, qPrintable(folder + page + u' ' + match.captured(2) + u' ' + changed));
+                }
+                xml.replace(QRegularExpression(QStringLiteral("<lastmod>[^<]*</lastmod>")), QString());
+                *text = xml.toUtf8();
+            }
+        }
+        QVERIFY2(a == b, qPrintable(name));
+    }
+}
+
+void tst_IncrementalBuild::Change(const QString& change)
+{
+    TDatabase& db = *m_app->Database();
+    if (change == u"price")
+        db.Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 5 * ?1 WHERE ProductID = 3"), {TMoney::Scale});
+    else if (change == u"name")
+        db.Exec(QStringLiteral("UPDATE Products SET ProductName = 'Tulip <b>' WHERE ProductID = 15"));
+    else if (change == u"moved")
+        db.Exec(QStringLiteral("UPDATE Products SET CategoryID = '3' WHERE ProductID = 1"));
+    else if (change == u"deleted")
+        db.Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = 6"));
+    else if (change == u"disabled")
+        db.Exec(QStringLiteral("UPDATE Products SET Enabled = 0 WHERE ProductID = 7"));
+    else if (change == u"new")
+        db.Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, CostExTax, "
+                               "ShortDescription, Enabled, DetPage, \"Order\") VALUES (40, '2', 'Fern', 'F-40', ?1, 1, 'New', 1, 1, 0)"),
+                {12 * TMoney::Scale});
+    else if (change == u"first of two pictures gone")
+        db.Exec(QStringLiteral("DELETE FROM Products WHERE ProductID = 2"));
+    else if (change == u"picture named again")
+        db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\red.jpg', ImageOverText = ImageFile WHERE ProductID = 1"));
+    else if (change == u"category renamed")
+        db.Exec(QStringLiteral("UPDATE Categories SET CategoryName = 'Roses' WHERE CategoryID = 2"));
+    else if (change == u"custom field options")
+        db.Exec(QStringLiteral("UPDATE CustomFields SET ValueList = ?1"), {QStringLiteral("One\r\nTwo\r\nFour")});
+    else if (change == u"custom field added to a product")
+        db.Exec(QStringLiteral("INSERT INTO ProductsCustomFieldsMM (CustomFieldID, ProductID) VALUES (1, '16')"));
+    else if (change == u"file added to a product")
+        db.Exec(QStringLiteral("INSERT INTO ProductFiles (ProductID, Filename, Title) VALUES ('1', 'Files/care.pdf', 'Care too')"));
+    else if (change == u"tax rate")
+        db.Exec(QStringLiteral("UPDATE Taxes SET TaxPercentage = 15"));
+    else if (change == u"phone")
+        db.Exec(QStringLiteral("UPDATE MerchantSettings SET Phone = '555 0199'"));
+    else if (change == u"extra page text")
+        WriteTestFile(m_store + QStringLiteral("/HTML/Page2.htm"), "<html><body><p>All about the shop</p></body></html>");
+    else if (change == u"theme file") {
+        const QString style = m_themeFolder + QStringLiteral("/singlepage/images/style.css");
+        WriteTestFile(style, ReadTestFile(style) + "\n/* and more */\n");
+    } else if (change == u"picture replaced")
+        WriteTestFile(m_store + QStringLiteral("/Images/plain.jpg"), Picture(10, Qt::yellow));
+    else if (change == u"picture outside replaced")
+        WriteTestFile(m_outside, Picture(11, Qt::cyan));
+    else if (change == u"page deleted by hand")
+        QVERIFY(QFile::remove(m_out + QStringLiteral("prod13.htm")));
+    else if (change == u"page edited by hand")
+        WriteTestFile(m_out + QStringLiteral("category2_1.htm"), "edited");
+    else if (change == u"site emptied") {
+        // As "rm -r Site/*" leaves it: the build's hidden list stays.
+        for (const QString& name : FilesUnder(m_out))
+            QVERIFY(QFile::remove(m_out + name));
+    } else if (change != u"nothing")
+        QFAIL("no such change");
+}
+
+void tst_IncrementalBuild::rebuildEqualsFullBuild_data()
+{
+    QTest::addColumn<QString>("change");
+    // Whether the change reaches every page (and so every page is made again).
+    QTest::addColumn<bool>("everyPage");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("a price") << "price" << false;
+    QTest::newRow("a product's name") << "name" << false;
+    QTest::newRow("a product moved to another category") << "moved" << false;
+    QTest::newRow("a product deleted") << "deleted" << false;
+    QTest::newRow("a product taken off sale") << "disabled" << false;
+    QTest::newRow("a new product") << "new" << false;
+    QTest::newRow("the first of two pictures of one name gone") << "first of two pictures gone" << false;
+    QTest::newRow("a picture of a taken name named by another product") << "picture named again" << false;
+    QTest::newRow("a custom field added to a product") << "custom field added to a product" << false;
+    QTest::newRow("a file added to a product") << "file added to a product" << false;
+    QTest::newRow("a built page deleted by hand") << "page deleted by hand" << false;
+    QTest::newRow("a built page edited by hand") << "page edited by hand" << false;
+    QTest::newRow("the site's folder emptied but for the build's list") << "site emptied" << true;
+    QTest::newRow("a category renamed") << "category renamed" << true;
+    QTest::newRow("a custom field's options") << "custom field options" << true;
+    QTest::newRow("a tax rate") << "tax rate" << true;
+    QTest::newRow("the merchant's phone number") << "phone" << true;
+    QTest::newRow("an extra page's text") << "extra page text" << true;
+    QTest::newRow("a theme file") << "theme file" << true;
+    QTest::newRow("a picture replaced by another of the same name") << "picture replaced" << true;
+    QTest::newRow("a picture from outside the website replaced") << "picture outside replaced" << true;
+}
+
+void tst_IncrementalBuild::rebuildEqualsFullBuild()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, everyPage);
+    OpenShop();
+    // The first build may make the theme's working copies, which the second sees.
+    Build(m_out);
+    const TSiteBuildSummary settled = Build(m_out);
+    QVERIFY2(settled.failures.isEmpty(), qPrintable(settled.failures.join(u'\n')));
+    QVERIFY(Build(m_out).upToDate);
+    const int pages = Build(m_out).pagesSkipped;
+    QVERIFY(pages > 20);
+
+    Change(change);
+    const TSiteBuildSummary rebuilt = Build(m_out);
+    QVERIFY2(rebuilt.failures.isEmpty(), qPrintable(rebuilt.failures.join(u'\n')));
+    const QString whole = m_env.NewFolder(QStringLiteral("whole-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    const TSiteBuildSummary full = Build(whole, false);
+    QCOMPARE(full.pagesSkipped, 0);
+    CompareSites(m_out, TPaths::WithTrailingSlash(whole));
+
+    if (change == u"nothing") {
+        QVERIFY(rebuilt.upToDate);
+    } else if (everyPage) {
+        QCOMPARE(rebuilt.pagesSkipped, 0);
+    } else {
+        // Only the categories the change reaches are made again: here never
+        // more than two of the three.
+        QVERIFY2(rebuilt.pagesSkipped >= 4, qPrintable(rebuilt.Line()));
+        QVERIFY2(rebuilt.pagesMade < full.pagesMade, qPrintable(rebuilt.Line()));
+    }
+    QCOMPARE(rebuilt.pagesMade + rebuilt.pagesSkipped, full.pagesMade);
+    // And the next build finds everything as it left it.
+    const TSiteBuildSummary again = Build(m_out);
+    QVERIFY2(again.upToDate, qPrintable(again.Line()));
+}
+
+void tst_IncrementalBuild::damagedRecordMeansFullBuild_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("list removed") << "removed";
+    QTest::newRow("a line of the record altered") << "altered";
+    QTest::newRow("the record cut short") << "cut";
+    QTest::newRow("the record's lines taken out") << "taken out";
+}
+
+void tst_IncrementalBuild::damagedRecordMeansFullBuild()
+{
+    QFETCH(QString, damage);
+    OpenShop();
+    Build(m_out);
+    Build(m_out);
+    const QString list = m_out + QLatin1String(TSiteOutput::ManifestName);
+    QByteArray text = ReadTestFile(list);
+    QVERIFY(text.contains("\n#deps "));
+    if (damage == u"removed") {
+        QVERIFY(QFile::remove(list));
+    } else if (damage == u"altered") {
+        // Another category's digest: the record would take that category's
+        // pages as right. It must not be believed.
+        const qsizetype at = text.indexOf("#dep C\t");
+        QVERIFY(at > 0);
+        const qsizetype digest = text.indexOf('\t', at + 7) + 1;
+        text[digest] = text.at(digest) == 'a' ? 'b' : 'a';
+        WriteTestFile(list, text);
+    } else if (damage == u"cut") {
+        WriteTestFile(list, text.left(text.lastIndexOf("#dep ")));
+    } else {
+        QByteArray kept;
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.startsWith("#dep"))
+                kept += line + '\n';
+        WriteTestFile(list, kept);
+    }
+    // A price changed: without a record to trust, every page is made.
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 1 WHERE ProductID = 3"));
+    const TSiteBuildSummary rebuilt = Build(m_out);
+    QCOMPARE(rebuilt.pagesSkipped, 0);
+    const QString whole = m_env.NewFolder(QStringLiteral("whole-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    Build(whole, false);
+    CompareSites(m_out, TPaths::WithTrailingSlash(whole));
+    // The next build has a record again, and uses it.
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 1 WHERE ProductID = 3"));
+    QVERIFY(Build(m_out).pagesSkipped > 0);
+}
+
+QTEST_MAIN(tst_IncrementalBuild)
+#include "tst_IncrementalBuild.moc"
