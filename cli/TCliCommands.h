@@ -19,5 +19,10 @@ int SendSettings(const QStringList& arguments);
 int Mail(const QStringList& arguments);
 // cli/TCliOrders.cpp
 int Orders(const QStringList& arguments);
+// cli/TCliUtilities.cpp
+int Resize(const QStringList& arguments);
+int Backup(const QStringList& arguments);
+int Verify(const QStringList& arguments);
+int Restore(const QStringList& arguments);
 
 } // namespace TCliCommands
