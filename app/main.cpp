@@ -8,6 +8,7 @@
 #include "TServerWindows.h"
 #include "TSiteGenWindows.h"
 #include "TStartup.h"
+#include "TUtilitiesWindows.h"
 #include "TfrmSelectSite.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     TCatalogueWindows::RegisterCatalogueWindows();
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
+    TUtilitiesWindows::RegisterUtilitiesWindows();
     TStartup::AtStart(&TCustomerWindows::ResumeQueuedMail);
 
     const int code = TStartup::Run();
