@@ -4,12 +4,24 @@
 #include "TFileWriter.h"
 #include "TGlobalResourceManager.h"
 #include "TPictureScaling.h"
+#include "TJpegImage.h"
 #include "TProgress.h"
+#include "TSmoothResampler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QSet>
+#include <QThread>
+#include <QTransform>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,6 +41,22 @@ QString ResolvedFolder(const QString& folder)
 {
     const QString existing = QFileInfo(folder).canonicalFilePath();
     return existing.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : existing;
+}
+
+// The picture turned the way its orientation tag says, as Qt's own reader
+// does when it transforms automatically.
+QImage Oriented(const QImage& picture, QImageIOHandler::Transformations turn)
+{
+    if (turn == QImageIOHandler::TransformationNone)
+        return picture;
+    QTransform rotation;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return picture.transformed(rotation.rotate(270));
+    QImage out = picture.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                  turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        out = out.transformed(rotation.rotate(90));
+    return out;
 }
 
 bool IsPictureName(const QFileInfo& file)
@@ -104,7 +132,7 @@ QList<TImageResizer::TOutput> TImageResizer::PlanOutputs(const QString& pictureF
 }
 
 void TImageResizer::WriteOutputs(const QString& pictureFile, const QImage& picture, const QList<TOutput>& outputs,
-                                 const QStringList& sources, QStringList* written) const
+                                 const QStringList& sources, QStringList* written, QSize original) const
 {
     const QString self = ResolvedPath(pictureFile);
     // Every output is checked before the first is written, so that a refused
@@ -121,10 +149,10 @@ void TImageResizer::WriteOutputs(const QString& pictureFile, const QImage& pictu
         QByteArray bytes;
         switch (output.kind) {
         case TOutput::Kind::Thumbnail:
-            bytes = TPictureScaling::Encode(picture, m_settings.thumbBox, m_settings.thumbnail);
+            bytes = TPictureScaling::Encode(picture, m_settings.thumbBox, m_settings.thumbnail, original);
             break;
         case TOutput::Kind::Large:
-            bytes = TPictureScaling::Encode(picture, m_settings.LargeBox(), m_settings.large);
+            bytes = TPictureScaling::Encode(picture, m_settings.LargeBox(), m_settings.large, original);
             break;
         case TOutput::Kind::Copy: {
             if (ResolvedPath(output.fileName) == self)
@@ -191,6 +219,48 @@ TResizeReport TImageResizer::ResizeFiles(const QStringList& fileNames, const QSt
     return Run(files, destination, progress);
 }
 
+TImageResizer::TLoaded TImageResizer::LoadForOutputs(const QString& fileName, QString* error) const
+{
+    TLoaded loaded;
+    QImageReader reader(fileName);
+    reader.setDecideFormatFromContent(true);
+    const QSize stored = reader.size();
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const bool quarterTurn = turn.testFlag(QImageIOHandler::TransformationRotate90);
+    loaded.original = quarterTurn ? stored.transposed() : stored;
+    if (reader.format() == "jpeg" && stored.isValid() && qint64(stored.width()) * stored.height() <= MaxPixels) {
+        // The outputs are made from a picture at least twice their size, which
+        // libjpeg decodes at 1/2, 1/4 or 1/8 far faster than in full.
+        QSize need;
+        if (m_settings.thumbnail.required)
+            need = need.expandedTo(2 * TPictureScaling::FitSize(loaded.original, m_settings.thumbBox, m_settings.thumbnail.keepProportions));
+        if (m_settings.large.required && m_settings.largeSize != TResizerSettings::LargeSize::Unscaled)
+            need = need.expandedTo(2 * TPictureScaling::FitSize(loaded.original, m_settings.LargeBox(), m_settings.large.keepProportions));
+        if (quarterTurn)
+            need.transpose();
+        int denominator = 1;
+        for (int d : {8, 4, 2}) {
+            if (!need.isEmpty() && (stored.width() + d - 1) / d >= need.width() && (stored.height() + d - 1) / d >= need.height()) {
+                denominator = d;
+                break;
+            }
+        }
+        if (denominator > 1) {
+            QFile file(fileName);
+            if (file.open(QIODevice::ReadOnly)) {
+                QImage picture = TJpegImage::Decode(file.readAll(), denominator);
+                if (!picture.isNull()) {
+                    loaded.picture = Oriented(picture, turn);
+                    return loaded;
+                }
+            }
+        }
+    }
+    loaded.picture = LoadPicture(fileName, error);
+    loaded.original = loaded.picture.size();
+    return loaded;
+}
+
 TResizeReport TImageResizer::Run(const QList<QFileInfo>& files, const QString& destination, TProgress& progress) const
 {
     TResizeReport report;
@@ -198,45 +268,136 @@ TResizeReport TImageResizer::Run(const QList<QFileInfo>& files, const QString& d
     for (const QFileInfo& file : files)
         sources.append(ResolvedPath(file.filePath()));
 
-    progress.Start(QString(), int(files.size()), true);
+    // Names are settled first, in name order, so that which of several
+    // pictures of one name is resized does not depend on timing.
+    struct TJob
+    {
+        QFileInfo file;
+        QList<TOutput> outputs;
+        QString skipped;
+        // Filled by the worker that took the job.
+        enum class State { Waiting, Resized, Failed } state = State::Waiting;
+        QString problem;
+        QStringList written;
+    };
+    std::vector<TJob> jobs;
     QSet<QString> claimed;
     for (const QFileInfo& file : files) {
-        if (progress.Cancelled()) {
-            report.cancelled = true;
-            break;
-        }
-        progress.SetText(file.fileName());
-        const QList<TOutput> outputs = PlanOutputs(file.filePath(), file.completeBaseName(), destination);
-        QString taken;
-        for (const TOutput& output : outputs) {
+        TJob job;
+        job.file = file;
+        job.outputs = PlanOutputs(file.filePath(), file.completeBaseName(), destination);
+        for (const TOutput& output : job.outputs) {
             if (claimed.contains(ResolvedPath(output.fileName)))
-                taken = output.fileName;
+                job.skipped = QStringLiteral("%1: skipped, %2 is already written from another picture of that name.")
+                                  .arg(file.fileName(), QFileInfo(output.fileName).fileName());
         }
-        if (!taken.isEmpty()) {
+        if (job.skipped.isEmpty()) {
+            for (const TOutput& output : job.outputs)
+                claimed.insert(ResolvedPath(output.fileName));
+        }
+        jobs.push_back(std::move(job));
+    }
+
+    // Pictures are resized on as many threads as the machine has cores (the
+    // caller's thread only hands them out and reports, so that the status
+    // window stays responsive); Cancel stops the handing out.
+    std::mutex mutex;
+    std::condition_variable work, done;
+    std::deque<size_t> queue;
+    std::vector<size_t> finishedJobs;
+    bool closing = false;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < std::min<int>(threads, int(jobs.size())); ++t) {
+        workers.emplace_back([&] {
+            TSmoothResampler::TOneThread oneThread;
+            for (;;) {
+                size_t index;
+                {
+                    std::unique_lock lock(mutex);
+                    work.wait(lock, [&] { return closing || !queue.empty(); });
+                    if (queue.empty())
+                        return;
+                    index = queue.front();
+                    queue.pop_front();
+                }
+                TJob& job = jobs[index];
+                QString error;
+                const TLoaded loaded = LoadForOutputs(job.file.filePath(), &error);
+                if (loaded.picture.isNull()) {
+                    job.state = TJob::State::Failed;
+                    job.problem = error;
+                } else {
+                    try {
+                        WriteOutputs(job.file.filePath(), loaded.picture, job.outputs, sources, &job.written, loaded.original);
+                        job.state = TJob::State::Resized;
+                    } catch (const EQuorvisError& e) {
+                        job.state = TJob::State::Failed;
+                        job.problem = QStringLiteral("%1: %2").arg(job.file.fileName(), e.Message());
+                    }
+                }
+                std::lock_guard lock(mutex);
+                finishedJobs.push_back(index);
+                done.notify_one();
+            }
+        });
+    }
+
+    progress.Start(QString(), int(jobs.size()), true);
+    size_t handedOut = 0, inFlight = 0;
+    bool stopped = false;
+    for (;;) {
+        while (!stopped && handedOut < jobs.size() && inFlight < size_t(threads)) {
+            if (progress.Cancelled()) {
+                stopped = true;
+                break;
+            }
+            TJob& job = jobs[handedOut++];
+            progress.SetText(job.file.fileName());
+            if (!job.skipped.isEmpty()) {
+                progress.Step();
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            queue.push_back(size_t(&job - jobs.data()));
+            ++inFlight;
+            work.notify_one();
+        }
+        if (inFlight == 0 && (stopped || handedOut == jobs.size()))
+            break;
+        size_t finishedNow = 0;
+        {
+            std::unique_lock lock(mutex);
+            done.wait_for(lock, std::chrono::milliseconds(50), [&] { return !finishedJobs.empty(); });
+            finishedNow = finishedJobs.size();
+            finishedJobs.clear();
+        }
+        inFlight -= finishedNow;
+        if (finishedNow > 0)
+            progress.Step(int(finishedNow));
+        if (!stopped && progress.Cancelled())
+            stopped = true;
+    }
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+        work.notify_all();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    report.cancelled = stopped;
+    for (const TJob& job : jobs) {
+        if (!job.skipped.isEmpty() && (&job - jobs.data()) < std::ptrdiff_t(handedOut)) {
             ++report.skipped;
-            report.problems.append(QStringLiteral("%1: skipped, %2 is already written from another picture of that name.")
-                                       .arg(file.fileName(), QFileInfo(taken).fileName()));
-            progress.Step();
-            continue;
-        }
-        QString error;
-        const QImage picture = LoadPicture(file.filePath(), &error);
-        if (picture.isNull()) {
-            ++report.failed;
-            report.problems.append(error);
-            progress.Step();
-            continue;
-        }
-        for (const TOutput& output : outputs)
-            claimed.insert(ResolvedPath(output.fileName));
-        try {
-            WriteOutputs(file.filePath(), picture, outputs, sources, &report.written);
+            report.problems.append(job.skipped);
+        } else if (job.state == TJob::State::Resized) {
             ++report.resized;
-        } catch (const EQuorvisError& e) {
+            report.written.append(job.written);
+        } else if (job.state == TJob::State::Failed) {
             ++report.failed;
-            report.problems.append(QStringLiteral("%1: %2").arg(file.fileName(), e.Message()));
+            report.problems.append(job.problem);
         }
-        progress.Step();
     }
     progress.Finish();
     return report;

@@ -28,7 +28,7 @@ struct TResizeReport
 // links, "." and letter-for-letter spelling are resolved, not as typed. Two
 // sources that would give the same output name (a.jpg, a.gif, a.bmp) do not
 // replace each other's outputs: the first in name order is resized, the
-// others are skipped and said so.
+// others are skipped and said so. A batch resizes on every core.
 class TImageResizer
 {
 public:
@@ -73,8 +73,16 @@ private:
         QString fileName;
     };
     QList<TOutput> PlanOutputs(const QString& pictureFile, const QString& baseName, const QString& destination) const;
+    // `original` is the size the outputs are fitted from (the picture may be
+    // a reduced decoding of it); the picture's own size when empty.
     void WriteOutputs(const QString& pictureFile, const QImage& picture, const QList<TOutput>& outputs,
-                      const QStringList& sources, QStringList* written) const;
+                      const QStringList& sources, QStringList* written, QSize original = QSize()) const;
+    struct TLoaded
+    {
+        QImage picture;
+        QSize original;
+    };
+    TLoaded LoadForOutputs(const QString& fileName, QString* error) const;
     TResizeReport Run(const QList<QFileInfo>& files, const QString& destination, TProgress& progress) const;
 
     TResizerSettings m_settings;

@@ -63,9 +63,10 @@ QString TPictureScaling::OutputFileName(const QString& base, TPictureFormat form
     return base + (format == TPictureFormat::Gif ? QStringLiteral(".gif") : QStringLiteral(".jpg"));
 }
 
-QByteArray TPictureScaling::Encode(const QImage& picture, QSize box, const TOutputSettings& settings)
+QByteArray TPictureScaling::Encode(const QImage& picture, QSize box, const TOutputSettings& settings, QSize original)
 {
-    QImage scaled = TSmoothResampler::Resize(picture, FitSize(picture.size(), box, settings.keepProportions));
+    const QSize from = original.isValid() ? original : picture.size();
+    QImage scaled = TSmoothResampler::Resize(picture, FitSize(from, box, settings.keepProportions));
     if (scaled.isNull())
         throw EQuorvisError(QStringLiteral("The picture is too large to be scaled in the memory available."));
     if (settings.borderThickness > 0) {

@@ -39,9 +39,11 @@ public:
     // name with a dot of its own ("my.photo") keeps all of it.
     static QString OutputFileName(const QString& base, TPictureFormat format);
 
-    // Scales, frames and encodes the picture; the encoded bytes.
+    // Scales, frames and encodes the picture; the encoded bytes. The output
+    // size is fitted from `original` when given (the picture may be a reduced
+    // decoding of it), else from the picture's own size.
     // Raises EQuorvisError when the picture cannot be scaled or encoded.
-    static QByteArray Encode(const QImage& picture, QSize box, const TOutputSettings& settings);
+    static QByteArray Encode(const QImage& picture, QSize box, const TOutputSettings& settings, QSize original = QSize());
 
     // Cuts a caption that is too wide for the width: four characters at a
     // time from its end, "..." appended, until it fits within the width less

@@ -9,6 +9,8 @@ namespace {
 // Pictures smaller than this are not worth a second thread.
 constexpr qint64 ParallelFromPixels = 512 * 1024;
 
+thread_local bool t_oneThread = false;
+
 int RoundedDivide(qint64 sum, int denominator)
 {
     return int((sum + denominator / 2) / denominator);
@@ -20,7 +22,7 @@ template <typename Body>
 void ForRows(int rows, qint64 pixels, Body body)
 {
     const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    if (cores == 1 || pixels < ParallelFromPixels || rows < 2) {
+    if (cores == 1 || t_oneThread || pixels < ParallelFromPixels || rows < 2) {
         body(0, rows);
         return;
     }
@@ -92,6 +94,16 @@ QImage VerticalPass(const QImage& source, int height)
 }
 
 } // namespace
+
+TSmoothResampler::TOneThread::TOneThread() : m_previous(t_oneThread)
+{
+    t_oneThread = true;
+}
+
+TSmoothResampler::TOneThread::~TOneThread()
+{
+    t_oneThread = m_previous;
+}
 
 TSmoothResampler::TWeights TSmoothResampler::Weights(int n, int m)
 {

@@ -35,4 +35,18 @@ public:
     // neighbours). A same-sized picture comes back as a plain copy. Null when
     // the picture is null or the result cannot be allocated.
     static QImage Resize(const QImage& picture, QSize size);
+
+    // While one lives, Resize on this thread uses no helper threads (for
+    // callers that already keep every core busy).
+    class TOneThread
+    {
+    public:
+        TOneThread();
+        ~TOneThread();
+        TOneThread(const TOneThread&) = delete;
+        TOneThread& operator=(const TOneThread&) = delete;
+
+    private:
+        bool m_previous;
+    };
 };

@@ -330,6 +330,30 @@ private slots:
         QCOMPARE(ImageSize(dest + QStringLiteral("/phone.jpg")), QSize(20, 60));
     }
 
+    // Large photos are decoded at a fraction of their size; the outputs keep
+    // the sizes fitted from the whole picture, and its orientation.
+    void reducedDecodingKeepsSizesAndOrientation()
+    {
+        QImage stored(1600, 1000, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        QPainter(&stored).fillRect(0, 0, 400, 1000, Qt::red);
+        const QString src = m_env.NewFolder(QStringLiteral("reduced-src"));
+        const QString dest = m_env.NewFolder(QStringLiteral("reduced-dest"));
+        WriteTestFile(src + QStringLiteral("/tall.jpg"), JpegWithOrientation(stored, 6));
+        WriteTestFile(src + QStringLiteral("/wide.jpg"), TJpegImage::Encode(Photo(4000, 2450), 90));
+        TRecordingProgress progress;
+        const TResizeReport report = TImageResizer(TResizerSettings()).Batch(src, dest, progress);
+        QCOMPARE(report.resized, 2);
+        QCOMPARE(ImageSize(dest + QStringLiteral("/tall.jpg")), QSize(225, 360));
+        QCOMPARE(ImageSize(dest + QStringLiteral("/tall_sml.jpg")), QSize(94, 150));
+        QCOMPARE(ImageSize(dest + QStringLiteral("/wide.jpg")), QSize(480, 294));
+        // 122.5 from the whole picture (decoded at a quarter it would be 122.6).
+        QCOMPARE(ImageSize(dest + QStringLiteral("/wide_sml.jpg")), QSize(200, 122));
+        const QImage tall(dest + QStringLiteral("/tall.jpg"));
+        QVERIFY(qRed(tall.pixel(112, 20)) > 200 && qBlue(tall.pixel(112, 20)) < 60);
+        QVERIFY(qBlue(tall.pixel(112, 340)) > 200 && qRed(tall.pixel(112, 340)) < 60);
+    }
+
     // Sources that would be written over: each case leaves every original as it was.
     void overwrites_data()
     {
