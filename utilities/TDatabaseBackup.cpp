@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -223,6 +224,14 @@ void WriteZip(const QString& partial, const QString& storeCopy, const QByteArray
     if (!raw)
         Fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(partial), ZipError(code)));
     TZipPtr z(raw);
+    // Pictures and downloads that are compressed already are stored as they
+    // are: deflating them again costs time and saves nothing.
+    auto compressed = [](const QString& name) {
+        static const QStringList kinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+                                          QStringLiteral("png"), QStringLiteral("zip"), QStringLiteral("pdf"),
+                                          QStringLiteral("mp3"), QStringLiteral("mp4"), QStringLiteral("webp")};
+        return kinds.contains(QFileInfo(name).suffix().toLower());
+    };
     auto add = [&](const QString& name, zip_source_t* source) {
         if (!source)
             Fail(QString::fromUtf8(zip_strerror(z.get())));
@@ -231,7 +240,10 @@ void WriteZip(const QString& partial, const QString& storeCopy, const QByteArray
             zip_source_free(source);
             Fail(QString::fromUtf8(zip_strerror(z.get())));
         }
-        zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        if (compressed(name))
+            zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
         zip_file_set_external_attributes(z.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100600) << 16);
     };
     add(QString::fromLatin1(TDatabaseBackup::ManifestName),
@@ -295,10 +307,12 @@ TCheckedArchive CheckArchive(const QString& archive, const QString& workParent)
     QByteArray manifestBytes;
     bool sawStore = false;
     QStringList names;
+    QSet<QString> nameSet;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
         names.append(name);
+        nameSet.insert(name);
         zip_file_t* entry = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
         if (!entry)
             Fail(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(zip_strerror(z.get()))));
@@ -335,7 +349,7 @@ TCheckedArchive CheckArchive(const QString& archive, const QString& workParent)
     if (FileSha256(checked.storeFile) != checked.manifest.sha256.toLatin1())
         Fail(QStringLiteral("The archive's store does not match its manifest."));
     for (const QString& file : checked.manifest.files) {
-        if (!names.contains(file))
+        if (!nameSet.contains(file))
             Fail(QStringLiteral("The archive lacks %1, which its manifest lists.").arg(file));
     }
     {

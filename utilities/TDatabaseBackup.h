@@ -39,7 +39,8 @@ public:
         bool pictures = true; // false leaves Images/ out
     };
 
-    // Writes the archive: zipped at level 9 into ARCHIVE.partial (owner only,
+    // Writes the archive: zipped at level 9 (pictures and other files that
+    // are compressed already stored as they are) into ARCHIVE.partial (owner only,
     // flushed to disk), verified by reading it back, then renamed over
     // ARCHIVE. Raises EQuorvisError with language text 779 and the cause; an
     // older archive of that name is then as it was and no .partial is left.
