@@ -438,7 +438,13 @@ TBackupManifest TDatabaseBackup::Backup(const QString& websiteFolder, const QStr
             manifest.rowCounts = RowCounts(*db);
         }
         manifest.sha256 = QString::fromLatin1(FileSha256(copy));
-        manifest.files = WebsiteFiles(websiteFolder, options.pictures);
+        // An archive written inside the website folder is no part of it.
+        const QDir root(websiteFolder);
+        for (const QString& file : WebsiteFiles(websiteFolder, options.pictures)) {
+            const QString path = QFileInfo(root.filePath(file)).canonicalFilePath();
+            if (path != QFileInfo(partial).canonicalFilePath() && path != QFileInfo(archive).canonicalFilePath())
+                manifest.files.append(file);
+        }
         if (progress.Cancelled())
             Fail(QStringLiteral("Cancelled."));
 

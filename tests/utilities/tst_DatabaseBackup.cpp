@@ -156,6 +156,17 @@ private slots:
         QCOMPARE(FilesUnder(QFileInfo(old).path()), QStringList{"shop.vyb"});
     }
 
+    void archiveInsideTheWebsiteLeavesItselfOut()
+    {
+        const QString site = MakeWebsite();
+        const QString archive = site + QStringLiteral("/Files/shop.vyb");
+        TDatabaseBackup::Backup(site, archive, TProgress::None());
+        TDatabaseBackup::Backup(site, archive, TProgress::None());
+        QCOMPARE(TZipArchive::Entries(archive),
+                 (QStringList{"manifest.json", "store.db", "Files/care-guide.pdf", "HTML/Page1.htm", "Images/rose.jpg"}));
+        TDatabaseBackup::VerifyArchive(archive);
+    }
+
     void withoutPictures()
     {
         const QString site = MakeWebsite();
