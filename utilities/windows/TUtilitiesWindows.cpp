@@ -16,8 +16,20 @@
 
 namespace {
 
+TUtilitiesWindows::TArchiveChooser& Chooser()
+{
+    static TUtilitiesWindows::TArchiveChooser chooser;
+    return chooser;
+}
+
 QString AskForArchive(QWidget* owner)
 {
+    if (Chooser()) {
+        QString file = Chooser()(owner);
+        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".vyb");
+        return file;
+    }
     const QString folder = TApp::Instance().CurrentWebsiteFolder();
     QFileDialog dialog(owner, LangStr(452), folder.isEmpty() ? QDir::homePath() : QFileInfo(folder).absolutePath());
     dialog.setObjectName(QStringLiteral("dlgSaveBackup"));
@@ -34,6 +46,11 @@ QString AskForArchive(QWidget* owner)
 }
 
 } // namespace
+
+void TUtilitiesWindows::SetArchiveChooser(TArchiveChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
 
 void TUtilitiesWindows::RegisterUtilitiesWindows()
 {

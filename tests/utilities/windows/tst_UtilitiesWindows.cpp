@@ -9,7 +9,6 @@
 #include "WindowTestKit.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QTest>
 
 using namespace WindowTestKit;
@@ -27,16 +26,7 @@ private:
     // Answers the save dialog with that file, or cancels it when empty.
     void AnswerSaveDialog(const QString& file)
     {
-        WhenShown(QStringLiteral("dlgSaveBackup"), [file](QWidget* w) {
-            auto* dialog = static_cast<QFileDialog*>(w);
-            if (file.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(QFileInfo(file).path());
-            dialog->selectFile(QFileInfo(file).fileName());
-            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
-        });
+        TUtilitiesWindows::SetArchiveChooser([file](QWidget*) { return file; });
     }
 
     bool OpenFromMenu(const char* window)
@@ -52,7 +42,11 @@ private slots:
         // What main() does at start.
         TUtilitiesWindows::RegisterUtilitiesWindows();
     }
-    void cleanupTestCase() { TCommandRegistry::Instance().Clear(); }
+    void cleanupTestCase()
+    {
+        TUtilitiesWindows::SetArchiveChooser({});
+        TCommandRegistry::Instance().Clear();
+    }
 
     void init()
     {
