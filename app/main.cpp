@@ -9,6 +9,7 @@
 #include "TServerWindows.h"
 #include "TSiteGenWindows.h"
 #include "TStartup.h"
+#include "TUtilitiesWindows.h"
 #include "TfrmSelectSite.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
     TCheckoutWindows::RegisterCheckoutWindows();
+    TUtilitiesWindows::RegisterUtilitiesWindows();
     TStartup::AtStart(&TCustomerWindows::ResumeQueuedMail);
 
     const int code = TStartup::Run();

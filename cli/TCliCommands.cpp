@@ -183,6 +183,29 @@ QString TCliCommands::Help()
         "      not yet exported and marks them once the files are written. MYOB\n"
         "      product files carry the income account and tax code given. Ends\n"
         "      with \"exported N\". --list prints the templates as import does.\n"
+        "  resize FILE...|FOLDER --dest DIR [--thumb-size WxH] [--large-size 480x360|640x480|unscaled]\n"
+        "         [--thumb-format jpg|gif] [--large-format jpg|gif] [--quality N]\n"
+        "         [--thumb-quality N] [--large-quality N] [--thumb-border N] [--large-border N]\n"
+        "         [--no-thumb] [--no-large] [--thumb-stretch] [--large-stretch]\n"
+        "      Resizes pictures as the image resizer does, with its settings unless\n"
+        "      given: each .jpg, .gif or .bmp picture of the folder (or the files\n"
+        "      named) into a thumbnail NAME_sml and a large image NAME in DIR.\n"
+        "      Nothing is written over a source picture, and of pictures that would\n"
+        "      give the same names only the first is resized. Prints each file\n"
+        "      written and ends with \"resized N, skipped S, failed F\".\n"
+        "  backup WEBSITE_FOLDER FILE [--no-pictures]\n"
+        "      Backs up the whole website into the archive FILE: a consistent copy\n"
+        "      of its store (it may stay open in Quorvis) and its HTML, Images and\n"
+        "      Files folders (Images left out with --no-pictures). The archive is\n"
+        "      read back and checked before it replaces an older one of that name.\n"
+        "  verify WEBSITE_FOLDER|FILE.vyb\n"
+        "      A website: checks its store for damage, keeps a copy of it as\n"
+        "      store.db.pre-verify and repairs the catalogue, saying what changed.\n"
+        "      An archive: reads it whole and checks its store against its manifest.\n"
+        "  restore FILE.vyb FOLDER [--replace]\n"
+        "      Restores a backup into a new website folder, or with --replace over\n"
+        "      the website in FOLDER, which must not be open anywhere: its store is\n"
+        "      kept as store.db.pre-restore and its folders as NAME.pre-restore.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -214,6 +237,14 @@ int TCliCommands::Run(const QStringList& arguments)
         return Import(arguments.mid(1));
     if (command == QStringLiteral("export"))
         return Export(arguments.mid(1));
+    if (command == QStringLiteral("resize"))
+        return Resize(arguments.mid(1));
+    if (command == QStringLiteral("backup"))
+        return Backup(arguments.mid(1));
+    if (command == QStringLiteral("verify"))
+        return Verify(arguments.mid(1));
+    if (command == QStringLiteral("restore"))
+        return Restore(arguments.mid(1));
     return Refuse(QStringLiteral("unknown command %1").arg(command));
 }
 

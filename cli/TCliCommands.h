@@ -22,5 +22,10 @@ int Orders(const QStringList& arguments);
 // cli/TCliImportExport.cpp
 int Import(const QStringList& arguments);
 int Export(const QStringList& arguments);
+// cli/TCliUtilities.cpp
+int Resize(const QStringList& arguments);
+int Backup(const QStringList& arguments);
+int Verify(const QStringList& arguments);
+int Restore(const QStringList& arguments);
 
 } // namespace TCliCommands

@@ -111,7 +111,7 @@ bool Compress(const QImage& source, int quality, QByteArray* out)
 enum class TDecoded { Failed, Rgb, Cmyk, AdobeCmyk };
 
 // Fills *out with Format_RGB888 pixels, or with raw CMYK in a 4-byte format.
-TDecoded Decompress(const QByteArray& bytes, QImage* out)
+TDecoded Decompress(const QByteArray& bytes, QImage* out, int denominator)
 {
     jpeg_decompress_struct info;
     TJpegError error;
@@ -130,6 +130,10 @@ TDecoded Decompress(const QByteArray& bytes, QImage* out)
         return TDecoded::Failed;
     }
     TDecoded kind = TDecoded::Rgb;
+    // libjpeg scales by 1/2, 1/4 or 1/8 inside its inverse DCT, far faster than
+    // decoding every pixel and scaling afterwards.
+    info.scale_num = 1;
+    info.scale_denom = (denominator == 2 || denominator == 4 || denominator == 8) ? unsigned(denominator) : 1;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         info.out_color_space = JCS_CMYK;
         kind = info.saw_Adobe_marker ? TDecoded::AdobeCmyk : TDecoded::Cmyk;
@@ -214,10 +218,15 @@ bool TJpegImage::Write(const QImage& image, const QString& fileName, int quality
 
 QImage TJpegImage::Decode(const QByteArray& bytes)
 {
+    return Decode(bytes, 1);
+}
+
+QImage TJpegImage::Decode(const QByteArray& bytes, int denominator)
+{
     if (bytes.isEmpty())
         return QImage();
     QImage decoded;
-    switch (Decompress(bytes, &decoded)) {
+    switch (Decompress(bytes, &decoded, denominator)) {
     case TDecoded::Failed:
         return QImage();
     case TDecoded::Rgb:

@@ -18,6 +18,9 @@ public:
     // A null image when the bytes are not a JPEG picture. Colour, grey-scale and
     // CMYK pictures all come back as Format_RGB32.
     static QImage Decode(const QByteArray& bytes);
+    // Decoded at 1/denominator of its size (2, 4 or 8; anything else is 1),
+    // each side rounded up.
+    static QImage Decode(const QByteArray& bytes, int denominator);
     // A null image when the file cannot be read or is not a JPEG picture.
     static QImage Read(const QString& fileName);
 };

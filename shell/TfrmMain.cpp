@@ -363,7 +363,8 @@ void TfrmMain::RebuildToolsMenu()
     const QColor background = mnuUtilities->palette().color(QPalette::Window);
     QAction* first = nullptr;
     for (const TInstalledTool& tool : tools) {
-        auto* item = new QAction(tool.name, mnuUtilities);
+        // A menu takes "&" as the mark of a shortcut letter; tool names show as typed.
+        auto* item = new QAction(QString(tool.name).replace(u'&', QStringLiteral("&&")), mnuUtilities);
         item->setObjectName(QStringLiteral("mnuTool%1").arg(tool.id));
         item->setData(tool.id);
         item->setToolTip(tool.fileName);

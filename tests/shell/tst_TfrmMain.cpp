@@ -310,6 +310,7 @@ void tst_TfrmMain::toolsAreListedLastRowFirstWithoutMissingFiles()
     common.Exec(insert, {1, QStringLiteral("Notes"), folder + QStringLiteral("/notes.txt")});
     common.Exec(insert, {2, QStringLiteral("Gone"), folder + QStringLiteral("/gone.exe")});
     common.Exec(insert, {3, QStringLiteral("Prices"), folder + QStringLiteral("/prices.csv")});
+    common.Exec(insert, {5, QStringLiteral("Smith & Sons"), folder + QStringLiteral("/report.txt")});
 
     m_main->RebuildToolsMenu();
     m_main->RebuildToolsMenu(); // rebuilding replaces, it does not add
@@ -319,8 +320,12 @@ void tst_TfrmMain::toolsAreListedLastRowFirstWithoutMissingFiles()
         names.append(tool->text());
         QVERIFY(!tool->icon().isNull());
     }
-    QCOMPARE(names, (QStringList{"Prices", "Notes"}));
-    QCOMPARE(tools.at(0)->data().toLongLong(), 3);
+    QCOMPARE(names, (QStringList{"Smith && Sons", "Prices", "Notes"}));
+    QCOMPARE(tools.at(0)->iconText(), QStringLiteral("Smith & Sons"));
+    QCOMPARE(tools.at(1)->data().toLongLong(), 3);
+    common.Exec(QStringLiteral("DELETE FROM InstalledTools WHERE ToolID = 5"));
+    m_main->RebuildToolsMenu();
+    tools = ToolEntries();
 
     tools.at(1)->trigger();
     QCOMPARE(m_log.opened.size(), 1);
