@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -205,8 +206,6 @@ void TfrmModifyCheckout::BuildPaymentPage()
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(0, Qt::Unchecked);
     }
-    // All five entries in sight, with the heading; the frames get the rest.
-    lstMethods->setFixedHeight(lstMethods->sizeHintForRow(0) * (KindCount + 1) + 2 * lstMethods->frameWidth() + 6);
     ntMethodOptions = Named<QStackedWidget>(tsPayment, "ntMethodOptions");
     lblHelp = Named<QLabel>(ntMethodOptions, "lblHelp");
     lblHelp->setWordWrap(true);
@@ -288,6 +287,10 @@ void TfrmModifyCheckout::FormResourceManagerResourceChange()
         tabPages->setTabText(i, LangStr(tabs[i]));
     for (int kind = 0; kind < KindCount; ++kind)
         lstMethods->topLevelItem(kind)->setText(0, LangStr(KindCaptions[kind]));
+    // All five entries in sight below the heading, in the language's own
+    // line height; the frames get the rest.
+    lstMethods->setFixedHeight(lstMethods->header()->sizeHint().height() + lstMethods->sizeHintForRow(0) * KindCount
+                               + 2 * lstMethods->frameWidth() + 2);
     // The preview shows the stored heading again in the new language's template.
     if (m_shown)
         RenderCartPreview();
