@@ -184,6 +184,12 @@ void TfrmModifyCheckout::BuildCartPage()
     connect(btnDefaultColors, &QPushButton::clicked, this, [this] { btnDefaultColorsClick(); });
 
     wpeCartDesc = new TfraWebPageEdit(tsCart);
+    // While the cart page is in front, what the merchant does in the cart
+    // text keeps the focus there.
+    wpeCartDesc->onCommandStateChange = [this] {
+        if (CurrentPage() == CartPage && isVisible() && !wpeCartDesc->isAncestorOf(QApplication::focusWidget()))
+            wpeCartDesc->setFocus();
+    };
     wpeCartDesc->setObjectName(QStringLiteral("wpeCartDesc"));
     for (QToolButton* hidden : {wpeCartDesc->btnInsertImage, wpeCartDesc->ToolButton6, wpeCartDesc->ToolButton3})
         if (hidden)
@@ -223,6 +229,18 @@ void TfrmModifyCheckout::BuildPaymentPage()
         ntMethodOptions->addWidget(Frame(kind));
     }
     connect(lstMethods, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { lstMethodsChange(item); });
+    // A click on an entry that is not ticked shows the help and leaves no
+    // entry current, so that its empty frame is not taken for the kind's own.
+    connect(lstMethods, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->checkState(0) == Qt::Checked) {
+            lstMethods->setCurrentItem(item);
+            lstMethods->setFocus();
+            return;
+        }
+        lstMethods->setCurrentItem(nullptr);
+        lstMethods->clearSelection();
+        ntMethodOptions->setCurrentIndex(0);
+    });
     connect(lstMethods, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         const int kind = lstMethods->indexOfTopLevelItem(item);
         if (kind < 0)

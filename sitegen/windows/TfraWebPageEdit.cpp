@@ -662,6 +662,8 @@ void TfraWebPageEdit::WebBrowser1CommandStateChange()
 {
     if (!m_ready)
         return;
+    if (onCommandStateChange)
+        onCommandStateChange();
     btnCut->setEnabled(WebBrowser1->pageAction(QWebEnginePage::Cut)->isEnabled());
     btnCopy->setEnabled(WebBrowser1->pageAction(QWebEnginePage::Copy)->isEnabled());
     btnPaste->setEnabled(WebBrowser1->pageAction(QWebEnginePage::Paste)->isEnabled());

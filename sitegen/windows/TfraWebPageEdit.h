@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -60,6 +62,9 @@ public:
     void TabControl1Change();
     // Refreshes the tool bar from the browser's command states.
     void WebBrowser1CommandStateChange();
+    // Told after each refresh, so that a window embedding the frame can answer
+    // the browser's command-state changes too.
+    std::function<void()> onCommandStateChange;
 
     // Runs a formatting command of the document ("bold", "foreColor" ...) on
     // the selection, or at the end of the text when nothing is selected.

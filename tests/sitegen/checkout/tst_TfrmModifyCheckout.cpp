@@ -21,7 +21,9 @@
 #include "TfrmWorkFlow.h"
 #include "WindowTestKit.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -50,6 +52,8 @@ private slots:
     void colourChosenReachesThePreviewAndTheResetButton();
     void eachTickedEntryShowsItsOwnFrameInChinese();
     void escapeSaves();
+    void clickOnAnUntickedEntryShowsTheHelp();
+    void cartTextKeepsTheFocusOnTheCartPage();
     void aRefusedFreightChargeLeavesThePaymentRows();
     void headingTypedIntoTheCartIsStored();
     void colourChosenHereReachesTheBuiltCart();
@@ -198,6 +202,49 @@ void tst_TfrmModifyCheckout::eachTickedEntryShowsItsOwnFrameInChinese()
     w->btnClose1->click();
     QCOMPARE(PaymentRows(), QStringList({"1||1", "3|On account|1", "4|Cheques to Fern|1"}));
     QCOMPARE(Stored(QStringLiteral("SELECT ServerUpdated FROM MerchantSettings")), QStringLiteral("0"));
+}
+
+void tst_TfrmModifyCheckout::clickOnAnUntickedEntryShowsTheHelp()
+{
+    TfrmModifyCheckout* w = Open(1);
+    QTreeWidget* list = w->lstMethods;
+    // On the entry's text, not its box: a click there ticks nothing.
+    auto click = [list](int row) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), r.center().y()));
+    };
+    // Cheque (1) is ticked; money order (2) is not.
+    click(1);
+    QCOMPARE(list->currentItem(), list->topLevelItem(1));
+    QCOMPARE(w->ntMethodOptions->currentWidget(), static_cast<QWidget*>(w->ChequeOptions));
+    click(2);
+    QCOMPARE(list->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    QCOMPARE(list->currentItem(), static_cast<QTreeWidgetItem*>(nullptr));
+    QCOMPARE(w->ntMethodOptions->currentIndex(), 0);
+    QCOMPARE(w->lblHelp->text(), LangStr(5891));
+    click(1);
+    QCOMPARE(w->ntMethodOptions->currentWidget(), static_cast<QWidget*>(w->ChequeOptions));
+    w->btnClose1->click();
+    QCOMPARE(PaymentRows().size(), 2);
+}
+
+void tst_TfrmModifyCheckout::cartTextKeepsTheFocusOnTheCartPage()
+{
+    TfrmModifyCheckout* w = Open(0);
+    QVERIFY(w->wpeCartDesc->WaitUntilReady());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->btnClose1->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->btnClose1));
+    // What the browser tells of its commands brings the focus to the cart text.
+    w->wpeCartDesc->WebBrowser1CommandStateChange();
+    QVERIFY(w->wpeCartDesc->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w->wpeCartDesc);
+    // On another page it stays where the merchant put it.
+    w->ShowPage(1);
+    w->btnClose1->setFocus();
+    w->wpeCartDesc->WebBrowser1CommandStateChange();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->btnClose1));
+    w->btnClose1->click();
 }
 
 void tst_TfrmModifyCheckout::escapeSaves()
