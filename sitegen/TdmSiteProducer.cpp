@@ -229,7 +229,6 @@ void TdmSiteProducer::ClearCaches()
     m_pages[0].reset();
     m_pages[1].reset();
     m_navigationBars.clear();
-    m_pictureSizes.clear();
     m_catalogue->ClearCaches();
 }
 

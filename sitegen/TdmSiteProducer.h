@@ -225,7 +225,10 @@ private:
     std::unique_ptr<TCatalogueTags> m_catalogue;
     mutable std::optional<QList<TSitePage>> m_pages[2]; // without and with the pages off the bar
     mutable QHash<QString, QString> m_navigationBars;
-    mutable QHash<QString, QSize> m_pictureSizes; // by the name in the site, for this build
+    // By the name in the site, for one build (TSiteBuild forgets them as it
+    // starts): not with the other caches, which the build clears after it has
+    // written the navigation buttons whose sizes are kept here.
+    mutable QHash<QString, QSize> m_pictureSizes;
     QString m_productTemplate, m_detailedStyle, m_briefStyle, m_layoutBriefStyle, m_briefStyleFile, m_filesTable, m_fieldsTable,
         m_categoryTemplate, m_contentTemplate;
 };

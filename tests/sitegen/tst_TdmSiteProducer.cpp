@@ -6,9 +6,11 @@
 #include "TProgress.h"
 #include "TStoreSchema.h"
 #include "TTheme.h"
+#include "TGifWriter.h"
 #include "TdmSiteProducer.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QtTest>
 
 // The site and cart tags of a small store of the current layout, with a theme
@@ -25,6 +27,7 @@ private slots:
     void cartTags_data();
     void cartTags();
     void namesWithMarkupAreEscapedEverywhere();
+    void picturesWrittenKeepTheirSizeThroughTheBuild();
     void navigationBar_data();
     void navigationBar();
     void decorateHead();
@@ -325,6 +328,23 @@ void tst_TdmSiteProducer::pagesDeclareUtf8()
     QFETCH(QString, page);
     QFETCH(QString, expected);
     QCOMPARE(TdmSiteProducer::DeclareUtf8(page), expected);
+}
+
+void tst_TdmSiteProducer::picturesWrittenKeepTheirSizeThroughTheBuild()
+{
+    // The build writes the navigation buttons, then prepares the templates
+    // (which empties the producer's caches) before the pages that show them.
+    // Their sizes must come from what was written, not from the files, which
+    // the writing thread may not have reached yet: here there are none.
+    m_producer->outputFolder.clear();
+    QImage button(120, 30, QImage::Format_RGB32);
+    button.fill(Qt::darkBlue);
+    m_producer->WriteToOutput(QStringLiteral("images/webnavoff1.gif"), TGifWriter::Encode(button));
+    m_producer->PrepareTemplates();
+    QCOMPARE(m_producer->PictureSizeAttributes(QStringLiteral("images/webnavoff1.gif")), QStringLiteral(" width=\"120\" height=\"30\""));
+    QCOMPARE(m_producer->PictureSizeAttributes(QStringLiteral("images/never-written.gif")), QString());
+    m_producer->ForgetPictureSizes();
+    QCOMPARE(m_producer->PictureSizeAttributes(QStringLiteral("images/webnavoff1.gif")), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_TdmSiteProducer)
