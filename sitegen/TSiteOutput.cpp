@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <condition_variable>
 #include <deque>
@@ -416,6 +418,30 @@ bool IsUnder(const QString& file, const QStringList& folders)
     return false;
 }
 
+// A build killed while it replaced a file leaves the file's temporary copy
+// (TFileWriter names it "<file>.tmp<process>-<n>") beside it. A complete
+// build looks in every folder it wrote to and takes such copies away, so
+// that they are neither kept nor published; a file the build made itself
+// is never one of them.
+void RemoveLeftCopies(const QString& root, const QMap<QString, bool>& files)
+{
+    static const QRegularExpression leftCopy(QStringLiteral("\\.tmp[0-9]+-[0-9]+$"));
+    QSet<QString> folders;
+    for (auto it = files.keyBegin(); it != files.keyEnd(); ++it) {
+        const qsizetype slash = it->lastIndexOf(QLatin1Char('/'));
+        folders.insert(slash < 0 ? QString() : it->left(slash));
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        const QDir dir(folder.isEmpty() ? root : TPaths::WithTrailingSlash(root) + folder);
+        const QStringList names = dir.entryList({QStringLiteral("*.tmp*-*")}, QDir::Files | QDir::Hidden);
+        for (const QString& name : names) {
+            const QString relative = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+            if (leftCopy.match(name).hasMatch() && !files.contains(relative))
+                QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
 } // namespace
 
 int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched, const QByteArray& record)
@@ -457,6 +483,8 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
                 ++removed;
         }
     }
+    if (complete)
+        RemoveLeftCopies(m_folder, m_files);
     QStringList names = m_files.keys() + kept;
     names.sort();
     gone.sort();

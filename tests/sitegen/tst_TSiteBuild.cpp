@@ -76,6 +76,7 @@ private slots:
     void unchangedBuildIsSkippedUntilAnInputChanges();
     void changedPriceRewritesOnlyItsPages();
     void deletedProductPageGoesMerchantFilesStay();
+    void copiesLeftByAKilledBuildGo();
     void aspCartNamesItsPages();
     void withoutSearchNoSearchFiles();
     void paging_data();
@@ -360,6 +361,27 @@ void tst_TSiteBuild::deletedProductPageGoesMerchantFilesStay()
     QCOMPARE(ReadTestFile(Out(QStringLiteral("prod99.htm"))), QByteArray("the merchant's own page"));
     QVERIFY(QFileInfo::exists(Out(QStringLiteral("images/mine.gif"))));
     QVERIFY(!Page(QStringLiteral("category1_1.htm")).contains(QStringLiteral("prod2.htm")));
+}
+
+void tst_TSiteBuild::copiesLeftByAKilledBuildGo()
+{
+    OpenSmallStore({3});
+    Build();
+    // What a build killed while it replaced these files leaves beside them,
+    // and files of the merchant's whose names only look alike.
+    const QStringList left{QStringLiteral("prod1.htm.tmp4242-7"), QStringLiteral("images/webnavoff1.gif.tmp17-0"),
+                           QStringLiteral(".quorvis-build.tmp9-1")};
+    const QStringList mine{QStringLiteral("notes.tmp"), QStringLiteral("prod1.htm.tmpl"), QStringLiteral("images/a.tmp1-x")};
+    for (const QString& name : left + mine)
+        WriteTestFile(Out(name), "part of a page");
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
+    const TSiteBuildSummary summary = Build();
+    for (const QString& name : left)
+        QVERIFY2(!QFileInfo::exists(Out(name)), qPrintable(name));
+    for (const QString& name : mine)
+        QVERIFY2(QFileInfo::exists(Out(name)), qPrintable(name));
+    QCOMPARE(summary.removed, 0);
+    QVERIFY(!ReadTestFile(Out(QStringLiteral(".quorvis-build"))).contains(".htm.tmp"));
 }
 
 void tst_TSiteBuild::aspCartNamesItsPages()
