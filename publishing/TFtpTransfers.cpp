@@ -1,5 +1,7 @@
 #include "TFtpTransfers.h"
 
+#include "TSimpleFTP.h"
+
 #include <QFile>
 
 #include <curl/curl.h>
@@ -27,6 +29,17 @@ struct TFtpTransfers::TSlot
     QByteArray lastVerb;
     QByteArray partialReply;
     QString lastReply;
+    // The commands that put the running transfer's file in its place, and how.
+    curl_slist* placing = nullptr;
+    TPlacing placedBy = TPlacing::RenameOver;
+
+    void ForgetPlacing()
+    {
+        if (curl)
+            curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+        curl_slist_free_all(placing);
+        placing = nullptr;
+    }
 };
 
 namespace {
@@ -129,8 +142,10 @@ void TFtpTransfers::Close()
         curl_multi_cleanup(static_cast<CURLM*>(m_multi));
         m_multi = nullptr;
     }
-    for (const std::unique_ptr<TSlot>& slot : m_slots)
+    for (const std::unique_ptr<TSlot>& slot : m_slots) {
+        slot->ForgetPlacing();
         curl_easy_cleanup(slot->curl);
+    }
     m_slots.clear();
 }
 
@@ -153,6 +168,7 @@ void TFtpTransfers::Run(const QList<TFile>& files)
         return;
     m_files = &files;
     m_queue.clear();
+    m_partsLeft.clear();
     for (int i = 0; i < files.size(); ++i)
         m_queue.append(i);
     m_stopping = false;
@@ -267,7 +283,23 @@ void TFtpTransfers::Start(TSlot& slot, int index)
     slot.partialReply.clear();
     slot.lastReply.clear();
     slot.errorBuffer.fill('\0');
-    slot.url = TFtpTransport::Url(m_endpoint, file.remotePath);
+    // Without changing folders (TFtpTransport's way), the commands after the
+    // transfer name the file as the transfer did.
+    slot.ForgetPlacing();
+    slot.placedBy = m_placing;
+    const QString part = file.remotePath + QLatin1String(TSimpleFTP::PartSuffix);
+    if (m_placing == TPlacing::Direct) {
+        slot.url = TFtpTransport::Url(m_endpoint, file.remotePath);
+        if (m_partsLeft.contains(index))
+            slot.placing = curl_slist_append(slot.placing, ("*DELE " + part).toUtf8().constData());
+    } else {
+        slot.url = TFtpTransport::Url(m_endpoint, part);
+        if (m_placing == TPlacing::DeleteThenRename)
+            slot.placing = curl_slist_append(slot.placing, ("*DELE " + file.remotePath).toUtf8().constData());
+        slot.placing = curl_slist_append(slot.placing, ("RNFR " + part).toUtf8().constData());
+        slot.placing = curl_slist_append(slot.placing, ("RNTO " + file.remotePath).toUtf8().constData());
+    }
+    curl_easy_setopt(slot.curl, CURLOPT_POSTQUOTE, slot.placing);
     curl_easy_setopt(slot.curl, CURLOPT_URL, slot.url.constData());
     curl_easy_setopt(slot.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(slot.size));
     if (onStarted)
@@ -302,6 +334,17 @@ void TFtpTransfers::Finish(TSlot& slot, int curlCode)
             result.failure = TFtpTransport::Failure::Lost;
             result.error = QStringLiteral("%1 of %2 bytes sent").arg(qint64(uploaded)).arg(slot.size);
         }
+    } else if (curlCode == CURLE_QUOTE_ERROR && slot.placedBy != TPlacing::Direct && !m_stopping
+               && (slot.lastVerb == "RNFR" || (slot.lastVerb == "RNTO" && slot.placedBy == TPlacing::RenameOver))) {
+        // Every byte arrived under the file's own temporary name, and the
+        // server would not rename it as asked: the file goes again the way
+        // the server allows, and so do the files after it.
+        const TPlacing allowed = slot.lastVerb == "RNFR" ? TPlacing::Direct : TPlacing::DeleteThenRename;
+        if (int(allowed) > int(m_placing))
+            m_placing = allowed;
+        m_partsLeft.insert(index);
+        m_queue.prepend(index);
+        return;
     } else {
         result.error = QString::fromUtf8(slot.errorBuffer.constData());
         if (result.error.isEmpty())

@@ -24,6 +24,14 @@
 // A server that takes fewer connections than asked for (many hosts allow a
 // few per user) is given fewer: a connection it refuses hands its file to
 // the next free one.
+//
+// Each file goes under a name of its own (TSimpleFTP::PartSuffix after its
+// name) and is renamed into place once the server has every byte, so that a
+// transfer cut short never leaves half a page where shoppers are served the
+// whole one. A server that will not rename over a file has the file deleted
+// first; one that renames nothing gets each file under its own name. What
+// the server allows is learned from the first refusal and kept for the run;
+// the file refused is sent again.
 class TFtpTransfers
 {
 public:
@@ -81,6 +89,9 @@ private:
     struct TCallbacks;
     friend struct TCallbacks;
 
+    // How files reach their names, from the most careful down.
+    enum class TPlacing { RenameOver, DeleteThenRename, Direct };
+
     void Start(TSlot& slot, int index);
     void Finish(TSlot& slot, int curlCode);
     void BreakOff();
@@ -90,6 +101,8 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     int m_connections = 1;
+    TPlacing m_placing = TPlacing::RenameOver;
+    QSet<int> m_partsLeft; // files whose temporary copy a refused rename left
     void* m_multi = nullptr;
     std::vector<std::unique_ptr<TSlot>> m_slots;
     const QList<TFile>* m_files = nullptr;

@@ -377,7 +377,7 @@ bool TSimpleFTP::PutFile(const QString& localFile, const QString& remoteFile)
     bool ok = false;
     if (TFtpTransport* transport = InternetHandle()) {
         TCall call(*this);
-        ok = transport->Put(localFile, remoteFile, m_transferType == TFTPTransferType::ttAscii);
+        ok = Store(*transport, localFile, remoteFile);
     }
     if (ok) {
         m_bytesSent += m_progress.FileSize;
@@ -387,6 +387,45 @@ bool TSimpleFTP::PutFile(const QString& localFile, const QString& remoteFile)
     if (SilentExceptions())
         return false;
     throw ESimpleFTPError(QStringLiteral("Error putting %1 to %2").arg(localFile, remoteFile));
+}
+
+QString TSimpleFTP::SentPath(const QString& remoteFile) const
+{
+    if (remoteFile.startsWith(u'/'))
+        return remoteFile;
+    const QString full = FullPath(remoteFile);
+    return full.isEmpty() ? remoteFile : full;
+}
+
+// A file is sent under a name of its own beside its place and renamed into
+// place once the server has every byte: a transfer cut short (a dropped
+// line, the program stopped) leaves the live page as it was, never half a
+// page that shoppers would be served. A server that will not rename over a
+// file has that file deleted first; one that renames nothing at all gets the
+// file under its own name, as plain uploads do.
+bool TSimpleFTP::Store(TFtpTransport& transport, const QString& localFile, const QString& remoteFile)
+{
+    const bool ascii = m_transferType == TFTPTransferType::ttAscii;
+    const QString part = remoteFile + QLatin1String(PartSuffix);
+    if (!transport.Put(localFile, part, ascii))
+        return false;
+    const QString from = QStringLiteral("RNFR ") + SentPath(part);
+    const QString to = QStringLiteral("RNTO ") + SentPath(remoteFile);
+    if (!transport.Command(from)) {
+        if (transport.LastFailure() != TFtpTransport::Failure::Refused)
+            return false;
+        transport.Command(QStringLiteral("DELE ") + SentPath(part));
+        return transport.IsOpen() && transport.Put(localFile, remoteFile, ascii);
+    }
+    if (transport.Command(to))
+        return true;
+    if (transport.LastFailure() != TFtpTransport::Failure::Refused)
+        return false;
+    // The old file is in the way: the page is missing only between these two commands.
+    transport.Command(QStringLiteral("DELE ") + SentPath(remoteFile));
+    // A refusal here leaves the sent copy under its own name, so that the
+    // server's answer is the one reported; the next upload replaces it.
+    return transport.IsOpen() && transport.Command(from) && transport.Command(to);
 }
 
 bool TSimpleFTP::FileExists(const QString& remoteFile)

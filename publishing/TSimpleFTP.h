@@ -34,6 +34,9 @@ struct TFTPProgressInfo
 class TSimpleFTP : public TWinInetControl
 {
 public:
+    // What a file is called on the server while it is being sent.
+    static constexpr const char* PartSuffix = ".quorvis-part";
+
     TSimpleFTP();
     ~TSimpleFTP() override;
 
@@ -110,6 +113,11 @@ private:
     // What happens after a transport call failed: a lost connection is closed
     // and reported; true when the connection is still up.
     bool AfterFailure();
+    // A file stored through the transport, under a name of its own and then
+    // renamed into place.
+    bool Store(TFtpTransport& transport, const QString& localFile, const QString& remoteFile);
+    // The path a command names: the full path when it is known.
+    QString SentPath(const QString& remoteFile) const;
     // The full path of a name in the remembered folder; empty when not known.
     QString FullPath(const QString& name) const;
     static QString Normalised(const QString& absolutePath);

@@ -234,7 +234,7 @@ void tst_QuorvisCliPublish::kindsOfFiles()
         server.ClearCommands();
         const TRun result = Cli(arguments, server.UserName(), server.Password());
         QVERIFY2(result.code == 0, qPrintable(result.err));
-        const QString sent = server.Commands(QStringLiteral("STOR")).join(u'\n');
+        const QString sent = server.Stored().join(u'\n');
         QCOMPARE(sent.contains(QStringLiteral("/shop/index.htm")), pages);
         QCOMPARE(sent.contains(QStringLiteral("/shop/images/")), pictures);
         QVERIFY(sent.contains(QStringLiteral("/shop/addproduct.js")));
@@ -408,7 +408,7 @@ void tst_QuorvisCliPublish::filesGoOverTheConnectionsTheSiteOrTheCommandSays()
     run = Cli(publish + QStringList{QStringLiteral("--connections"), QStringLiteral("1")}, server.UserName(), server.Password());
     QCOMPARE(run.code, 1);
     QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + 1);
-    QCOMPARE(server.Commands(QStringLiteral("STOR")), QStringList({"STOR /shop/index.htm"}));
+    QCOMPARE(server.Stored(), QStringList({"/shop/index.htm"}));
 
     // All eight for a full upload.
     server.ClearCommands();
@@ -420,7 +420,7 @@ void tst_QuorvisCliPublish::filesGoOverTheConnectionsTheSiteOrTheCommandSays()
         notPages += QFileInfo(name).suffix().contains(QLatin1String("htm")) ? 0 : 1;
     QVERIFY(notPages > 8);
     QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1 + 8);
-    QCOMPARE(server.Commands(QStringLiteral("STOR")).size(), notPages);
+    QCOMPARE(server.Stored().size(), notPages);
 }
 
 QTEST_MAIN(tst_QuorvisCliPublish)

@@ -61,6 +61,8 @@ private slots:
     void progressReachesTheOwner();
     void disconnectFromProgressEndsTheTransfer();
     void droppedConnectionIsReportedAsDisconnected();
+    void fileIsReplacedWhateverTheServerAllows_data();
+    void fileIsReplacedWhateverTheServerAllows();
     void tlsWithTrustedCertificate();
     void untrustedCertificateIsRefused();
     void tlsAskedOfPlainServer();
@@ -238,7 +240,10 @@ void tst_TSimpleFTP::putsFilesIntoTheCurrentFolder()
     QVERIFY(ftp.PutFile(m_local + QStringLiteral("/Logo.GIF")));
     QCOMPARE(ReadTestFile(m_root + QStringLiteral("/site/a.htm")), QByteArray("<p>a</p>"));
     QCOMPARE(ReadTestFile(m_root + QStringLiteral("/site/images/Logo.GIF")), Bytes(3000));
-    QCOMPARE(server.Commands(QStringLiteral("STOR")), QStringList({"STOR /site/a.htm", "STOR /site/images/Logo.GIF"}));
+    QCOMPARE(server.Stored(), QStringList({"/site/a.htm", "/site/images/Logo.GIF"}));
+    // Each under a name of its own, then renamed into place.
+    QCOMPARE(server.Commands().mid(server.Commands().indexOf(QStringLiteral("STOR /site/a.htm.quorvis-part")), 3),
+             QStringList({"STOR /site/a.htm.quorvis-part", "RNFR /site/a.htm.quorvis-part", "RNTO /site/a.htm"}));
     QCOMPARE(server.Commands(QStringLiteral("TYPE")), QStringList({"TYPE I"}));
     QCOMPARE(ftp.BytesSent(), qint64(8 + 3000));
 
@@ -568,14 +573,56 @@ void tst_TSimpleFTP::droppedConnectionIsReportedAsDisconnected()
     Configure(ftp, server);
     int disconnected = 0;
     ftp.OnDisconnected = [&] { ++disconnected; };
+    WriteTestFile(m_root + QStringLiteral("/big.bin"), "the file online");
     QVERIFY(ftp.Connect());
     QVERIFY_THROWS_EXCEPTION(ESimpleFTPError, ftp.PutFile(QStringLiteral("big.bin")));
     QVERIFY(server.Commands().contains(QStringLiteral("DROPPED big.bin")));
+    // What arrived waits under the file's temporary name: the file online stays whole.
+    QCOMPARE(ReadTestFile(m_root + QStringLiteral("/big.bin")), QByteArray("the file online"));
+    QVERIFY(QFileInfo(m_root + QStringLiteral("/big.bin.quorvis-part")).size() > 0);
     QCOMPARE(ftp.State(), TWinInetState::wsNoConnection);
     QCOMPARE(disconnected, 1);
     // No quiet second login behind the owner's back.
     QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1);
     QVERIFY_THROWS_EXCEPTION(ESimpleFTPError, ftp.PutFile(QStringLiteral("a.htm")));
+}
+
+void tst_TSimpleFTP::fileIsReplacedWhateverTheServerAllows_data()
+{
+    using Rename = TLoopbackFtpServer::Options::Rename;
+    QTest::addColumn<Rename>("rename");
+    QTest::addColumn<QStringList>("verbs"); // those that change files, for the old file
+    QTest::newRow("renamed over the old file") << Rename::Allowed << QStringList({"STOR", "RNFR", "RNTO"});
+    QTest::newRow("old file deleted first") << Rename::NotOverAFile
+                                            << QStringList({"STOR", "RNFR", "RNTO", "DELE", "RNFR", "RNTO"});
+    QTest::newRow("no renaming at all") << Rename::Refused << QStringList({"STOR", "RNFR", "DELE", "STOR"});
+}
+
+void tst_TSimpleFTP::fileIsReplacedWhateverTheServerAllows()
+{
+    QFETCH(TLoopbackFtpServer::Options::Rename, rename);
+    QFETCH(QStringList, verbs);
+    TLoopbackFtpServer::Options options;
+    options.rename = rename;
+    TLoopbackFtpServer server(m_root, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    WriteTestFile(m_root + QStringLiteral("/a.htm"), "the page online");
+    TSimpleFTP ftp;
+    Configure(ftp, server);
+    QVERIFY(ftp.Connect());
+    QVERIFY(ftp.PutFile(QStringLiteral("Logo.GIF"))); // a new file
+    server.ClearCommands();
+    QVERIFY(ftp.PutFile(QStringLiteral("a.htm")));
+    QStringList sent;
+    const QStringList changing{QStringLiteral("STOR"), QStringLiteral("RNFR"), QStringLiteral("RNTO"), QStringLiteral("DELE")};
+    for (const QString& command : server.Commands())
+        if (changing.contains(command.section(u' ', 0, 0)))
+            sent.append(command.section(u' ', 0, 0));
+    QCOMPARE(sent, verbs);
+    QCOMPARE(ReadTestFile(m_root + QStringLiteral("/a.htm")), QByteArray("<p>a</p>"));
+    QCOMPARE(ReadTestFile(m_root + QStringLiteral("/Logo.GIF")), Bytes(3000));
+    QCOMPARE(QDir(m_root).entryList(QDir::Files, QDir::Name), QStringList({"Logo.GIF", "a.htm"}));
+    QCOMPARE(ftp.State(), TWinInetState::wsConnected);
 }
 
 void tst_TSimpleFTP::tlsWithTrustedCertificate()

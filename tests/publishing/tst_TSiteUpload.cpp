@@ -56,6 +56,8 @@ private slots:
     void credentialsWithLineBreaksNeverReachTheServer();
     void filesGoOverSeveralConnections_data();
     void filesGoOverSeveralConnections();
+    void filesReplaceThoseOnlineWhateverTheServerAllows_data();
+    void filesReplaceThoseOnlineWhateverTheServerAllows();
     void cancelMidwayRecordsOnlyConfirmedFiles();
     void serverTakingFewerConnectionsGetsFewer();
     void fileGoneBeforeItsTurnFailsAlone();
@@ -144,8 +146,8 @@ TUploadSummary tst_TSiteUpload::Publish(TUploadSettings settings)
 QStringList tst_TSiteUpload::Sent(const TLoopbackFtpServer& server, bool sorted) const
 {
     QStringList names;
-    for (const QString& command : server.Commands(QStringLiteral("STOR")))
-        names.append(command.mid(QStringLiteral("STOR /shop/").size()));
+    for (const QString& path : server.Stored())
+        names.append(path.mid(QStringLiteral("/shop/").size()));
     if (sorted)
         names.sort();
     return names;
@@ -404,6 +406,8 @@ void tst_TSiteUpload::droppedConnectionLeavesTheFileForNextTime()
     {
         TLoopbackFtpServer::Options options;
         options.dropOnce = QStringLiteral("big-picture.jpg");
+        // The picture the shop shows now, which a cut-off transfer must leave whole.
+        WriteTestFile(m_serverRoot + QStringLiteral("/shop/big-picture.jpg"), "the picture online");
         TLoopbackFtpServer server(m_serverRoot, options);
         QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
         m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
@@ -414,8 +418,9 @@ void tst_TSiteUpload::droppedConnectionLeavesTheFileForNextTime()
         QVERIFY(m_log.contains(LangStr(919)));
         QCOMPARE(m_messages->shown, (QList<QPair<TMessenger::Kind, QString>>{{TMessenger::Kind::Warning, LangStr(925)}}));
         QVERIFY(server.Commands().contains(QStringLiteral("DROPPED big-picture.jpg")));
-        const qint64 partial = QFileInfo(m_serverRoot + QStringLiteral("/shop/big-picture.jpg")).size();
+        const qint64 partial = QFileInfo(m_serverRoot + QStringLiteral("/shop/big-picture.jpg.quorvis-part")).size();
         QVERIFY(partial > 0 && partial < picture.size());
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/big-picture.jpg")), QByteArray("the picture online"));
         // The upload stopped there: the other connections finished the files
         // they had begun, every one of them recorded, and began no other; no
         // connection logged in again.
@@ -732,6 +737,42 @@ void tst_TSiteUpload::filesGoOverSeveralConnections()
     QCOMPARE(second.sent, 0);
     QCOMPARE(server.Commands(QStringLiteral("USER")).size(), 1);
     QVERIFY(Sent(server).isEmpty());
+}
+
+void tst_TSiteUpload::filesReplaceThoseOnlineWhateverTheServerAllows_data()
+{
+    using Rename = TLoopbackFtpServer::Options::Rename;
+    QTest::addColumn<Rename>("rename");
+    QTest::addColumn<int>("connections");
+    QTest::newRow("renamed over, one connection") << Rename::Allowed << 1;
+    QTest::newRow("renamed over, four") << Rename::Allowed << 4;
+    QTest::newRow("deleted first, four") << Rename::NotOverAFile << 4;
+    QTest::newRow("no renaming, four") << Rename::Refused << 4;
+}
+
+void tst_TSiteUpload::filesReplaceThoseOnlineWhateverTheServerAllows()
+{
+    QFETCH(TLoopbackFtpServer::Options::Rename, rename);
+    QFETCH(int, connections);
+    const QStringList local = SiteFiles();
+    // An older shop online: every file there already, with other bytes.
+    for (const QString& name : local)
+        WriteTestFile(m_serverRoot + QStringLiteral("/shop/") + name, "online before");
+    TLoopbackFtpServer::Options options;
+    options.rename = rename;
+    TLoopbackFtpServer server(m_serverRoot, options);
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    m_siteID = TTestStore::AddFtpSite(server.Port(), QStringLiteral("/shop"));
+    TUploadSettings settings = Settings(server);
+    settings.connections = connections;
+    const TUploadSummary summary = Publish(settings);
+    QVERIFY2(summary.Succeeded(), qPrintable(m_log.join(u'\n')));
+    QCOMPARE(summary.sent, local.size());
+    // Every file in its place, and no temporary copy left beside one.
+    QCOMPARE(ServerFiles(), local);
+    for (const QString& name : local)
+        QCOMPARE(ReadTestFile(m_serverRoot + QStringLiteral("/shop/") + name), ReadTestFile(m_site + name));
+    QCOMPARE(m_app->UploadFiles()->UploadedNames(m_siteID).size(), local.size());
 }
 
 void tst_TSiteUpload::cancelMidwayRecordsOnlyConfirmedFiles()

@@ -27,6 +27,10 @@ TLoopbackFtpServer::TLoopbackFtpServer(const QString& root, const Options& optio
         arguments << QStringLiteral("--refuse-mkd") << options.refuseFolder;
     if (!options.dropOnce.isEmpty())
         arguments << QStringLiteral("--drop-once") << options.dropOnce;
+    if (options.rename == Options::Rename::Refused)
+        arguments << QStringLiteral("--refuse-rename");
+    else if (options.rename == Options::Rename::NotOverAFile)
+        arguments << QStringLiteral("--refuse-rename-over");
     if (options.delayMs > 0)
         arguments << QStringLiteral("--delay") << QString::number(options.delayMs);
     if (options.maxConnections > 0)
@@ -76,6 +80,18 @@ QStringList TLoopbackFtpServer::Commands(const QString& verb) const
         if (command == verb || command.startsWith(verb + u' '))
             found.append(command);
     return found;
+}
+
+QStringList TLoopbackFtpServer::Stored() const
+{
+    static const QString part = QStringLiteral(".quorvis-part");
+    QStringList stored;
+    for (QString command : Commands(QStringLiteral("STOR"))) {
+        if (command.endsWith(part))
+            command.chop(part.size());
+        stored.append(command.mid(qsizetype(sizeof "STOR")));
+    }
+    return stored;
 }
 
 void TLoopbackFtpServer::ClearCommands()

@@ -30,6 +30,9 @@ public:
         // The first STOR of a file of this name gets part way, then the server
         // hangs up on the data and the control connection.
         QString dropOnce;
+        // Renaming as most servers do (over a file of that name), only onto
+        // a free name (550 otherwise, as some hosts answer), or not at all.
+        enum class Rename { Allowed, NotOverAFile, Refused } rename = Rename::Allowed;
         // Every command answered, and every data connection taken, this many
         // milliseconds late: a distant server, each connection on its own.
         int delayMs = 0;
@@ -57,6 +60,9 @@ public:
     QStringList Commands() const;
     // Those whose verb is this one ("STOR").
     QStringList Commands(const QString& verb) const;
+    // The files sent, in the order they were sent, by the path they were
+    // meant for ("/site/index.htm"), whatever name carried them on the way.
+    QStringList Stored() const;
     void ClearCommands();
 
 

@@ -7,12 +7,16 @@ never outlives the test that started it.
 Options:
   --root DIR --user NAME --password WORD --log FILE
   --tls CERT KEY     explicit TLS (AUTH TLS), required on both channels
-  --refuse NAME      answers 550 to every STOR of a file of that name
+  --refuse NAME      answers 550 to every STOR of a file of that name (or of
+                     that name with ".quorvis-part" after it)
+  --refuse-rename    answers 550 to every RNFR
+  --refuse-rename-over  answers 550 to an RNTO onto a file that exists
   --refuse-mkd NAME  answers 550 "Permission denied" to every MKD of a folder
                      of that name
   --refuse-delete NAME  answers 550 "Not enough privileges" to every DELE of
                      a file of that name, leaving the file where it is
-  --drop-once NAME   the first STOR of a file of that name: takes part of the
+  --drop-once NAME   the first STOR of a file of that name (or ".quorvis-part"
+                     after it): takes part of the
                      data, then closes the data and control connections
                      (plain FTP only)
   --delay MS         answers every command, and takes every data connection,
@@ -41,6 +45,8 @@ arguments.add_argument("--refuse")
 arguments.add_argument("--refuse-delete")
 arguments.add_argument("--refuse-mkd")
 arguments.add_argument("--drop-once")
+arguments.add_argument("--refuse-rename", action="store_true")
+arguments.add_argument("--refuse-rename-over", action="store_true")
 arguments.add_argument("--delay", type=int, default=0)
 arguments.add_argument("--max-connections", type=int, default=0)
 options = arguments.parse_args()
@@ -48,6 +54,12 @@ delay = options.delay / 1000.0
 
 log = open(options.log, "a", buffering=1, encoding="utf-8", errors="replace")
 dropped = []
+
+
+def sent_name(path):
+    # The name a file is meant to have, whatever name carries it while it is sent.
+    name = os.path.basename(path)
+    return name[: -len(".quorvis-part")] if name.endswith(".quorvis-part") else name
 
 
 class Recording:
@@ -73,10 +85,22 @@ class Recording:
         return super()._make_eport(ip, port)
 
     def ftp_STOR(self, file, mode="w"):
-        if options.refuse and os.path.basename(file) == options.refuse:
+        if options.refuse and sent_name(file) == options.refuse:
             self.respond("550 The test server refuses this file.")
             return
         return super().ftp_STOR(file, mode)
+
+    def ftp_RNFR(self, path):
+        if options.refuse_rename:
+            self.respond("550 Renaming is not allowed here.")
+            return
+        return super().ftp_RNFR(path)
+
+    def ftp_RNTO(self, path):
+        if options.refuse_rename_over and os.path.exists(path):
+            self.respond("550 Cannot rename to an existing file.")
+            return
+        return super().ftp_RNTO(path)
 
     def ftp_MKD(self, path):
         if options.refuse_mkd and os.path.basename(path.rstrip("/")) == options.refuse_mkd:
@@ -96,13 +120,13 @@ class Dropping:
     # connections the way a server that goes away does.
     def handle_read(self):
         name = getattr(self.file_obj, "name", "")
-        if options.drop_once and not dropped and os.path.basename(name) == options.drop_once:
+        if options.drop_once and not dropped and sent_name(name) == options.drop_once:
             chunk = self.recv(self.ac_in_buffer_size)
             if chunk:
                 self.file_obj.write(chunk)
                 self.file_obj.flush()
             dropped.append(name)
-            log.write("DROPPED " + os.path.basename(name) + "\n")
+            log.write("DROPPED " + sent_name(name) + "\n")
             control = self.cmd_channel
             self.close()
             control.close()
