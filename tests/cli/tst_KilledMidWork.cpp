@@ -9,8 +9,10 @@
 #include "CliRunner.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
+#include "TLoopbackFtpServer.h"
 #include "TProgramFolders.h"
 #include "TSecureServerDouble.h"
+#include "TSiteBuild.h"
 #include "TStoreSchema.h"
 #include "TTestOrder.h"
 #include "TTestStore.h"
@@ -62,6 +64,7 @@ private slots:
     void initTestCase();
     void buildKilledAnywhereLeavesNothingWrong();
     void downloadKilledAnywhereLosesAndDoublesNoOrder();
+    void publishKilledAnywhereLeavesEveryFileOnlineWhole();
 
 private:
     struct TKilled
@@ -220,6 +223,64 @@ void tst_KilledMidWork::downloadKilledAnywhereLosesAndDoublesNoOrder()
     qInfo("download: %d of %d runs killed mid-work, %d integrity checks passed, %lld orders each stored once", killed, Kills, Kills,
           qlonglong(sent.size()));
     QVERIFY(killed >= Kills / 4); // most runs are stopped part way
+}
+
+void tst_KilledMidWork::publishKilledAnywhereLeavesEveryFileOnlineWhole()
+{
+    const QString site = m_env.NewFolder(QStringLiteral("Publish Tolvane"));
+    QVERIFY(TTestStore::CopySample(site));
+    const QString store = site + QStringLiteral("/store.db");
+    QVERIFY2(Run({QStringLiteral("build"), site}).code == 0, "the first build");
+    const QString built = TSiteBuild::OutputFolderFor(site);
+    const QString online = m_env.NewFolder(QStringLiteral("ftp")) + QStringLiteral("/shop");
+    QVERIFY(QDir().mkpath(online));
+    TLoopbackFtpServer server(QFileInfo(online).path());
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorString()));
+    QVERIFY(Run({QStringLiteral("sites"), site, QStringLiteral("--add"), QStringLiteral("Shop"), QStringLiteral("--host"),
+                 QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(server.Port()), QStringLiteral("--dir"),
+                 QStringLiteral("/shop"), QStringLiteral("--plain"), QStringLiteral("--connections"), QStringLiteral("2")})
+                .code
+            == 0);
+    const QStringList publish{QStringLiteral("publish"), site, QStringLiteral("--site"), QStringLiteral("Shop")};
+    const QMap<QString, QString> credentials{{QStringLiteral("QUORVIS_FTP_USER"), server.UserName()},
+                                             {QStringLiteral("QUORVIS_FTP_PASSWORD"), server.Password()}};
+    const QStringList lists{QStringLiteral(".quorvis-build")};
+    QElapsedTimer timer;
+    timer.start();
+    const TCliRun first = Run(publish, credentials);
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
+    QCOMPARE(Files(online), Files(built, lists));
+
+    int killed = 0;
+    for (int i = 0; i < Kills; ++i) {
+        // New prices on every product page, built to the end before the upload.
+        {
+            auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+            db->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
+        }
+        QVERIFY2(Run({QStringLiteral("build"), site}).code == 0, "a build");
+        const QMap<QString, QByteArray> before = Files(online);
+        const QMap<QString, QByteArray> after = Files(built, lists);
+        const TKilled run = RunAndKill(publish, Moment(duration), credentials);
+        killed += run.killed;
+        QVERIFY(run.killed || run.code == 0);
+        QCOMPARE(IntegrityOf(store), QStringLiteral("ok"));
+        // Every file a shopper can be served is the old one or the new one,
+        // never part of one; what was cut off waits under its temporary name.
+        const QMap<QString, QByteArray> served = Files(online);
+        for (auto it = served.cbegin(); it != served.cend(); ++it) {
+            if (it.key().endsWith(QLatin1String(".quorvis-part")))
+                continue;
+            QVERIFY2(it.value() == before.value(it.key()) || it.value() == after.value(it.key()),
+                     qPrintable(QStringLiteral("after kill %1: %2 is neither").arg(i + 1).arg(it.key())));
+        }
+        const TCliRun next = Run(publish, credentials);
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        QCOMPARE(Files(online), after);
+    }
+    qInfo("publish: %d of %d runs killed mid-work, %d integrity checks passed", killed, Kills, Kills);
+    QVERIFY(killed >= Kills / 4);
 }
 
 QTEST_GUILESS_MAIN(tst_KilledMidWork)
