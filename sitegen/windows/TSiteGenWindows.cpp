@@ -9,6 +9,7 @@
 #include "TSiteBuild.h"
 #include "TfraWebPageEdit.h"
 #include "TfrmDHTMLEdit.h"
+#include "TfrmEditTheme.h"
 #include "TfrmInsertLink.h"
 #include "TfrmInsertPicture.h"
 #include "TfrmSelectFilenameEditor.h"
@@ -113,4 +114,5 @@ void TSiteGenWindows::RegisterSiteGenWindows()
         window.exec();
     });
     TScreenshots::Register(QStringLiteral("sitegen"), &GrabWindows);
+    TfrmSiteGeneration::ThemeEditor() = &TfrmEditTheme::Edit;
 }
