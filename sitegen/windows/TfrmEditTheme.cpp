@@ -369,7 +369,8 @@ void TfrmEditTheme::SetPage(int tab)
     m_loading = true;
     tcThemePages->setCurrentIndex(qBound(0, tab, tcThemePages->count() - 1));
     m_loading = false;
-    if (isVisible())
+    // Before the first showing, the showing previews.
+    if (m_placed)
         TMessenger::Run([this] { Preview(); });
 }
 
@@ -472,6 +473,7 @@ void TfrmEditTheme::Preview()
             lstInfoBtns->setVisible(brief);
             Label5->setVisible(brief);
             const QString style = brief ? BriefStyleName : DetailedStyleName;
+            EditedFile.clear();
             EditedFile = m_editing->PrepareFile(tab, QString(), style);
             if (!EditedFile.isEmpty() && m_producer) {
                 const QString page = temp + QStringLiteral("product.htm");
@@ -482,11 +484,11 @@ void TfrmEditTheme::Preview()
         }
         default: {
             pnlStyles->hide();
-            const QString copy = m_editing->PrepareFile(tab, m_layout->pageBackgroundColour);
-            if (!copy.isEmpty()) {
-                EditedFile = copy;
-                LoadPreview(copy);
-            }
+            // A page the theme lacks has no colours: the buttons of the last page must not edit it.
+            EditedFile.clear();
+            EditedFile = m_editing->PrepareFile(tab, m_layout->pageBackgroundColour);
+            if (!EditedFile.isEmpty())
+                LoadPreview(EditedFile);
             break;
         }
         }

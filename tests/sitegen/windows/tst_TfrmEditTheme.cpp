@@ -78,6 +78,7 @@ private slots:
     void resetOnBriefStyleRestoresTheThemesOwn();
     void unchangedCloseWritesTheNineKeysOnly();
     void closeWithoutSettingsFileSays1388AndCloses();
+    void unreadableColoursAndMissingPagesStillOpen();
     void afterOkABuildShowsTheNewColour();
 
 private:
@@ -287,6 +288,23 @@ void tst_TfrmEditTheme::closeWithoutSettingsFileSays1388AndCloses()
     QCOMPARE(m_messages->shown.size(), 1);
     QCOMPARE(m_messages->shown.constFirst().second, LangStr(1388));
     QVERIFY(!QFileInfo::exists(m_garden + QStringLiteral("settings.ini")));
+}
+
+void tst_TfrmEditTheme::unreadableColoursAndMissingPagesStillOpen()
+{
+    const QString file = m_garden + QStringLiteral("settings.ini");
+    WriteTestFile(file, ReadAll(file).replace("LinkColor=#c2416b", "LinkColor=#zz\r\nCurrLinkColor=rose"));
+    QVERIFY(QFile::remove(m_garden + QStringLiteral("singlepage/categorypage.htm")));
+    auto window = Open(m_garden, 1);
+    QCOMPARE(window->ColourButtons().size(), 3);
+    // The page the theme lacks shows no buttons of the page before it.
+    window->SetPage(2);
+    QVERIFY(window->EditedFile.isEmpty());
+    QVERIFY(window->ColourButtons().isEmpty());
+    QCOMPARE(window->LinkColour(0), QColor(0x00, 0x00, 0xff));
+    window->BitBtn1->click();
+    QCOMPARE(TIniFile(file).ReadString(QStringLiteral("layout1"), QStringLiteral("CurrLinkColor")), QStringLiteral("#0000ff"));
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_TfrmEditTheme::afterOkABuildShowsTheNewColour()
