@@ -58,10 +58,12 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
             TScreenshots::Picture(editor, folder, QStringLiteral("theme-editor-") + QLatin1StringView(pages[tab]) + suffix);
         }
         editor.SetPage(1);
-        Wait(600);
+        TScreenshots::Show(editor);
+        Wait(1200);
         editor.PopupMenu1->popup(editor.btnStyleDefault->mapToGlobal(QPoint(20, 40)));
         Wait(400);
-        TScreenshots::Picture(*editor.PopupMenu1, folder, QStringLiteral("theme-editor-colour-menu") + suffix);
+        TScreenshots::Save(TScreenshots::GrabScreenArea(editor.frameGeometry()), folder,
+                           QStringLiteral("theme-editor-colour-menu") + suffix);
         editor.PopupMenu1->hide();
         editor.hide();
     }

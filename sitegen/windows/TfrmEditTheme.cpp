@@ -193,7 +193,7 @@ TfrmEditTheme::TfrmEditTheme(const QString& themeFolder, QWidget* parent)
     btnVisitedLinks = Named<QPushButton>(m_colourPanel, "btnVisitedLinks");
     btnStyleDefault = Named<QPushButton>(m_colourPanel, "btnStyleDefault");
     for (QPushButton* b : {btnLinks, btnActiveLInks, btnVisitedLinks, btnStyleDefault}) {
-        b->setFixedWidth(113);
+        b->setFixedSize(113, 25);
         m_colourLayout->addWidget(b);
     }
     m_colourLayout->addSpacing(10);
@@ -385,6 +385,7 @@ void TfrmEditTheme::FormResourceManagerResourceChange()
     lbBorders->item(0)->setText(LangStr(552));
     lbBorders->item(1)->setText(LangStr(553));
     mnuBrowserDefault->setText(LangStr(5950));
+    pnlLogo->adjustSize();
 }
 
 void TfrmEditTheme::FillLists()
