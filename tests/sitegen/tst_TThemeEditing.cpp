@@ -121,6 +121,12 @@ void tst_TThemeEditing::colourAttributes_data()
     t = QStringLiteral("<p>Straße und Maß</p><TD BgColor = '#abcdef' >");
     QTest::newRow("sharp s earlier") << t << QStringList{At(t, "#abcdef", "#ABCDEF|%1[Cell BkGround")}
                                      << int(t.indexOf(u'#') + 1) << "#000000" << "<p>Straße und Maß</p><TD BgColor = '#000000' >";
+    t = QStringLiteral("<td bgcolor=\"#ffffff>Fresh</td>");
+    QTest::newRow("closing quote deleted") << t << QStringList{At(t, "#ffffff", "#FFFFFF|%1[Cell BkGround")}
+                                           << int(t.indexOf(u'#') + 1) << "#000000" << "<td bgcolor=\"#000000>Fresh</td>";
+    t = QStringLiteral("<p>x</p><td bgcolor=");
+    QTest::newRow("file ends in the attribute") << t << QStringList{QStringLiteral("|%1[Cell BkGround").arg(t.size() + 1)}
+                                                << int(t.size() + 1) << "#000000" << "<p>x</p><td bgcolor=#000000";
     t = QStringLiteral("<td bgcolor=\"#ffffff\">");
     QTest::newRow("value that would end the tag refused") << t << QStringList{At(t, "#ffffff", "#FFFFFF|%1[Cell BkGround")}
                                                           << int(t.indexOf(u'#') + 1) << "#fff\"><script>" << t;
@@ -358,6 +364,9 @@ void tst_TThemeEditing::offeredColoursAreDistinctAndNotStandard()
     QCOMPARE(offered[0], QColor(0, 0, 1));
     QCOMPARE(offered[1], QColor(0, 0, 5));
     QVERIFY(!offered.contains(QColor(Qt::white)));
+    // A short code is listed as found but has no colour: its button is plain.
+    QVERIFY(!TThemeEditing::ColourAttributes(text)[2].Colour());
+    QCOMPARE(TThemeEditing::ColourAttributes(text)[2].value, QStringLiteral("#FFF"));
 }
 
 QTEST_GUILESS_MAIN(tst_TThemeEditing)
