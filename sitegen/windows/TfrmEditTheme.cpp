@@ -454,10 +454,15 @@ void TfrmEditTheme::Preview()
             QString logo;
             if (TApp::Instance().IsOpen())
                 logo = TApp::Instance().Merchant()->Field(QStringLiteral("MerchantLogoLocation")).AsString().trimmed();
-            // The path is the merchant's: escaped for the attribute it goes into.
-            const QString image = logo.isEmpty() ? QString()
-                                                 : QStringLiteral("<img src=\"%1\" alt=\"\">")
-                                                       .arg(TdmSiteProducer::HtmlText(QUrl::fromLocalFile(TPaths::FromWindows(logo)).toString()));
+            // A stored logo is an absolute path, or a name under the store's
+            // HTML/images, as the build takes it; escaped for its attribute.
+            const QString path = TPaths::FromWindows(logo);
+            const QString source = logo.isEmpty() || QFileInfo(path).isAbsolute()
+                ? path
+                : TPaths::Resolve(TApp::Instance().StoreFolder() + QStringLiteral("HTML/images"), path);
+            const QString image = source.isEmpty() ? QString()
+                                                   : QStringLiteral("<img src=\"%1\" alt=\"\">")
+                                                         .arg(TdmSiteProducer::HtmlText(QUrl::fromLocalFile(source).toString()));
             const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Logo</title></head>"
                                                 "<body style=\"font-family: sans-serif; padding-top: 60px\"><p>%1</p>%2</body></html>")
                                      .arg(TdmSiteProducer::HtmlText(LangStr(5951)), image);

@@ -14,6 +14,7 @@
 #include "TfrmSiteGeneration.h"
 #include "WindowTestKit.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -79,6 +80,7 @@ private slots:
     void unchangedCloseWritesTheNineKeysOnly();
     void closeWithoutSettingsFileSays1388AndCloses();
     void unreadableColoursAndMissingPagesStillOpen();
+    void merchantChoicesAreStoredAtOnce();
     void afterOkABuildShowsTheNewColour();
 
 private:
@@ -304,6 +306,29 @@ void tst_TfrmEditTheme::unreadableColoursAndMissingPagesStillOpen()
     QCOMPARE(window->LinkColour(0), QColor(0x00, 0x00, 0xff));
     window->BitBtn1->click();
     QCOMPARE(TIniFile(file).ReadString(QStringLiteral("layout1"), QStringLiteral("CurrLinkColor")), QStringLiteral("#0000ff"));
+    QVERIFY(m_messages->shown.isEmpty());
+}
+
+void tst_TfrmEditTheme::merchantChoicesAreStoredAtOnce()
+{
+    auto merchant = [this](const char* column) {
+        return m_app->Database()->Scalar(QStringLiteral("SELECT %1 FROM MerchantSettings").arg(QLatin1StringView(column)));
+    };
+    const bool quantity = merchant("ShowQty").toBool();
+    QVERIFY(!merchant("MerchantLogoLocation").toString().isEmpty());
+    auto window = Open(m_garden, 0);
+    // The stored name is found under the store's pictures, as the build finds it.
+    const QRegularExpressionMatch logo =
+        QRegularExpression(QStringLiteral("<img src=\"([^\"]+)\"")).match(QString::fromUtf8(ReadAll(window->PreviewFile())));
+    QVERIFY(logo.hasMatch());
+    QVERIFY2(QFileInfo(QUrl(logo.captured(1)).toLocalFile()).isFile(), qPrintable(logo.captured(1)));
+    window->BitBtn3->click();
+    QVERIFY(merchant("MerchantLogoLocation").toString().isEmpty());
+    QVERIFY(!ReadAll(window->PreviewFile()).contains("<img"));
+    window->SetPage(4);
+    window->chkShowQty->setChecked(!quantity);
+    QCOMPARE(merchant("ShowQty").toBool(), !quantity);
+    window->BitBtn1->click();
     QVERIFY(m_messages->shown.isEmpty());
 }
 
