@@ -34,7 +34,9 @@ TIniFile::TIniFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return;
     QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // The mark is written back: the rest of the file stays as its editor left it.
+    m_bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (m_bom)
         bytes.remove(0, 3);
     m_crlf = bytes.contains("\r\n") || !bytes.contains('\n');
     // Theme files written on Windows are often in the ANSI code page, not UTF-8.
@@ -238,7 +240,7 @@ void TIniFile::UpdateFile()
         return;
     QSaveFile file(m_fileName);
     const QString text = Text();
-    const QByteArray bytes = m_latin1 ? text.toLatin1() : text.toUtf8();
+    const QByteArray bytes = (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + (m_latin1 ? text.toLatin1() : text.toUtf8());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EQuorvisError(QStringLiteral("Cannot write %1: %2").arg(m_fileName, file.errorString()));
     m_modified = false;

@@ -19,6 +19,7 @@
 #include "TProgress.h"
 #include "TSiteOutput.h"
 #include "TTheme.h"
+#include "TThemeEditing.h"
 #include "TUserSettings.h"
 
 #include <QDir>
@@ -703,39 +704,30 @@ QString TdmSiteProducer::DeclareUtf8(const QString& html)
 
 void TdmSiteProducer::EnsureWorkingCopy(const QString& name) const
 {
-    if (!m_layout)
-        return;
-    const QString folder = m_layout->directory;
-    const QString copy = TPaths::Resolve(folder, QStringLiteral("Mod") + name);
-    if (copy.isEmpty() || QFileInfo::exists(copy))
-        return;
-    const QString original = TPaths::Resolve(folder, name);
-    if (!original.isEmpty() && QFileInfo(original).isFile())
-        QFile::copy(original, copy); // a theme folder that cannot be written keeps using the original below
+    if (m_layout)
+        TThemeEditing::WorkingCopyIn(m_layout->directory, name);
 }
 
 QString TdmSiteProducer::TemplateFile(const QString& name) const
 {
     if (!m_layout)
         return QString();
-    EnsureWorkingCopy(name);
-    for (const QString& candidate : {QStringLiteral("Mod") + name, name}) {
-        const QString file = TPaths::Resolve(m_layout->directory, candidate);
-        if (!file.isEmpty() && QFileInfo(file).isFile())
-            return file;
-    }
-    return QString();
+    const QString copy = TThemeEditing::WorkingCopyIn(m_layout->directory, name);
+    if (!copy.isEmpty())
+        return copy;
+    const QString file = TPaths::Resolve(m_layout->directory, name);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
 QString TdmSiteProducer::SinglePageFile(const QString& name) const
 {
     EnsureWorkingCopy(name);
-    for (const QString& candidate : {QStringLiteral("singlepage/Mod") + name, QStringLiteral("singlepage/") + name}) {
-        const QString file = m_theme.File(candidate);
-        if (!file.isEmpty() && QFileInfo(file).isFile())
-            return file;
-    }
-    return QString();
+    const QString folder = m_theme.File(QStringLiteral("singlepage"));
+    const QString copy = folder.isEmpty() ? QString() : TThemeEditing::WorkingCopyIn(folder, name);
+    if (!copy.isEmpty())
+        return copy;
+    const QString file = m_theme.File(QStringLiteral("singlepage/") + name);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
 void TdmSiteProducer::RequireTemplates() const

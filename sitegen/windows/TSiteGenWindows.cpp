@@ -1,6 +1,9 @@
 #include "TSiteGenWindows.h"
 
 #include "TApp.h"
+#include "TGlobalResourceManager.h"
+#include "TProgramFolders.h"
+#include "TTheme.h"
 #include "TCommandRegistry.h"
 #include "TDatabase.h"
 #include "TScreenshots.h"
@@ -9,6 +12,7 @@
 #include "TSiteBuild.h"
 #include "TfraWebPageEdit.h"
 #include "TfrmDHTMLEdit.h"
+#include "TfrmEditTheme.h"
 #include "TfrmInsertLink.h"
 #include "TfrmInsertPicture.h"
 #include "TfrmSelectFilenameEditor.h"
@@ -19,6 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -40,6 +46,26 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
             TScreenshots::Picture(generation, folder, QLatin1StringView(names[page]) + suffix);
         }
         generation.hide();
+
+        // The theme editor on every page of the sample theme, and the menu of its colour buttons.
+        TfrmEditTheme editor(TProgramFolders::ProgramFolder() + QStringLiteral("Themes/") + QLatin1StringView(TTheme::FallbackName), owner);
+        editor.setWindowTitle(QStringLiteral("Flower Tolvane - ") + LangStr(1441));
+        editor.show();
+        const char* pages[] = {"logo", "content", "category", "product", "brief-style", "detailed-style", "cart", "search"};
+        for (int tab = 0; tab < 8; ++tab) {
+            editor.SetPage(tab);
+            Wait(tab == 0 ? 2500 : 1200);
+            TScreenshots::Picture(editor, folder, QStringLiteral("theme-editor-") + QLatin1StringView(pages[tab]) + suffix);
+        }
+        editor.SetPage(1);
+        TScreenshots::Show(editor);
+        Wait(1200);
+        editor.PopupMenu1->popup(editor.btnStyleDefault->mapToGlobal(QPoint(20, 40)));
+        Wait(400);
+        TScreenshots::Save(TScreenshots::GrabScreenArea(editor.frameGeometry()), folder,
+                           QStringLiteral("theme-editor-colour-menu") + suffix);
+        editor.PopupMenu1->hide();
+        editor.hide();
     }
 
     TSiteGeneratedMsgForm built(TSiteBuild::OutputFolderFor(TApp::Instance().StoreFolder()), owner);
@@ -113,4 +139,5 @@ void TSiteGenWindows::RegisterSiteGenWindows()
         window.exec();
     });
     TScreenshots::Register(QStringLiteral("sitegen"), &GrabWindows);
+    TfrmSiteGeneration::ThemeEditor() = &TfrmEditTheme::Edit;
 }

@@ -16,6 +16,7 @@ private slots:
     void deleteAndErase();
     void windowsCodePageFileStaysInItsEncoding();
     void unchangedFileIsNotRewritten();
+    void utf8MarkStaysWhenWritten();
 
 private:
     QString Write(const QByteArray& bytes)
@@ -135,6 +136,20 @@ void tst_TIniFile::unchangedFileIsNotRewritten()
     QVERIFY(!ini.Modified());
     ini.UpdateFile();
     QCOMPARE(QFileInfo(file).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+}
+
+void tst_TIniFile::utf8MarkStaysWhenWritten()
+{
+    const QString file = Write("\xef\xbb\xbf[Theme]\r\nName=Caf\xc3\xa9\r\n");
+    {
+        TIniFile ini(file);
+        QCOMPARE(ini.ReadString(QStringLiteral("Theme"), QStringLiteral("Name")), QStringLiteral("Café"));
+        ini.WriteString(QStringLiteral("Theme"), QStringLiteral("Other"), QStringLiteral("x"));
+        ini.UpdateFile();
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    QCOMPARE(f.readAll(), QByteArray("\xef\xbb\xbf[Theme]\r\nName=Caf\xc3\xa9\r\nOther=x\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_TIniFile)
