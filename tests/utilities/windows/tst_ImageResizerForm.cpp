@@ -205,6 +205,23 @@ private slots:
         QCOMPARE(QDir(m_pictures).entryList(QDir::Files), QStringList{QStringLiteral("rose.jpg")});
     }
 
+    void failedCopyIsNoSuccess()
+    {
+        const QString rose = m_pictures + QStringLiteral("/rose.jpg");
+        SavePhoto(rose, 800, 600);
+        TImageResizerForm window;
+        window.edtDestination->setText(m_output);
+        QVERIFY(window.SelectPicture(rose));
+        window.rdoLargeUnscaled->setChecked(true);
+        // The picture goes away between choosing it and Generate.
+        QVERIFY(QFile::remove(rose));
+        window.btnGenerate->click();
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY(LastMessage() != LangStr(1335));
+        QVERIFY2(LastMessage().contains(QStringLiteral("rose.jpg")), qPrintable(LastMessage()));
+        QVERIFY(!QFile::exists(m_output + QStringLiteral("/rose.jpg")));
+    }
+
     void batchReportsEachPicture()
     {
         SavePhoto(m_pictures + QStringLiteral("/ROSE.JPG"), 1000, 500);
