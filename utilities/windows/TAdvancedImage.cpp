@@ -220,9 +220,9 @@ void TAdvancedImage::ShowFullView()
     layout->addWidget(panel);
     // The picture at its natural size inside the border, unless the screen
     // is smaller: then it is fitted into what the screen has room for.
-    QSize size = m_picture.size() + QSize(10, 10);
+    QSize size = m_picture.size();
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 80));
-    window.resize(size);
+        size = TPictureScaling::FitSize(size, screen->availableGeometry().size() - QSize(50, 90), true);
+    window.resize(size + QSize(10, 10));
     window.exec();
 }

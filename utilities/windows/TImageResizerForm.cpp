@@ -50,14 +50,16 @@ QString AskForFolder(QWidget* owner, const QString& title, const QString& start)
     return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
-// The status window's caption for a stage that brings none of its own.
+// The resizer's caption in the status window until the first picture is named.
 class TCaptionedProgress : public TProgress
 {
 public:
     TCaptionedProgress(TProgress& inner, QString caption) : m_inner(inner), m_caption(std::move(caption)) {}
     void Start(const QString& caption, int maximum, bool cancellable) override
     {
-        m_inner.Start(caption.isEmpty() ? m_caption : caption, maximum, cancellable);
+        if (!caption.isEmpty())
+            m_caption = caption;
+        m_inner.Start(m_caption, maximum, cancellable);
     }
     void SetMaximum(int maximum) override { m_inner.SetMaximum(maximum); }
     void SetPosition(int position) override { m_inner.SetPosition(position); }

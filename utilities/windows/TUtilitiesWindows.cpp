@@ -108,20 +108,27 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
         window.edtDestination->setText(QDir::toNativeSeparators(output));
         window.SelectPicture(pictures + QStringLiteral("/Sunset.jpg"));
         TScreenshots::Picture(window, folder, QStringLiteral("resizer") + suffix);
-        // The FullView window runs modally: it is pictured from inside.
-        QTimer::singleShot(0, &window, [folder, suffix] {
+        // The FullView window runs modally: it is pictured, then closed, from a
+        // timer that looks for it once it shows.
+        TScreenshots::Show(window);
+        auto* watch = new QTimer(&window);
+        QObject::connect(watch, &QTimer::timeout, &window, [watch, folder, suffix] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->isVisible() && w->objectName() == QStringLiteral("FullView"))
+                if (w->isVisible() && w->objectName() == QStringLiteral("FullView")) {
+                    watch->stop();
                     TScreenshots::Picture(*w, folder, QStringLiteral("resizer-fullview") + suffix);
+                    w->close();
+                    return;
+                }
             }
         });
-        TScreenshots::Show(window);
+        watch->start(50);
         window.imgPreview->ShowFullView();
+        watch->stop();
 
         TStatusProgress progress;
         progress.Start(LangStr(5920), 3, true);
         progress.Step();
-        progress.SetText(QStringLiteral("harbour.jpg"));
         TScreenshots::Picture(TfrmStatusMsg::Instance(), folder, QStringLiteral("resizer-batch-progress") + suffix);
         progress.Finish();
 
