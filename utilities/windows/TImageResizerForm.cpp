@@ -458,6 +458,8 @@ void TImageResizerForm::btnGenerateClick()
         btnSelectPictureClick();
         return;
     }
+    if (!OutputChosen())
+        return;
     const QString name = edtOutputName->text().trimmed();
     if (!TImageResizer::IsValidOutputName(name)) {
         TMessenger::Current().Show(TMessenger::Kind::Warning, LangStr(1334));
@@ -482,6 +484,8 @@ void TImageResizerForm::btnGenerateClick()
 
 void TImageResizerForm::btnBatchClick()
 {
+    if (!OutputChosen())
+        return;
     const QString start = m_batchSource.isEmpty() ? TProgramFolders::ProgramFolder() : m_batchSource;
     const QString folder = AskForFolder(this, LangStr(5918), start);
     if (folder.isEmpty())
@@ -512,6 +516,15 @@ void TImageResizerForm::btnBatchClick()
     } else {
         TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(1471).arg(report.resized));
     }
+}
+
+bool TImageResizerForm::OutputChosen()
+{
+    // With neither output ticked nothing would be written, and "done" would be untrue.
+    if (grpThumbnail->isChecked() || grpLarge->isChecked())
+        return true;
+    TMessenger::Current().Show(TMessenger::Kind::Warning, LangStr(5929));
+    return false;
 }
 
 void TImageResizerForm::ShowResults(const QStringList& lines)

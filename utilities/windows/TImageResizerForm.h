@@ -103,6 +103,7 @@ private:
     void btnOpenDestinationClick();
     void btnGenerateClick();
     void btnBatchClick();
+    bool OutputChosen();
 
     TCaptionTable m_captions;
     QString m_pictureFile;

@@ -174,6 +174,20 @@ private slots:
             QVERIFY(message.second != LangStr(1335));
         QVERIFY(QDir(m_output).isEmpty());
 
+        // With neither output ticked nothing is written and nothing said to be done.
+        SavePhoto(m_pictures + QStringLiteral("/lily.png"), 300, 200);
+        QVERIFY(window.SelectPicture(m_pictures + QStringLiteral("/lily.png")));
+        window.grpThumbnail->setChecked(false);
+        window.grpLarge->setChecked(false);
+        m_messages->shown.clear();
+        window.btnGenerate->click();
+        AnswerFolderDialog(m_pictures);
+        window.btnBatch->click();
+        QCOMPARE(m_messages->shown.size(), 2);
+        QCOMPARE(m_messages->shown.at(0).second, LangStr(5929));
+        QCOMPARE(m_messages->shown.at(1).second, LangStr(5929));
+        QVERIFY(QDir(m_output).isEmpty());
+
         // A missing destination is the first thing said.
         m_messages->shown.clear();
         window.edtDestination->setText(m_output + QStringLiteral("/gone"));
