@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(shown, QSize(420, 300));
     }
 
-    void captionCutToFit()
+    void pictureControl()
     {
         TAdvancedPanelImage panel;
         TAdvancedImage* image = panel.Image();
@@ -333,6 +333,25 @@ private slots:
         image->SetZoom(true);
         image->resize(80, 40);
         QVERIFY(!image->InZoomCorner(QPoint(78, 38)));
+
+        // Fitted pictures keep their proportions and are made once per size,
+        // smoothly or by a plain stretch; natural size sits at the top left.
+        image->resize(100, 100);
+        image->SetPicture(Photo(400, 200));
+        QVERIFY(image->InZoomCorner(QPoint(98, 98)));
+        QCOMPARE(image->FittedPicture().size(), QSize(100, 50));
+        image->SetCentred(true);
+        QCOMPARE(image->PictureRect(), QRect(0, 25, 100, 50));
+        image->SetAccurateResize(true);
+        const QImage smooth = image->FittedPicture();
+        image->SetAccurateResize(false);
+        QCOMPARE(image->FittedPicture().size(), smooth.size());
+        QVERIFY(image->FittedPicture() != smooth);
+        image->SetProportional(false);
+        QCOMPARE(image->FittedPicture().size(), QSize(100, 100));
+        image->SetCentred(false);
+        image->SetMode(TAdvancedImage::Mode::Natural);
+        QCOMPARE(image->PictureRect(), QRect(0, 0, 400, 200));
     }
 };
 
