@@ -20,6 +20,7 @@
 #include "TSiteGenWindows.h"
 #include "TStoreRecordClasses.h"
 #include "TTestStore.h"
+#include "TUtilitiesWindows.h"
 #include "TestSupport.h"
 #include "TfrmMain.h"
 #include "TfrmSelectSite.h"
@@ -66,6 +67,7 @@ const std::map<QString, TWindowExpectation>& Expectations()
         {W::CustomerList, {5720, "nbPages", {"pgCustomer", "pgEmail", ""}, "btnClose"}},
         {W::Orders, {334, nullptr, {}, "btnClose"}},
         {W::SiteGeneration, {479, "PageControl1", {"tsWebPages", "tsGenerate", "tsUpload"}, "btnClose1"}},
+        {W::ImageResizer, {5900, nullptr, {}, "btnClose"}},
         {W::ModifyCheckout, {1235, "PageControl1", {"tsCart", "tsPayment", "tsCheckout", "tsWorkflow", "tsFreight"}, "btnClose1"}},
     };
     return windows;
@@ -155,6 +157,7 @@ void tst_HomePageLinks::initTestCase()
     TCustomerWindows::RegisterCustomerWindows();
     TOrdersWindows::RegisterOrdersWindows();
     TCheckoutWindows::RegisterCheckoutWindows();
+    TUtilitiesWindows::RegisterUtilitiesWindows();
 
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_addresses, "Open");
     m_main = std::make_unique<TfrmMain>();

@@ -10,7 +10,8 @@ class QWidget;
 // window runs them.
 namespace TUtilitiesWindows {
 
-// Registers both under WindowNames::BackupDatabase and WindowNames::VerifyDatabase.
+// Registers the image resizer, Backup Database, Verify Database and the
+// tools under their WindowNames, and the pictures of their windows.
 void RegisterUtilitiesWindows();
 
 // Asks for the archive ("dlgSaveBackup") and backs up the open website into
