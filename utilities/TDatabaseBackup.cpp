@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -391,6 +392,21 @@ QString ExistingChild(const QString& folder, const QString& name)
     return dir.filePath(name);
 }
 
+// A backup killed while the zip library wrote its archive leaves that
+// library's temporary file ("<archive>.partial.XXXXXX") beside it, holding
+// part of a store with the gateway's passwords; the next backup to the same
+// name takes such files away.
+void RemoveLeftWork(const QString& partial)
+{
+    const QFileInfo info(partial);
+    static const QRegularExpression left(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (left.match(QStringView(name).mid(info.fileName().size())).hasMatch())
+            QFile::remove(folder.filePath(name));
+}
+
 } // namespace
 
 TBackupManifest TDatabaseBackup::Backup(const QString& websiteFolder, const QString& archive, TProgress& progress)
@@ -415,6 +431,7 @@ TBackupManifest TDatabaseBackup::Backup(const QString& websiteFolder, const QStr
         ::fchmod(fd, 0600);
         ::close(fd);
         TRemoveUnlessKept removePartial(partial);
+        RemoveLeftWork(partial);
 
         QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvis-backup-XXXXXX"));
         if (!work.isValid())

@@ -65,6 +65,8 @@ private slots:
     void buildKilledAnywhereLeavesNothingWrong();
     void downloadKilledAnywhereLosesAndDoublesNoOrder();
     void publishKilledAnywhereLeavesEveryFileOnlineWhole();
+    void importKilledAnywhereLeavesTheStoreBeforeOrAfter();
+    void backupKilledAnywhereLeavesTheLastArchiveOrANewOne();
 
 private:
     struct TKilled
@@ -280,6 +282,100 @@ void tst_KilledMidWork::publishKilledAnywhereLeavesEveryFileOnlineWhole()
         QCOMPARE(Files(online), after);
     }
     qInfo("publish: %d of %d runs killed mid-work, %d integrity checks passed", killed, Kills, Kills);
+    QVERIFY(killed >= Kills / 4);
+}
+
+void tst_KilledMidWork::importKilledAnywhereLeavesTheStoreBeforeOrAfter()
+{
+    const QString site = m_env.NewFolder(QStringLiteral("Import Tolvane"));
+    const QString store = site + QStringLiteral("/store.db");
+    TStoreSchema::CreateNewStore(store);
+    const QString source = site + QStringLiteral("/products_export.csv");
+    // A product file as another shop system writes it, every price new each time.
+    const auto write = [&](int round) {
+        QByteArray csv = "Handle,Title,Body (HTML),Vendor,Type,Tags,Variant SKU,Variant Price,Image Src\n";
+        for (int n = 1; n <= 3000; ++n)
+            csv += QStringLiteral("p%1,Product %1,<p>About %1</p>,Fern,Flowers > Group %2,,SKU%1,%3.%4,\n")
+                       .arg(n)
+                       .arg(n % 20)
+                       .arg(n + round)
+                       .arg(n % 100, 2, 10, QLatin1Char('0'))
+                       .toUtf8();
+        WriteTestFile(source, csv);
+    };
+    const QStringList import{QStringLiteral("import"), site, QStringLiteral("--template"), QStringLiteral("Shopify products"),
+                             QStringLiteral("--source"), source};
+    const auto products = [&] {
+        auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+        return db->Scalar(QStringLiteral("SELECT COUNT(*) || '|' || IFNULL(GROUP_CONCAT(ProductCode || ':' || Cost || ':' || CategoryID, ';'), '') "
+                                         "FROM (SELECT * FROM Products ORDER BY ProductCode)"))
+            .toString();
+    };
+    write(0);
+    QElapsedTimer timer;
+    timer.start();
+    const TCliRun first = Run(import);
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
+    QVERIFY(products().startsWith(QStringLiteral("3000|")));
+
+    int killed = 0;
+    for (int i = 0; i < Kills; ++i) {
+        write(i + 1);
+        const QString before = products();
+        const TKilled run = RunAndKill(import, Moment(duration));
+        killed += run.killed;
+        QVERIFY(run.killed || run.code == 0);
+        QCOMPARE(IntegrityOf(store), QStringLiteral("ok"));
+        const QString stopped = products();
+        const TCliRun next = Run(import);
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        const QString after = products();
+        QVERIFY(after != before);
+        // One run is one transaction: the killed run changed every product or none.
+        QVERIFY2(stopped == before || stopped == after, qPrintable(QStringLiteral("after kill %1: a part of the import").arg(i + 1)));
+    }
+    qInfo("import: %d of %d runs killed mid-work, %d integrity checks passed", killed, Kills, Kills);
+    QVERIFY(killed >= Kills / 4);
+}
+
+void tst_KilledMidWork::backupKilledAnywhereLeavesTheLastArchiveOrANewOne()
+{
+    const QString site = m_env.NewFolder(QStringLiteral("Backup Tolvane"));
+    QVERIFY(TTestStore::CopySample(site));
+    const QString store = site + QStringLiteral("/store.db");
+    const QString archive = m_env.NewFolder(QStringLiteral("backups")) + QStringLiteral("/Tolvane.vyb");
+    const QStringList backup{QStringLiteral("backup"), site, archive};
+    QElapsedTimer timer;
+    timer.start();
+    const TCliRun first = Run(backup);
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
+    QByteArray last = ReadTestFile(archive);
+
+    int killed = 0;
+    for (int i = 0; i < Kills; ++i) {
+        {
+            auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
+            db->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
+        }
+        const TKilled run = RunAndKill(backup, Moment(duration));
+        killed += run.killed;
+        QVERIFY(run.killed || run.code == 0);
+        QCOMPARE(IntegrityOf(store), QStringLiteral("ok"));
+        // The archive of that name is the last one, untouched, or a new one that verifies.
+        const QByteArray left = ReadTestFile(archive);
+        if (left != last) {
+            const TCliRun verify = Run({QStringLiteral("verify"), archive});
+            QVERIFY2(verify.code == 0, qPrintable(QStringLiteral("after kill %1: %2").arg(i + 1).arg(verify.err)));
+        }
+        const TCliRun next = Run(backup);
+        QVERIFY2(next.code == 0, qPrintable(next.err));
+        QVERIFY(Run({QStringLiteral("verify"), archive}).code == 0);
+        QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' '), QStringLiteral("Tolvane.vyb"));
+        last = ReadTestFile(archive);
+    }
+    qInfo("backup: %d of %d runs killed mid-work, %d integrity checks passed", killed, Kills, Kills);
     QVERIFY(killed >= Kills / 4);
 }
 
