@@ -400,6 +400,11 @@ void TfrmMarketing::lblSubmitLinkClick()
 void TfrmMarketing::btnAutoSubmitClick()
 {
     TMessenger::Run([this] {
+        // Without a server there is nobody to log in to.
+        if (TApp::Instance().ReadSetting(QStringLiteral("Settings"), QStringLiteral("servername")).trimmed().isEmpty()) {
+            TMessenger::Current().Show(TMessenger::Kind::Warning, LangStr(5988));
+            return;
+        }
         bool missing = false;
         {
             TRef<TMerchant> merchant = TApp::Instance().Merchant();

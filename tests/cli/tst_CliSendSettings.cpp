@@ -30,6 +30,7 @@ private slots:
     void submitsTheSiteAndLeavesTheSettingsUnsent();
     void submissionRefused_data();
     void submissionRefused();
+    void submissionWithoutAnAccountSendsNothing();
 
 private:
     using TRun = TCliRun;
@@ -223,6 +224,18 @@ void tst_CliSendSettings::submissionRefused()
     QVERIFY(!run.err.contains(LangStr(1256)));
     QCOMPARE(m_server->Requests().size(), 1);
     QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 0);
+}
+
+void tst_CliSendSettings::submissionWithoutAnAccountSendsNothing()
+{
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL"));
+    db.reset();
+    const TRun run = Cli({QStringLiteral("submit-site"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("send-settings")), qPrintable(run.err));
+    QVERIFY(m_server->Requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_CliSendSettings)

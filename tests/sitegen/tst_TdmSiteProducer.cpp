@@ -74,7 +74,7 @@ void tst_TdmSiteProducer::init()
     merchant->SetTitleColor(QStringLiteral("##000080"));
     merchant->SetCellColor(QStringLiteral("c0c0c0"));
     merchant->SetShowPriceExTax(true);
-    merchant->SetBannerText(QStringLiteral("<a href=\"https://banners.example/?a=1&b=2\">Swap</a>"));
+    merchant->SetBannerText(QStringLiteral("<a href=\"https://banners.example/?a=1&b=2\">Swap <#MerchantName></a>"));
     merchant->SetCartTitleText(QStringLiteral("Ann's \"best\" \\ cart</script>\r\nnext"));
     merchant->Field(QStringLiteral("MerchantLogoLocation")).SetAsString(QStringLiteral("C:\\Logos\\shop.bmp"));
     merchant->Save();
@@ -117,7 +117,8 @@ void tst_TdmSiteProducer::siteTags_data()
     QTest::newRow("buttons") << "<#BackBtn> <#HomeBtn> <#RecalculateBtn> <#CheckoutBtn>"
                              << "images/back.gif images/home.gif images/recalculate.gif images/checkout.gif";
     QTest::newRow("unknown tag and no data") << "a<#Nothing>b<#BusinessType>c" << "abc";
-    QTest::newRow("banner as pasted") << "<#BannerText>" << "<a href=\"https://banners.example/?a=1&b=2\">Swap</a>";
+    QTest::newRow("banner as pasted, never read as template") << "<#BannerText>"
+                                                              << "<a href=\"https://banners.example/?a=1&b=2\">Swap <#MerchantName></a>";
     QTest::newRow("search code") << "<#SearchCode>" << "<script LANGUAGE=\"javascript\" SRC=\"search.js\"></script>";
     QTest::newRow("cart tag is no site tag") << "<#ProVersion>" << "";
 }

@@ -73,6 +73,8 @@ private slots:
     void autoSubmitWithTheDetailsGoesStraightToTheLogin();
     void autoSubmitWithoutTheDetailsAsksFirst_data();
     void autoSubmitWithoutTheDetailsAsksFirst();
+    void refusedOrImpossibleSubmissionSaysSoAndTheWindowGoesOn_data();
+    void refusedOrImpossibleSubmissionSaysSoAndTheWindowGoesOn();
     void closingStoresTheMemos_data();
     void closingStoresTheMemos();
 
@@ -385,6 +387,57 @@ void tst_MarketingWindows::autoSubmitWithoutTheDetailsAsksFirst()
     window.close();
     // The window changed no memo, so the settings window's keywords stand.
     QCOMPARE(Stored("KeywordsMetatags"), yes ? QStringLiteral("from the settings") : QStringLiteral("ferns, fronds"));
+}
+
+void tst_MarketingWindows::refusedOrImpossibleSubmissionSaysSoAndTheWindowGoesOn_data()
+{
+    QTest::addColumn<QString>("password"); // empty: the login is cancelled
+    QTest::addColumn<bool>("serverSet");
+    QTest::newRow("password typed wrong") << "petal" << true;
+    QTest::newRow("login cancelled") << "" << true;
+    QTest::newRow("no server set") << "petals" << false;
+}
+
+void tst_MarketingWindows::refusedOrImpossibleSubmissionSaysSoAndTheWindowGoesOn()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, serverSet);
+    if (!serverSet)
+        m_app->WriteSetting(QStringLiteral("Settings"), QStringLiteral("ServerName"), QString());
+    TfrmMarketing window(nullptr);
+    window.SetPage(TfrmMarketing::SearchEnginesPage);
+    window.show();
+    bool serverMessage = false;
+    bool loginShown = false;
+    if (!serverSet) {
+        WhenShown(QStringLiteral("Login"), [&loginShown](QWidget* w) {
+            loginShown = true;
+            static_cast<QDialog*>(w)->reject();
+        });
+    } else if (password.isEmpty()) {
+        WhenShown(QStringLiteral("Login"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    } else if (serverSet) {
+        Login(QStringLiteral("fern"), password);
+        WhenShown(QStringLiteral("TfrmServerMsg"), [&serverMessage](QWidget* w) {
+            serverMessage = true;
+            static_cast<QDialog*>(w)->accept();
+        });
+    }
+    window.btnAutoSubmit->click();
+    QCOMPARE(m_server->Requests().size(), password == QLatin1StringView("petal") ? 1 : 0);
+    QCOMPARE(serverMessage, password == QLatin1StringView("petal"));
+    QVERIFY(!loginShown);
+    if (!serverSet)
+        QCOMPARE(m_messages->shown.constLast().second, LangStr(5988));
+    for (const auto& shown : std::as_const(m_messages->shown))
+        QVERIFY(shown.second != LangStr(1256));
+    QCOMPARE(Stored("ServerUpdated"), QStringLiteral("0"));
+    // The window is still there, and its memos still close into the store.
+    QVERIFY(window.isVisible());
+    window.memBannerText->setPlainText(QStringLiteral("<b>after</b>"));
+    window.memBannerText->document()->setModified(true);
+    window.btnClose->click();
+    QCOMPARE(Stored("BannerText"), QStringLiteral("<b>after</b>"));
 }
 
 void tst_MarketingWindows::closingStoresTheMemos_data()
