@@ -67,6 +67,7 @@ const std::map<QString, TWindowExpectation>& Expectations()
         {W::Orders, {334, nullptr, {}, "btnClose"}},
         {W::SiteGeneration, {479, "PageControl1", {"tsWebPages", "tsGenerate", "tsUpload"}, "btnClose1"}},
         {W::ModifyCheckout, {1235, "PageControl1", {"tsCart", "tsPayment", "tsCheckout", "tsWorkflow", "tsFreight"}, "btnClose1"}},
+        {W::Marketing, {5970, "nbPages", {"tsKeywords", "tsSearchEngines", "tsBanner", "tsCounter"}, "btnClose"}},
     };
     return windows;
 }
