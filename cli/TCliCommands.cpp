@@ -148,6 +148,12 @@ QString TCliCommands::Help()
         "      The server is the one set in the program unless given; --ca names\n"
         "      a PEM file of authorities to trust besides the system's. Prints\n"
         "      each step and the server's reply; stops at the first refused step.\n"
+        "  submit-site WEBSITE_FOLDER [--server HOST[:PORT]] [--ca FILE]\n"
+        "      Has the secure server submit the website's shop to the search\n"
+        "      engines, as the marketing window's Auto Submit does. Credentials,\n"
+        "      server and --ca as for send-settings. Prints the step and the\n"
+        "      server's reply; non-zero when the server refuses. The settings are\n"
+        "      not marked as sent by it.\n"
         "  mail queue|send|log WEBSITE_FOLDER [--settings FILE]\n"
         "      The website's e-mail: queue lists its messages waiting in the mail\n"
         "      queue (file, recipient, sender, subject, between tabs); send delivers\n"
@@ -229,6 +235,8 @@ int TCliCommands::Run(const QStringList& arguments)
         return Sites(arguments.mid(1));
     if (command == QStringLiteral("send-settings"))
         return SendSettings(arguments.mid(1));
+    if (command == QStringLiteral("submit-site"))
+        return SubmitSite(arguments.mid(1));
     if (command == QStringLiteral("mail"))
         return Mail(arguments.mid(1));
     if (command == QStringLiteral("orders"))

@@ -15,6 +15,7 @@ int Publish(const QStringList& arguments);
 int Sites(const QStringList& arguments);
 // cli/TCliSendSettings.cpp
 int SendSettings(const QStringList& arguments);
+int SubmitSite(const QStringList& arguments);
 // cli/TCliMail.cpp
 int Mail(const QStringList& arguments);
 // cli/TCliOrders.cpp

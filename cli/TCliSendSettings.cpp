@@ -1,5 +1,6 @@
-// quorvis-cli send-settings: the merchant's settings sent to the secure
-// server headless, through the same send sequence as the windows.
+// quorvis-cli send-settings and submit-site: the merchant's settings, or the
+// shop's submission to search sites, sent to the secure server headless,
+// through the same send sequence as the windows.
 
 #include "TCliCommands.h"
 #include "TCliSupport.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 using TCli::Err;
@@ -30,12 +33,13 @@ using TCli::Refuse;
 using TCli::TConsolePrompts;
 using TCli::TConsoleSteps;
 
-} // namespace
-
-int TCliCommands::SendSettings(const QStringList& arguments)
+// Opens the website of the command line and hands a sender over its secure
+// server to `send`, whose outcome is the exit code: 0 when sent.
+int SendThrough(const QStringList& arguments, const QString& command,
+                const std::function<TSendOutcome(TApp&, TSettingsSender&)>& send)
 {
     TCli::TServerCommandLine line;
-    const QString wrong = line.Parse(arguments, QStringLiteral("send-settings"));
+    const QString wrong = line.Parse(arguments, command);
     if (!wrong.isEmpty())
         return Refuse(wrong);
     const QString& folder = line.folder;
@@ -62,14 +66,36 @@ int TCliCommands::SendSettings(const QStringList& arguments)
         TConsolePrompts prompts(line.credentials);
         TConsoleSteps steps;
         TSettingsSender sender(application, requests, prompts, steps, TMessenger::Current());
+        return send(application, sender) == TSendOutcome::Sent ? 0 : 1;
+    } catch (const EQuorvisError& e) {
+        Err(QStringLiteral("quorvis-cli: ") + e.Message());
+        return 1;
+    }
+}
+
+} // namespace
+
+int TCliCommands::SendSettings(const QStringList& arguments)
+{
+    return SendThrough(arguments, QStringLiteral("send-settings"), [](TApp& application, TSettingsSender& sender) {
         TSendSettingsRequest request;
         request.merchantId = application.Merchant()->ID();
         const TSendOutcome outcome = sender.SendSettingsToServer(request);
         if (outcome == TSendOutcome::Sent && request.merchantId == 0)
             Err(QStringLiteral("registered as merchant %1").arg(application.Merchant()->ID()));
-        return outcome == TSendOutcome::Sent ? 0 : 1;
-    } catch (const EQuorvisError& e) {
-        Err(QStringLiteral("quorvis-cli: ") + e.Message());
-        return 1;
-    }
+        return outcome;
+    });
+}
+
+int TCliCommands::SubmitSite(const QStringList& arguments)
+{
+    return SendThrough(arguments, QStringLiteral("submit-site"), [](TApp& application, TSettingsSender& sender) {
+        // Only an account the server knows can be submitted; asking without
+        // one would send the login of no account.
+        if (application.Merchant()->ID() == 0) {
+            Err(QStringLiteral("quorvis-cli: the website has no merchant ID yet; send-settings registers one"));
+            return TSendOutcome::Stopped;
+        }
+        return sender.SubmitSiteToSearchSites();
+    });
 }

@@ -70,6 +70,9 @@ QList<TTableDef> MakeStoreTables()
         Add(c, L{"CreateSearch"}, Boolean);
         Add(c, L{"TitleColor", "TitleFontColor", "CellColor", "CellFontColor"}, Chars(8));
         Add(c, L{"CartTitleText"}, Memo);
+        // The banner program's snippet the marketing window keeps; no earlier
+        // release stored one.
+        Add(c, L{"BannerText"}, Memo);
     }
     {
         auto& c = table(QStringLiteral("AdditionalPages"));

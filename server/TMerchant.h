@@ -102,6 +102,12 @@ public:
     void SetBriefDescription(const QString& value) { Write(Cols().BriefDescription, value); }
     QString KeywordsMetaTags() const { return Read(Cols().KeywordsMetaTags); }
     void SetKeywordsMetaTags(const QString& value) { Write(Cols().KeywordsMetaTags, value); }
+    // The HTML snippets of a banner program and a counter service that the
+    // pages carry as the merchant pasted them.
+    QString BannerText() const { return Read(Cols().BannerText); }
+    void SetBannerText(const QString& value) { Write(Cols().BannerText, value); }
+    QString CounterText() const { return Read(Cols().CounterText); }
+    void SetCounterText(const QString& value) { Write(Cols().CounterText, value); }
 
     // The declared columns and properties, in their order.
     struct Columns : TRecordDeclaration
@@ -153,6 +159,8 @@ public:
         TColumn<bool> BriefDescInSearch{this, "BriefDescInSearch", "BriefDescInSearch", P::Boolean};
         TColumn<QString> BriefDescription{this, "BriefDescription", "BriefMerchantDesc", P::String};
         TColumn<QString> KeywordsMetaTags{this, "KeywordsMetaTags", "KeywordsMetatags", P::String};
+        TColumn<QString> BannerText{this, "BannerText", "BannerText", P::String, Unpublished};
+        TColumn<QString> CounterText{this, "CounterText", "CounterText", P::String, Unpublished};
     };
     static const Columns& Cols();
 

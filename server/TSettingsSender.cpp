@@ -196,8 +196,9 @@ TSendOutcome TSettingsSender::SubmitSiteToSearchSites()
         SendOneStep(1264, [this](const TServerCredentials& login) { return m_requests.RequestSubmitToSearchSites(login); });
     if (outcome != TSendOutcome::Sent)
         return outcome;
+    // A submission sends no settings: marking the record up to date would
+    // silence the offer to send the settings that are still unsent.
     m_messenger.Show(TMessenger::Kind::Information, LangStr(1256));
-    MarkServerUpdated();
     return TSendOutcome::Sent;
 }
 

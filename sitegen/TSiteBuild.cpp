@@ -115,6 +115,9 @@ TSiteBuildSummary TSiteBuild::Run()
         m_producer.RequireTemplates();
         if (!Cancelled())
             WriteNavigationPictures();
+        // A visitor counter counts the visits of the home page: every other
+        // page, the cart made first among them, goes without it.
+        m_producer.firstPage = false;
         if (!Cancelled()) {
             WriteCommonFiles();
             WriteCartPage();
@@ -320,6 +323,7 @@ bool TSiteBuild::WritePages()
     m_producer.PrepareTemplates();
     if (!WriteExtraPages())
         return false;
+    m_producer.firstPage = false;
     // The last extra page's highlight belongs to it alone.
     m_producer.navHighlight = TNavHighlight::None;
     m_producer.currentPageTitle.clear();

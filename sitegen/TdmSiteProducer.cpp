@@ -487,8 +487,10 @@ void TdmSiteProducer::RegisterSiteTags()
     });
     add({"MerchantName", "BusinessName", "WebSiteName", "WWWTitle"}, [this] { return HtmlText(m_merchant->Name()); });
     add({"MerchantID"}, [this] { return QString::number(m_merchant->ID()); });
-    // The store keeps no business type or banner text; the tags give nothing.
-    add({"BusinessType", "BannerText"}, [] { return QString(); });
+    // The store keeps no business type; the tag gives nothing.
+    add({"BusinessType"}, [] { return QString(); });
+    // The banner program's snippet is HTML the merchant pasted, as the counter's is.
+    add({"BannerText"}, [this] { return MerchantText("BannerText"); });
     add({"BusinessAddress"}, [this] { return HtmlText(m_merchant->Address()); });
     add({"BusinessPhoneNumber"}, [this] { return HtmlText(m_merchant->Phone()); });
     add({"BusinessEmailAddress", "MerchantEmail"}, [this] { return HtmlText(m_merchant->EmailAddress()); });

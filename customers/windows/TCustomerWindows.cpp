@@ -26,10 +26,13 @@
 #include "TfrmEmailLogFrame.h"
 #include "TfrmGroupProperties.h"
 #include "TfrmMailSettings.h"
+#include "TfrmMarketing.h"
+#include "TfrmCounter.h"
 #include "TfrmTemplate.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -47,6 +50,13 @@ void OpenMailSettings(QWidget* owner, int)
 {
     TfrmMailSettings dialog(owner);
     dialog.exec();
+}
+
+void OpenMarketing(QWidget* owner, int page)
+{
+    TfrmMarketing window(owner);
+    window.SetPage(page);
+    window.exec();
 }
 
 // The pictures need customers to show. The sample store gets a few, with
@@ -209,6 +219,43 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
     }
 }
 
+// Each page of the marketing window, its texts filled in as a merchant's
+// would be (nothing is stored: the texts are put back before it closes),
+// and the counter site dialog.
+void GrabMarketing(QWidget* owner, const QString& folder, const QString& suffix)
+{
+    if (!TApp::Instance().IsOpen())
+        return;
+    TfrmMarketing window(owner);
+    const QList<QPair<QPlainTextEdit*, QString>> samples{
+        {window.memKeywords, QStringLiteral("flowers, bouquets, Hobart florist, native posies, wedding flowers")},
+        {window.memBriefDesc, QStringLiteral("Fresh Tasmanian flowers, arranged by hand and delivered across Hobart.")},
+        {window.memBannerText, QStringLiteral("<a href=\"https://banners.example/go?shop=tolvane\">\n"
+                                              "  <img src=\"https://banners.example/b/468x60.gif\" alt=\"Flowers Tolvane\">\n</a>")},
+        {window.memCounterText, QStringLiteral("<script async src=\"https://count.example/tally.js\" data-site=\"tolvane\"></script>")},
+    };
+    QStringList kept;
+    for (const auto& [memo, text] : samples) {
+        kept.append(memo->toPlainText());
+        if (memo->toPlainText().isEmpty())
+            memo->setPlainText(text);
+    }
+    static const char* const pages[] = {"marketing-keywords", "marketing-search-engines", "marketing-banners", "marketing-counter"};
+    for (int page = 0; page < 4; ++page) {
+        window.SetPage(page);
+        TScreenshots::Picture(window, folder, QLatin1StringView(pages[page]) + suffix);
+    }
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        samples.at(i).first->setPlainText(kept.at(i));
+        samples.at(i).first->document()->setModified(false);
+    }
+    TfrmCounter counter(owner);
+    counter.edtName->setText(QStringLiteral("Tally"));
+    counter.edtURL->setText(QStringLiteral("https://count.example/"));
+    counter.edtDescription->setText(QStringLiteral("Visitor counts for the home page, without cookies."));
+    TScreenshots::Picture(counter, folder, QStringLiteral("marketing-counter-site") + suffix);
+}
+
 } // namespace
 
 void TCustomerWindows::RegisterCustomerWindows()
@@ -216,6 +263,8 @@ void TCustomerWindows::RegisterCustomerWindows()
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::CustomerList), &OpenCustomerList);
     TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::MailSettings), &OpenMailSettings);
     TScreenshots::Register(QStringLiteral("customers"), &GrabWindows);
+    TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::Marketing), &OpenMarketing);
+    TScreenshots::Register(QStringLiteral("marketing"), &GrabMarketing);
 }
 
 void TCustomerWindows::ResumeQueuedMail()

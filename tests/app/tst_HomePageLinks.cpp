@@ -69,6 +69,7 @@ const std::map<QString, TWindowExpectation>& Expectations()
         {W::SiteGeneration, {479, "PageControl1", {"tsWebPages", "tsGenerate", "tsUpload"}, "btnClose1"}},
         {W::ImageResizer, {5900, nullptr, {}, "btnClose"}},
         {W::ModifyCheckout, {1235, "PageControl1", {"tsCart", "tsPayment", "tsCheckout", "tsWorkflow", "tsFreight"}, "btnClose1"}},
+        {W::Marketing, {5970, "nbPages", {"tsKeywords", "tsSearchEngines", "tsBanner", "tsCounter"}, "btnClose"}},
     };
     return windows;
 }

@@ -27,6 +27,10 @@ private slots:
     void takesTheServerFromTheSettings();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
+    void submitsTheSiteAndLeavesTheSettingsUnsent();
+    void submissionRefused_data();
+    void submissionRefused();
+    void submissionWithoutAnAccountSendsNothing();
 
 private:
     using TRun = TCliRun;
@@ -163,6 +167,8 @@ void tst_CliSendSettings::wrongUseIsRefused_data()
     QTest::newRow("server without value") << QStringList{"send-settings", "x", "--server"} << true << 2;
     QTest::newRow("no credentials") << QStringList{"send-settings", "x"} << false << 2;
     QTest::newRow("not a folder") << QStringList{"send-settings", "/nonexistent/shop"} << true << 1;
+    QTest::newRow("submit-site without folder") << QStringList{"submit-site"} << true << 2;
+    QTest::newRow("submit-site without credentials") << QStringList{"submit-site", "x"} << false << 2;
 }
 
 void tst_CliSendSettings::wrongUseIsRefused()
@@ -173,6 +179,62 @@ void tst_CliSendSettings::wrongUseIsRefused()
     const TRun run = Cli(arguments, credentials);
     QCOMPARE(run.code, code);
     QVERIFY(!run.err.isEmpty());
+    QVERIFY(m_server->Requests().isEmpty());
+}
+
+void tst_CliSendSettings::submitsTheSiteAndLeavesTheSettingsUnsent()
+{
+    const TRun run = Cli({QStringLiteral("submit-site"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{LangStr(1267).arg(1).arg(1).arg(LangStr(1264)), QStringLiteral("  Result=OK")}));
+    QVERIFY(run.err.contains(LangStr(1256)));
+    QCOMPARE(m_server->Requests().size(), 1);
+    QCOMPARE(m_server->Requests().first().page, QStringLiteral("SubmitToSearchSites.asp"));
+    QCOMPARE(m_server->Requests().first().Field("MerchantID"), QStringLiteral("4242"));
+    QCOMPARE(m_server->Requests().first().Field("UserName"), QStringLiteral("fern"));
+    QCOMPARE(m_server->Requests().first().Field("Password"), QStringLiteral("petals & stems"));
+    // The settings themselves were not sent.
+    QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 0);
+}
+
+void tst_CliSendSettings::submissionRefused_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<bool>("serverFails");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("wrong login") << QStringLiteral("bracken") << false << QString();
+    QTest::newRow("server error") << QStringLiteral("fern") << true << QStringLiteral("Search sites unreachable");
+}
+
+void tst_CliSendSettings::submissionRefused()
+{
+    QFETCH(QString, userName);
+    QFETCH(bool, serverFails);
+    QFETCH(QString, shown);
+    if (serverFails)
+        m_server->FailRequest(QStringLiteral("SubmitToSearchSites.asp"), "<html><body>Search sites unreachable</body></html>", 500);
+    const TRun run = Cli({QStringLiteral("submit-site"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()},
+                         true, userName);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("did not accept")), qPrintable(run.err));
+    QVERIFY(run.err.contains(shown));
+    QVERIFY(!run.err.contains(LangStr(1256)));
+    QCOMPARE(m_server->Requests().size(), 1);
+    QCOMPARE(Stored(QStringLiteral("ServerUpdated")), 0);
+}
+
+void tst_CliSendSettings::submissionWithoutAnAccountSendsNothing()
+{
+    auto db = TDatabase::Open(m_site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    db->Exec(QStringLiteral("UPDATE MerchantSettings SET MerchantID = NULL"));
+    db.reset();
+    const TRun run = Cli({QStringLiteral("submit-site"), m_site, QStringLiteral("--server"), m_server->Host(),
+                          QStringLiteral("--ca"), m_server->CaFile()});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("send-settings")), qPrintable(run.err));
     QVERIFY(m_server->Requests().isEmpty());
 }
 

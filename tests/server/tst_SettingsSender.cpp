@@ -402,6 +402,12 @@ void tst_SettingsSender::searchSiteSubmission()
     QCOMPARE(Sent(), QStringList{"SubmitToSearchSites.asp"});
     QCOMPARE(m_progress.texts, QStringList{LangStr(1267).arg(1).arg(1).arg(LangStr(1264))});
     QCOMPARE(m_messages->shown.first().second, LangStr(1256));
+    // No settings went with it: what was unsent stays unsent, and what was
+    // sent stays marked so.
+    QVERIFY(!ServerUpdated());
+    m_app->Merchant()->SetServerUpdated(true);
+    m_app->Merchant()->Save();
+    QCOMPARE(sender.SubmitSiteToSearchSites(), TSendOutcome::Sent);
     QVERIFY(ServerUpdated());
 
     m_prompts.login = TServerCredentials{QStringLiteral("fern"), QStringLiteral("wrong")};

@@ -7,6 +7,9 @@
 // tags or slot placeholders.
 
 #include "TApp.h"
+#include "TDatabase.h"
+#include "TMerchant.h"
+#include "TStoreSchema.h"
 #include "TExtraPages.h"
 #include "TProgramFolders.h"
 #include "TProgress.h"
@@ -47,6 +50,8 @@ private slots:
     void categoryBreadcrumbIsItsOwn();
     void productTextIsNeverReadAsTemplate_data();
     void productTextIsNeverReadAsTemplate();
+    void bannerOnEveryPageCounterOnTheHomePage_data();
+    void bannerOnEveryPageCounterOnTheHomePage();
 
 private:
     void OpenStore(const QList<int>& productsPerCategory);
@@ -377,6 +382,53 @@ void tst_TSiteBuildPages::productTextIsNeverReadAsTemplate()
     QVERIFY(!page.contains(QStringLiteral("shop@example.net\" about")) && !page.contains(QStringLiteral("Ask shop@")));
     // The product's own page shows the same.
     QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("name=\"pde\" value=\"") + escaped + u'"'));
+}
+
+void tst_TSiteBuildPages::bannerOnEveryPageCounterOnTheHomePage_data()
+{
+    QTest::addColumn<bool>("aboutPage");
+    QTest::newRow("home and about") << true;
+    QTest::newRow("home page alone") << false;
+}
+
+void tst_TSiteBuildPages::bannerOnEveryPageCounterOnTheHomePage()
+{
+    QFETCH(bool, aboutPage);
+    OpenStore({2});
+    if (!aboutPage)
+        m_app->Database()->Exec(QStringLiteral("DELETE FROM AdditionalPages WHERE PageID = 2"));
+    m_app->Database()->Exec(QStringLiteral("UPDATE MerchantSettings SET CreateSearch = 1, CounterText = ?1"),
+                            {QStringLiteral("<img src=\"https://count.example/c.gif\" alt=\"visits\">")});
+    // The store of a release that kept no banner: the column is gone until
+    // the website is opened again.
+    m_app->CloseDatabase();
+    {
+        auto db = TDatabase::Open(m_store + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+        QVERIFY(TStoreSchema::DropColumn(*db, QStringLiteral("MerchantSettings"), QStringLiteral("BannerText")));
+    }
+    QVERIFY(OpenStoreDatabase(m_store));
+    QCOMPARE(m_app->Database()->Scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('MerchantSettings') "
+                                                      "WHERE name = 'BannerText' AND type = 'TEXT'")),
+             QVariant(qint64(1)));
+    const QString banner = QStringLiteral("<a href=\"https://banners.example/?id=7\"><img src=\"https://banners.example/b7.gif\"></a>");
+    {
+        TRef<TMerchant> merchant = m_app->Merchant();
+        QCOMPARE(merchant->BannerText(), QString());
+        merchant->SetBannerText(banner);
+        merchant->Save();
+    }
+    Build();
+
+    const QString counter = QStringLiteral("https://count.example/c.gif");
+    QStringList pages{QStringLiteral("index.htm"), QStringLiteral("category1_1.htm"), QStringLiteral("prod1.htm"),
+                      QStringLiteral("search.htm"), QStringLiteral("viewcart.htm")};
+    if (aboutPage)
+        pages.append(QStringLiteral("webcontent2.htm"));
+    for (const QString& name : std::as_const(pages)) {
+        const QString page = Page(name);
+        QVERIFY2(page.contains(banner), qPrintable(name));
+        QCOMPARE(page.count(counter), name == QLatin1StringView("index.htm") ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(tst_TSiteBuildPages)

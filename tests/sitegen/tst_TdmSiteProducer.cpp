@@ -74,6 +74,7 @@ void tst_TdmSiteProducer::init()
     merchant->SetTitleColor(QStringLiteral("##000080"));
     merchant->SetCellColor(QStringLiteral("c0c0c0"));
     merchant->SetShowPriceExTax(true);
+    merchant->SetBannerText(QStringLiteral("<a href=\"https://banners.example/?a=1&b=2\">Swap <#MerchantName></a>"));
     merchant->SetCartTitleText(QStringLiteral("Ann's \"best\" \\ cart</script>\r\nnext"));
     merchant->Field(QStringLiteral("MerchantLogoLocation")).SetAsString(QStringLiteral("C:\\Logos\\shop.bmp"));
     merchant->Save();
@@ -115,7 +116,9 @@ void tst_TdmSiteProducer::siteTags_data()
     QTest::newRow("header script") << "<#HeaderScript>" << "<SCRIPT language=JAVASCRIPT   SRC=\"addproduct.js\"></SCRIPT>";
     QTest::newRow("buttons") << "<#BackBtn> <#HomeBtn> <#RecalculateBtn> <#CheckoutBtn>"
                              << "images/back.gif images/home.gif images/recalculate.gif images/checkout.gif";
-    QTest::newRow("unknown tag and no data") << "a<#Nothing>b<#BannerText>c" << "abc";
+    QTest::newRow("unknown tag and no data") << "a<#Nothing>b<#BusinessType>c" << "abc";
+    QTest::newRow("banner as pasted, never read as template") << "<#BannerText>"
+                                                              << "<a href=\"https://banners.example/?a=1&b=2\">Swap <#MerchantName></a>";
     QTest::newRow("search code") << "<#SearchCode>" << "<script LANGUAGE=\"javascript\" SRC=\"search.js\"></script>";
     QTest::newRow("cart tag is no site tag") << "<#ProVersion>" << "";
 }
