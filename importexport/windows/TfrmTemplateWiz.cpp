@@ -166,14 +166,14 @@ TfrmTemplateWiz::TfrmTemplateWiz(QWidget* parent, qint64 templateId, int importT
         auto* l = new QVBoxLayout;
         l->addWidget(lblMappings);
         auto* lists = new QHBoxLayout;
-        lists->addWidget(lstSourceColumns);
-        lists->addWidget(lstDestinations);
+        lists->addWidget(lstSourceColumns, 2);
+        lists->addWidget(lstDestinations, 2);
         auto* buttons = new QVBoxLayout;
         buttons->addWidget(btnAdd);
         buttons->addWidget(btnDelete);
         buttons->addStretch();
         lists->addLayout(buttons);
-        lists->addWidget(lstMappings, 1);
+        lists->addWidget(lstMappings, 3);
         l->addLayout(lists, 1);
         BuildPage(l);
     }
@@ -199,7 +199,7 @@ TfrmTemplateWiz::TfrmTemplateWiz(QWidget* parent, qint64 templateId, int importT
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pgcWizard, 1);
     layout->addLayout(buttons);
-    resize(640, 420);
+    resize(760, 440);
 
     connect(btnBack, &QPushButton::clicked, this, &TfrmTemplateWiz::btnBackClick);
     connect(btnNext, &QPushButton::clicked, this, &TfrmTemplateWiz::btnNextClick);
