@@ -123,6 +123,7 @@ private slots:
     void productImportOffersTheCategoryInView();
     void stoppedImportLeavesTheStoreAndSaysWhy();
     void declinedCategoryQuestionImportsNothing();
+    void sourceFileGoneIsNamedAndNothingChanges();
     void summaryListsTheFirstTwentyRows();
     void deleteTakesTheTemplateWithItsMaps();
     void accountsFrameRefilledAfterAnImport();
@@ -417,6 +418,23 @@ void tst_ImportWindows::declinedCategoryQuestionImportsNothing()
     m_messages->answers = {true};
     QVERIFY(Open(0, 0, 0, [&](TfrmImport* window) { window->btnExecute->click(); }).accepted);
     QCOMPARE(TTestStore::RowCount(*m_db, QStringLiteral("Categories")), 110);
+}
+
+void tst_ImportWindows::sourceFileGoneIsNamedAndNothingChanges()
+{
+    WriteSource(QStringLiteral("ledger.csv"), "Account\r\nWeddings\r\n");
+    MakeTemplate(4, QStringLiteral("Ledger"), QStringLiteral("ledger.csv"), {{"Account", "AccountName"}});
+    QFile::remove(m_sources + QStringLiteral("/ledger.csv"));
+    const QByteArray before = StoreHash();
+    const TOpenRequest request = Open(0, 4, 0, [&](TfrmImport* window) {
+        window->btnExecute->click();
+        QVERIFY(window->isVisible());
+    });
+    QVERIFY(!request.accepted);
+    QCOMPARE(StoreHash(), before);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.first().first, TMessenger::Kind::Error);
+    QVERIFY2(m_messages->shown.first().second.contains(QStringLiteral("ledger.csv")), qPrintable(m_messages->shown.first().second));
 }
 
 void tst_ImportWindows::summaryListsTheFirstTwentyRows()
