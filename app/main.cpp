@@ -2,6 +2,7 @@
 #include "TCheckoutWindows.h"
 #include "TCustomerWindows.h"
 #include "TGuardedApplication.h"
+#include "TImportExportWindows.h"
 #include "TMessageBoxMessenger.h"
 #include "TOrdersWindows.h"
 #include "TPublishingWindows.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     TOrdersWindows::RegisterOrdersWindows();
     TCheckoutWindows::RegisterCheckoutWindows();
     TUtilitiesWindows::RegisterUtilitiesWindows();
+    TImportExportWindows::RegisterImportExportWindows();
     TStartup::AtStart(&TCustomerWindows::ResumeQueuedMail);
 
     const int code = TStartup::Run();

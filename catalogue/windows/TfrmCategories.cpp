@@ -797,14 +797,11 @@ void TfrmCategories::btnPropertiesClick()
 
 bool TfrmCategories::OpenImport(int page, int type)
 {
-    Q_UNUSED(type);
-    const QString window = QString::fromLatin1(WindowNames::Import);
-    if (!TCommandRegistry::Instance().IsRegistered(window)) {
-        TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(5140));
-        return false;
-    }
-    TCommandRegistry::Instance().Open(window, this, page);
-    return true;
+    TOpenRequest request;
+    request.page = page;
+    request.kind = type;
+    request.category = m_data->CurrentCategory();
+    return TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, request);
 }
 
 void TfrmCategories::btnImportCategoriesClick()

@@ -160,6 +160,8 @@ private:
     // server then counts as out of date); false with the message shown when
     // a value is refused.
     bool StoreFrames(bool always);
+    // The import window in import (0) or export (1) direction for that kind,
+    // with the current category in view; false when it is not there.
     bool OpenImport(int page, int type);
     void ReadPlacement();
     void WritePlacement();

@@ -240,7 +240,11 @@ void TfrmCustomerList::UpdateActions()
 
 void TfrmCustomerList::OpenImport(int direction)
 {
-    if (TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, direction))
+    // Customers are import kind 1 and export kind 2.
+    TOpenRequest request;
+    request.page = direction;
+    request.kind = direction == 0 ? 1 : 2;
+    if (TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, request))
         fraCustomers->RebuildTree();
 }
 

@@ -69,7 +69,7 @@ protected:
 private:
     void FormResourceManagerResourceChange();
     void UpdateActions();
-    // The import window in import (0) or export (1) direction.
+    // The import window in import (0) or export (1) direction, for customers.
     void OpenImport(int direction);
 
     TCaptionTable m_captions;

@@ -95,6 +95,9 @@ void TfrmOrders::btnDownloadClick()
 
 void TfrmOrders::btnExportClick()
 {
-    // The export direction of the import and export window.
-    TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, 1);
+    // The export direction of the import and export window, for orders (3).
+    TOpenRequest request;
+    request.page = 1;
+    request.kind = 3;
+    TCommandRegistry::Instance().OpenFeature(QString::fromLatin1(WindowNames::Import), this, request);
 }

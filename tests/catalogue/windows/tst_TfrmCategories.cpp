@@ -95,6 +95,7 @@ private slots:
     void codeAndPriceAreCheckedBeforeSaving();
     void removingCategoryAsksFirstAndTakesItsProducts();
     void spreadsheetExportSaysSo();
+    void importAndExportOpenForTheirKindAndCategory();
     void sampleStoreCannotUpdateTheServer();
     void updateServerStoresThePagesFirst();
     void updateServerSendsToTheSecureServer();
@@ -622,6 +623,35 @@ void tst_TfrmCategories::updateServerStoresThePagesFirst()
     QVERIFY(!w->isVisible());
     QCOMPARE(Scalar(QStringLiteral("SELECT InitialFreightCharge FROM MerchantSettings")).toLongLong(), 75000);
     TCommandRegistry::Instance().Unregister(QLatin1StringView(WindowNames::SendToServer));
+}
+
+void tst_TfrmCategories::importAndExportOpenForTheirKindAndCategory()
+{
+    AddGifts();
+    // The import window as its subsystem registers it, recording what it was asked.
+    QList<TOpenRequest> requests;
+    TCommandRegistry::Instance().Register(QString::fromLatin1(WindowNames::Import),
+                                          TCommandRegistry::RequestOpener([&](QWidget*, TOpenRequest& request) {
+                                              requests.append(request);
+                                              request.accepted = true;
+                                          }));
+    auto w = Open();
+    w->SelectCategory(103);
+    w->btnImport->click();
+    w->btnExport->click();
+    w->mnuImportCategories->trigger();
+    TCommandRegistry::Instance().Unregister(QString::fromLatin1(WindowNames::Import));
+    QCOMPARE(requests.size(), 3);
+    // Products: import kind 3 into the category in view, export kind 1.
+    QCOMPARE(requests.at(0).page, 0);
+    QCOMPARE(requests.at(0).kind, 3);
+    QCOMPARE(requests.at(0).category, 103);
+    QCOMPARE(requests.at(1).page, 1);
+    QCOMPARE(requests.at(1).kind, 1);
+    QCOMPARE(requests.at(2).page, 0);
+    QCOMPARE(requests.at(2).kind, 2);
+    QCOMPARE(w->SelectedCategory(), 103);
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 QTEST_MAIN(tst_TfrmCategories)

@@ -49,6 +49,7 @@ private slots:
     void treeFollowsNewRenamedAndDeletedGroups();
     void groupPropertiesRefuseAnEmptyName();
     void placementIsRemembered();
+    void importAndExportOpenForCustomers();
 
 private:
     TfrmCustomerList* OpenList();
@@ -361,6 +362,25 @@ void tst_CustomerWindows::placementIsRemembered()
     }
     TfrmCustomerList* list = OpenList();
     QCOMPARE(list->size(), QSize(1010, 655));
+}
+
+void tst_CustomerWindows::importAndExportOpenForCustomers()
+{
+    QList<TOpenRequest> requests;
+    TCommandRegistry::Instance().Register(QString::fromLatin1(WindowNames::Import),
+                                          TCommandRegistry::RequestOpener([&](QWidget*, TOpenRequest& request) {
+                                              requests.append(request);
+                                          }));
+    TfrmCustomerList* list = OpenList();
+    list->btnImport->click();
+    list->btnExport->click();
+    TCommandRegistry::Instance().Unregister(QString::fromLatin1(WindowNames::Import));
+    // Customers are import kind 1 and export kind 2.
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).page, 0);
+    QCOMPARE(requests.at(0).kind, 1);
+    QCOMPARE(requests.at(1).page, 1);
+    QCOMPARE(requests.at(1).kind, 2);
 }
 
 QTEST_MAIN(tst_CustomerWindows)

@@ -201,6 +201,17 @@ void tst_OrderWindows::newWebsiteOpensAnEmptyOrdersWindow()
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown.first().second, LangStr(5140));
         m_messages->shown.clear();
+        // Once it exists, the export opens for orders (export kind 3).
+        QList<TOpenRequest> requests;
+        TCommandRegistry::Instance().Register(QString::fromLatin1(WindowNames::Import),
+                                              TCommandRegistry::RequestOpener([&](QWidget*, TOpenRequest& request) {
+                                                  requests.append(request);
+                                              }));
+        window->btnExport->click();
+        TCommandRegistry::Instance().Unregister(QString::fromLatin1(WindowNames::Import));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().page, 1);
+        QCOMPARE(requests.first().kind, 3);
         QCOMPARE(window->btnClose->text(), LangStr(205));
         // Nothing to print or delete in a new website.
         QVERIFY(!window->btnOpen->isEnabled());
