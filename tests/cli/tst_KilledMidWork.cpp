@@ -247,21 +247,27 @@ void tst_KilledMidWork::publishKilledAnywhereLeavesEveryFileOnlineWhole()
     const QMap<QString, QString> credentials{{QStringLiteral("QUORVIS_FTP_USER"), server.UserName()},
                                              {QStringLiteral("QUORVIS_FTP_PASSWORD"), server.Password()}};
     const QStringList lists{QStringLiteral(".quorvis-build")};
-    QElapsedTimer timer;
-    timer.start();
     const TCliRun first = Run(publish, credentials);
     QVERIFY2(first.code == 0, qPrintable(first.err));
-    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
     QCOMPARE(Files(online), Files(built, lists));
-
-    int killed = 0;
-    for (int i = 0; i < Kills; ++i) {
-        // New prices on every product page, built to the end before the upload.
+    // New prices on every product page, built to the end before the upload.
+    const auto change = [&] {
         {
             auto db = TDatabase::Open(store, TDatabase::OpenMode::OpenExisting);
             db->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
         }
-        QVERIFY2(Run({QStringLiteral("build"), site}).code == 0, "a build");
+        return Run({QStringLiteral("build"), site}).code == 0;
+    };
+    // How long a publish of such a change takes (the first sent every file).
+    QVERIFY2(change(), "a build");
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(Run(publish, credentials).code == 0);
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
+
+    int killed = 0;
+    for (int i = 0; i < Kills; ++i) {
+        QVERIFY2(change(), "a build");
         const QMap<QString, QByteArray> before = Files(online);
         const QMap<QString, QByteArray> after = Files(built, lists);
         const TKilled run = RunAndKill(publish, Moment(duration), credentials);
@@ -346,10 +352,12 @@ void tst_KilledMidWork::backupKilledAnywhereLeavesTheLastArchiveOrANewOne()
     const QString store = site + QStringLiteral("/store.db");
     const QString archive = m_env.NewFolder(QStringLiteral("backups")) + QStringLiteral("/Tolvane.vyb");
     const QStringList backup{QStringLiteral("backup"), site, archive};
-    QElapsedTimer timer;
-    timer.start();
     const TCliRun first = Run(backup);
     QVERIFY2(first.code == 0, qPrintable(first.err));
+    // Timed on a second backup, which replaces an archive as every later one does.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(Run(backup).code == 0);
     const qint64 duration = qMax<qint64>(timer.elapsed(), 50);
     QByteArray last = ReadTestFile(archive);
 
