@@ -32,9 +32,6 @@ struct TJpegError
 // damaged picture still shows what could be read.
 void KeepQuiet(j_common_ptr) {}
 
-// A picture beyond this many pixels is refused rather than allocated.
-constexpr quint64 MaxPixels = quint64(1) << 28;
-
 constexpr int ChunkSize = 16384;
 
 struct TByteArrayDestination
@@ -110,7 +107,7 @@ bool Compress(const QImage& source, int quality, QByteArray* out)
 
 enum class TDecoded { Failed, Rgb, Cmyk, AdobeCmyk };
 
-// Fills *out with Format_RGB888 pixels, or with raw CMYK in a 4-byte format.
+// Fills *out with Format_RGB32 pixels, or with raw CMYK in a 4-byte format.
 TDecoded Decompress(const QByteArray& bytes, QImage* out, int denominator)
 {
     jpeg_decompress_struct info;
@@ -125,7 +122,7 @@ TDecoded Decompress(const QByteArray& bytes, QImage* out, int denominator)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK
-        || quint64(info.image_width) * quint64(info.image_height) > MaxPixels) {
+        || qint64(info.image_width) * qint64(info.image_height) > TJpegImage::MaxPixels) {
         jpeg_destroy_decompress(&info);
         return TDecoded::Failed;
     }
@@ -138,11 +135,13 @@ TDecoded Decompress(const QByteArray& bytes, QImage* out, int denominator)
         info.out_color_space = JCS_CMYK;
         kind = info.saw_Adobe_marker ? TDecoded::AdobeCmyk : TDecoded::Cmyk;
     } else {
-        info.out_color_space = JCS_RGB;
+        // Straight into QImage's own 32-bit layout, with the fourth byte 0xFF:
+        // no second copy of the picture in another format.
+        info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     }
     jpeg_start_decompress(&info);
     *out = QImage(int(info.output_width), int(info.output_height),
-                  kind == TDecoded::Rgb ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+                  kind == TDecoded::Rgb ? QImage::Format_RGB32 : QImage::Format_RGBA8888);
     if (out->isNull()) {
         jpeg_destroy_decompress(&info);
         return TDecoded::Failed;
@@ -230,7 +229,7 @@ QImage TJpegImage::Decode(const QByteArray& bytes, int denominator)
     case TDecoded::Failed:
         return QImage();
     case TDecoded::Rgb:
-        return decoded.convertToFormat(QImage::Format_RGB32);
+        return decoded;
     case TDecoded::Cmyk:
         return CmykToRgb(decoded, false);
     case TDecoded::AdobeCmyk:

@@ -8,6 +8,11 @@
 class TJpegImage
 {
 public:
+    // Pictures whose header asks for more pixels than this are refused before
+    // anything is allocated: a file of a hundred bytes can claim a picture of
+    // hundreds of megabytes, and no product photo comes near the limit.
+    static constexpr qint64 MaxPixels = 100'000'000;
+
     // Empty on failure. A quality outside 1..100 is taken as the nearer end of
     // that range. JPEG has no transparency: a picture with an alpha channel is
     // laid onto white first, as a page would show it. Grey-scale pictures are

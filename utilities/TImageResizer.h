@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TJpegImage.h"
 #include "TResizerSettings.h"
 
 #include <QFileInfo>
@@ -33,8 +34,9 @@ class TImageResizer
 {
 public:
     // A picture with more pixels than this is refused before it is decoded, so
-    // that a forged header cannot make the program ask for gigabytes.
-    static constexpr qint64 MaxPixels = 100'000'000;
+    // that a forged header cannot make the program ask for gigabytes. The same
+    // limit as the JPEG reader's, whatever the format.
+    static constexpr qint64 MaxPixels = TJpegImage::MaxPixels;
 
     explicit TImageResizer(const TResizerSettings& settings);
 

@@ -631,6 +631,15 @@ void tst_ImageWriters::jpegDecodeOfGarbageGivesNullImage_data()
     QTest::newRow("gif picture") << TGifWriter::Encode(FourColours());
     QTest::newRow("jpeg cut in its header") << jpeg.left(40);
     QTest::newRow("jpeg signature then noise") << noise;
+
+    // A small picture whose frame header claims 20,000 x 6,000 pixels: refused
+    // before 480 MB are asked for.
+    QByteArray huge = jpeg;
+    const qsizetype frame = huge.indexOf("\xFF\xC0");
+    QVERIFY(frame > 0);
+    const char claimed[] = {char(6000 >> 8), char(6000 & 0xFF), char(20000 >> 8), char(20000 & 0xFF)};
+    huge.replace(frame + 5, 4, claimed, 4);
+    QTest::newRow("jpeg header claiming 120 megapixels") << huge;
 }
 
 void tst_ImageWriters::jpegDecodeOfGarbageGivesNullImage()
