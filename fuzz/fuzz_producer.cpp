@@ -74,6 +74,9 @@ TWebsite& Website()
     // The navigation pictures are drawn with the theme's fonts.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The shipped theme comes from the source tree, wherever this was built.
+    if (qEnvironmentVariableIsEmpty("QUORVIS_DATA_DIR"))
+        qputenv("QUORVIS_DATA_DIR", QUORVIS_FUZZ_DATA);
     static QGuiApplication application(argc, argv);
     static TWebsite website;
     return website;

@@ -615,8 +615,16 @@ QString TCatalogueTags::ProductHeadData()
 
 QString TCatalogueTags::ProductList()
 {
-    if (!m_products)
+    // A list inside a list's row, or on a product page the list writes, would
+    // list again without end: a template edited that way lists nothing there.
+    if (!m_products || m_listing)
         return QString();
+    m_listing = true;
+    struct TListing
+    {
+        bool& listing;
+        ~TListing() { listing = false; }
+    } listing{m_listing};
     const QString brief = m_producer.BriefStyleTemplate();
     QString result;
     int count = 1;

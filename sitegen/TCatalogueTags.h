@@ -110,6 +110,7 @@ private:
     QString m_currentFile;                // the product file <#AdditionalFiles> stands on
     QString m_currentFileTitle;
     bool m_linkOpen = false;              // <#ProductLinkOnly> opened a link that <#SmallImage> closes
+    bool m_listing = false;               // inside <#ProductList>: its rows and the product pages it writes
     QString m_openedLink;                 // the opening tag it gave
     QString CloseLink();
     // The loading attribute of a picture of the product the list stands on.

@@ -50,6 +50,8 @@ private slots:
     void categoryBreadcrumbIsItsOwn();
     void productTextIsNeverReadAsTemplate_data();
     void productTextIsNeverReadAsTemplate();
+    void listTagInsideAListListsNothing_data();
+    void listTagInsideAListListsNothing();
     void bannerOnEveryPageCounterOnTheHomePage_data();
     void bannerOnEveryPageCounterOnTheHomePage();
 
@@ -59,6 +61,8 @@ private:
     QString Page(const QString& name) const { return QString::fromUtf8(ReadTestFile(m_out + name)); }
     // The navigation bar's links of a built page, in order, with what each shows.
     QList<QPair<QString, QString>> BarLinks(const QString& page) const;
+    // The shipped theme copied into a theme folder of the test's, to be edited.
+    QString CopyShippedTheme() const;
 
     TTestEnvironment m_env;
     std::unique_ptr<TMessageRecorder> m_messages;
@@ -109,6 +113,20 @@ void tst_TSiteBuildPages::Build(bool navAsText, int productsPerPage)
     build.openBrowser = nullptr;
     const TSiteBuildSummary summary = build.Run();
     QVERIFY(!summary.cancelled);
+}
+
+QString tst_TSiteBuildPages::CopyShippedTheme() const
+{
+    const QString theme = m_env.NewFolder(QStringLiteral("Themes/Mine"));
+    const QString shipped = TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane");
+    for (QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString to = theme + u'/' + QDir(shipped).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(to).path());
+        if (!QFile::copy(file, to))
+            return QString();
+    }
+    return theme;
 }
 
 QList<QPair<QString, QString>> tst_TSiteBuildPages::BarLinks(const QString& name) const
@@ -317,14 +335,7 @@ void tst_TSiteBuildPages::categoryBreadcrumbIsItsOwn()
                                "\"Order\") VALUES (?1, ?2, 'Item ' || ?1, 'I-' || ?1, 100000, 1, 1, 1, ?1)"),
                 {p, (p - 1) / 4 + 1});
     // The merchant put a breadcrumb above the list on the category page of a theme of their own.
-    const QString theme = m_env.NewFolder(QStringLiteral("Themes/Mine"));
-    const QString shipped = TProgramFolders::ProgramFolder() + QStringLiteral("Themes/FlowerTolvane");
-    for (QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        const QString to = theme + u'/' + QDir(shipped).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY(QFile::copy(file, to));
-    }
+    const QString theme = CopyShippedTheme();
     const QString categoryPage = theme + QStringLiteral("/singlepage/Modcategorypage.htm");
     QFile::remove(categoryPage);
     QString edited = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("/singlepage/categorypage.htm")));
@@ -382,6 +393,41 @@ void tst_TSiteBuildPages::productTextIsNeverReadAsTemplate()
     QVERIFY(!page.contains(QStringLiteral("shop@example.net\" about")) && !page.contains(QStringLiteral("Ask shop@")));
     // The product's own page shows the same.
     QVERIFY(Page(QStringLiteral("prod1.htm")).contains(QStringLiteral("name=\"pde\" value=\"") + escaped + u'"'));
+}
+
+void tst_TSiteBuildPages::listTagInsideAListListsNothing_data()
+{
+    // A merchant pasted the category page's list into a template the list
+    // itself fills: the build used to list again inside every row or product
+    // page until the program ran out of stack.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("before"); // the list goes in front of it
+    QTest::newRow("product page") << QStringLiteral("productpage.htm") << QStringLiteral("</body>");
+    QTest::newRow("list row") << QStringLiteral("BriefStyle.tbl") << QStringLiteral("#productname1#");
+}
+
+void tst_TSiteBuildPages::listTagInsideAListListsNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, before);
+    OpenStore({3});
+    const QString theme = CopyShippedTheme();
+    QVERIFY(!theme.isEmpty());
+    const QString edited = theme + QStringLiteral("/singlepage/") + (file.endsWith(QStringLiteral(".htm")) ? QStringLiteral("Mod") + file : file);
+    QString text = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("/singlepage/") + file));
+    QVERIFY(text.contains(before, Qt::CaseInsensitive));
+    text.replace(before, QStringLiteral("<#ProductList>") + before, Qt::CaseInsensitive);
+    WriteTestFile(edited, text.toUtf8());
+    m_theme = std::make_unique<TTheme>(theme);
+    Build();
+
+    // The category lists its three products once each, and every product page
+    // is written, naming its own product.
+    const QString category = Page(QStringLiteral("category1_1.htm"));
+    for (int p = 1; p <= 3; ++p) {
+        QCOMPARE(category.count(QStringLiteral("name=\"pde\" value=\"Flower %1\"").arg(p)), 1);
+        QVERIFY(Page(QStringLiteral("prod%1.htm").arg(p)).contains(QStringLiteral("Flower %1").arg(p)));
+    }
 }
 
 void tst_TSiteBuildPages::bannerOnEveryPageCounterOnTheHomePage_data()
