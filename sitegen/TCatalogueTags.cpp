@@ -25,6 +25,27 @@
 
 namespace {
 
+// Marks a tag as being answered for as long as it lives; false when the tag
+// was already being answered. A table or template that names the tag filling
+// it would otherwise be filled again without end.
+class TEntered
+{
+public:
+    explicit TEntered(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
+    ~TEntered()
+    {
+        if (m_entered)
+            m_flag = false;
+    }
+    TEntered(const TEntered&) = delete;
+    TEntered& operator=(const TEntered&) = delete;
+    explicit operator bool() const { return m_entered; }
+
+private:
+    bool& m_flag;
+    bool m_entered;
+};
+
 QString H(const QString& text)
 {
     return TdmSiteProducer::HtmlText(text);
@@ -410,6 +431,10 @@ QString TCatalogueTags::CustomFieldControlFor(qint64 id, const QString& name) co
 QString TCatalogueTags::CustomFields()
 {
     QString out;
+    // Not again inside the table it fills each field from.
+    const TEntered inTable(m_fielding);
+    if (!inTable)
+        return QString();
     customFieldCounter = 0;
     if (!m_product)
         return QString();
@@ -454,7 +479,8 @@ QString TCatalogueTags::FileLocation(bool copy) const
 
 QString TCatalogueTags::AdditionalFiles()
 {
-    if (!m_product)
+    const TEntered filing(m_filing);
+    if (!m_product || !filing)
         return QString();
     QList<QPair<QString, QString>> files;
     {
@@ -617,14 +643,9 @@ QString TCatalogueTags::ProductList()
 {
     // A list inside a list's row, or on a product page the list writes, would
     // list again without end: a template edited that way lists nothing there.
-    if (!m_products || m_listing)
+    const TEntered listing(m_listing);
+    if (!m_products || !listing)
         return QString();
-    m_listing = true;
-    struct TListing
-    {
-        bool& listing;
-        ~TListing() { listing = false; }
-    } listing{m_listing};
     const QString brief = m_producer.BriefStyleTemplate();
     QString result;
     int count = 1;
@@ -889,6 +910,10 @@ void TCatalogueTags::Register()
             out += QStringLiteral("<a href=\"category%1_%2.htm\">Next Page</a> &gt;<p>").arg(id).arg(m_producer.pageNumber + 1);
         return out;
     });
-    add({"Product"}, [this] { return m_producer.Produce(m_producer.DetailedStyleTemplate()); });
+    add({"Product"}, [this] {
+        // The detailed style table naming <#Product> itself shows nothing there.
+        const TEntered detailing(m_detailing);
+        return detailing ? m_producer.Produce(m_producer.DetailedStyleTemplate()) : QString();
+    });
     add({"ProductList"}, [this] { return ProductList(); });
 }

@@ -111,6 +111,9 @@ private:
     QString m_currentFileTitle;
     bool m_linkOpen = false;              // <#ProductLinkOnly> opened a link that <#SmallImage> closes
     bool m_listing = false;               // inside <#ProductList>: its rows and the product pages it writes
+    bool m_detailing = false;             // inside <#Product>: the detailed style table
+    bool m_fielding = false;              // inside the custom fields' table
+    bool m_filing = false;                // inside the product files' table
     QString m_openedLink;                 // the opening tag it gave
     QString CloseLink();
     // The loading attribute of a picture of the product the list stands on.

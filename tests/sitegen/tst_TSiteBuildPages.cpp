@@ -397,27 +397,35 @@ void tst_TSiteBuildPages::productTextIsNeverReadAsTemplate()
 
 void tst_TSiteBuildPages::listTagInsideAListListsNothing_data()
 {
-    // A merchant pasted the category page's list into a template the list
-    // itself fills: the build used to list again inside every row or product
-    // page until the program ran out of stack.
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("before"); // the list goes in front of it
-    QTest::newRow("product page") << QStringLiteral("productpage.htm") << QStringLiteral("</body>");
-    QTest::newRow("list row") << QStringLiteral("BriefStyle.tbl") << QStringLiteral("#productname1#");
+    // A merchant pasted a tag into the very template it fills: the build used
+    // to fill it again inside itself until the program ran out of stack.
+    QTest::addColumn<QString>("source"); // in the shipped data
+    QTest::addColumn<QString>("file");   // the theme's file the build reads
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("before"); // the tag goes in front of it
+    QTest::newRow("list on the product page") << QStringLiteral("Themes/FlowerTolvane/singlepage/productpage.htm")
+                                              << QStringLiteral("Modproductpage.htm") << QStringLiteral("<#ProductList>")
+                                              << QStringLiteral("</body>");
+    QTest::newRow("list in a list row") << QStringLiteral("Themes/FlowerTolvane/singlepage/BriefStyle.tbl")
+                                        << QStringLiteral("BriefStyle.tbl") << QStringLiteral("<#ProductList>")
+                                        << QStringLiteral("#productname1#");
+    QTest::newRow("product in its own table") << QStringLiteral("CommonFiles/prods.tbl") << QStringLiteral("DetailedStyle.tbl")
+                                              << QStringLiteral("<#Product>") << QStringLiteral("<#ProductName>");
 }
 
 void tst_TSiteBuildPages::listTagInsideAListListsNothing()
 {
+    QFETCH(QString, source);
     QFETCH(QString, file);
+    QFETCH(QString, tag);
     QFETCH(QString, before);
     OpenStore({3});
     const QString theme = CopyShippedTheme();
     QVERIFY(!theme.isEmpty());
-    const QString edited = theme + QStringLiteral("/singlepage/") + (file.endsWith(QStringLiteral(".htm")) ? QStringLiteral("Mod") + file : file);
-    QString text = QString::fromUtf8(ReadTestFile(theme + QStringLiteral("/singlepage/") + file));
+    QString text = QString::fromUtf8(ReadTestFile(TProgramFolders::ShippedData() + u'/' + source));
     QVERIFY(text.contains(before, Qt::CaseInsensitive));
-    text.replace(before, QStringLiteral("<#ProductList>") + before, Qt::CaseInsensitive);
-    WriteTestFile(edited, text.toUtf8());
+    text.replace(before, tag + before, Qt::CaseInsensitive);
+    WriteTestFile(theme + QStringLiteral("/singlepage/") + file, text.toUtf8());
     m_theme = std::make_unique<TTheme>(theme);
     Build();
 
