@@ -190,9 +190,22 @@ int TCliCommands::Export(const QStringList& arguments)
             TRef<TExportTemplate> t = templates->Items(i);
             Out(Cell(t->Name()) + u'\t' + Cell(t->Description()));
         }
+        for (const TShippedExportTemplate& shipped : TShippedTemplates::Exports())
+            if (!templates->FindByName(shipped.name))
+                Out(shipped.name + u'\t' + shipped.description);
         return 0;
     }
     TRef<TExportTemplate> t = templates->FindByName(args.Value("template"));
+    if (!t) {
+        if (const TShippedExportTemplate* shipped = TShippedTemplates::FindExport(args.Value("template"))) {
+            try {
+                t = TShippedTemplates::InstallExport(*templates, *shipped);
+            } catch (const EQuorvisError& error) {
+                Err(QStringLiteral("quorvis-cli: ") + Cell(error.Message()));
+                return 1;
+            }
+        }
+    }
     if (!t) {
         Err(QStringLiteral("quorvis-cli: the website has no export template \"%1\"").arg(args.Value("template")));
         return 1;
@@ -208,6 +221,8 @@ int TCliCommands::Export(const QStringList& arguments)
         const TExportResult result = t->Execute(TProgress::None());
         t->WriteFiles(result, QFileInfo(args.Value("out")).absoluteFilePath(),
                       plainOrders ? QFileInfo(args.Value("lines")).absoluteFilePath() : QString());
+        for (const QString& reason : result.skipped)
+            Err(QStringLiteral("left out: ") + Cell(reason));
         Out(QStringLiteral("exported %1").arg(result.records));
         return 0;
     } catch (const EQuorvisError& error) {

@@ -9,6 +9,7 @@
 #include "TOrderProducts.h"
 #include "TOrders.h"
 #include "TPaths.h"
+#include "TProductFeed.h"
 #include "TProducts.h"
 #include "TProgress.h"
 
@@ -152,6 +153,8 @@ QString TExportTemplate::FieldText(const QVariant& value, TPropertyType type)
 
 TExportResult TExportTemplate::Execute(TProgress& progress)
 {
+    if (DriverID() == int(TExportDriver::ProductFeed))
+        return TProductFeed::Make(DataSet()->Database(), progress);
     const int kind = ExportType();
     const bool myob = DriverID() == int(TExportDriver::Myob);
     const TRecordDeclaration& declaration = DeclarationOf(kind);
@@ -268,6 +271,8 @@ TExportResult TExportTemplate::Execute(TProgress& progress)
 
 QByteArray TExportTemplate::Encode(const QStringList& lines, const QStringList& labels) const
 {
+    if (DriverID() == int(TExportDriver::ProductFeed))
+        return lines.isEmpty() ? QByteArray() : (lines.join(u'\n') + u'\n').toUtf8(); // the feed's own encoding
     const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     const TCodePage::TEncoded encoded = TCodePage::Encode(text, m_codePage);
     if (encoded.Ok())

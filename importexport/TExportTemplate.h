@@ -8,7 +8,8 @@
 
 class TProgress;
 
-enum class TExportDriver { Csv = 1, Myob = 2 };
+// ProductFeed: the tab-separated product feed of a shopping search engine.
+enum class TExportDriver { Csv = 1, Myob = 2, ProductFeed = 3 };
 enum class TExportKind { Products = 1, Customers = 2, Orders = 3, Categories = 4 };
 
 // What an export made, before anything is written: the lines of the main
@@ -22,6 +23,8 @@ struct TExportResult
     QStringList labels;
     QList<qint64> orderNumbers;
     int records = 0;
+    // The records left out, each with the reason (the product feed's).
+    QStringList skipped;
 };
 
 // One of the fixed export files. A row of "ExportTemplate".

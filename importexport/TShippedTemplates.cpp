@@ -1,5 +1,7 @@
 #include "TShippedTemplates.h"
 
+#include "TDatabase.h"
+#include "TExportTemplates.h"
 #include "TImportTemplates.h"
 #include "TPaths.h"
 
@@ -52,4 +54,33 @@ TRef<TImportTemplate> TShippedTemplates::Install(TImportTemplates& templates, co
     t->SetTable(source.fileName());
     t->SaveWithMappings(shipped.maps);
     return t;
+}
+
+const QList<TShippedExportTemplate>& TShippedTemplates::Exports()
+{
+    static const QList<TShippedExportTemplate> templates{
+        {QStringLiteral("Google Merchant Center feed"),
+         QStringLiteral("Products as a tab-separated feed for Google Merchant Center, from the built site"),
+         int(TExportDriver::ProductFeed), int(TExportKind::Products)},
+    };
+    return templates;
+}
+
+const TShippedExportTemplate* TShippedTemplates::FindExport(const QString& name)
+{
+    for (const TShippedExportTemplate& t : Exports())
+        if (t.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+TRef<TExportTemplate> TShippedTemplates::InstallExport(TExportTemplates& templates, const TShippedExportTemplate& shipped)
+{
+    if (TRef<TExportTemplate> installed = templates.FindByName(shipped.name))
+        return installed;
+    templates.DataSet()->Database().Exec(QStringLiteral("INSERT INTO ExportTemplate (vchName, vchDescription, iDriverID, iExportType) "
+                                             "VALUES (?1, ?2, ?3, ?4)"),
+                              {shipped.name, shipped.description, shipped.driver, shipped.kind});
+    templates.Refresh();
+    return templates.FindByName(shipped.name);
 }

@@ -6,6 +6,8 @@
 
 class TImportTemplate;
 class TImportTemplates;
+class TExportTemplate;
+class TExportTemplates;
 template <class T>
 class TRef;
 
@@ -20,6 +22,16 @@ struct TShippedTemplate
     QList<QPair<QString, QString>> maps; // source column, destination
 };
 
+// An export template offered beside the store's own, saved into the store
+// the first time it is used.
+struct TShippedExportTemplate
+{
+    QString name;
+    QString description;
+    int driver = 0;
+    int kind = 0;
+};
+
 namespace TShippedTemplates {
 
 const QList<TShippedTemplate>& All();
@@ -27,5 +39,10 @@ const QList<TShippedTemplate>& All();
 const TShippedTemplate* Find(const QString& name);
 // Saves the template into the store, reading the text file given.
 TRef<TImportTemplate> Install(TImportTemplates& templates, const TShippedTemplate& shipped, const QString& sourceFile);
+
+const QList<TShippedExportTemplate>& Exports();
+const TShippedExportTemplate* FindExport(const QString& name);
+// Saves the export template into the store and gives the store's row.
+TRef<TExportTemplate> InstallExport(TExportTemplates& templates, const TShippedExportTemplate& shipped);
 
 } // namespace TShippedTemplates

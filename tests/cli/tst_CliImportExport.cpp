@@ -4,12 +4,15 @@
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
 #include "TStoreSchema.h"
+#include "TProgramFolders.h"
+#include "TTestStore.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QtTest>
 
 class tst_CliImportExport : public QObject
@@ -24,6 +27,7 @@ private slots:
     void stoppedImportLeavesTheStoreAndFailsTheRun();
     void exportsOrdersAndMarksThem();
     void shopifyFileBuildsTheTreeAndCopiesPictures();
+    void productFeedIsTheBuiltSitesProducts();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
 
@@ -48,6 +52,7 @@ private:
 
 void tst_CliImportExport::initTestCase()
 {
+    TProgramFolders::Seed();
     TGlobalResourceManager::Instance().SetLanguage(3081);
     m_config = m_env.NewFolder(QStringLiteral("config"));
 }
@@ -102,8 +107,9 @@ void tst_CliImportExport::listsTheTemplates()
     const TCliRun exports = Cli({QStringLiteral("export"), m_site, QStringLiteral("--list")});
     QCOMPARE(exports.code, 0);
     const QStringList lines = exports.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.size(), 8); // the seven of every store, and the shipped product feed
     QCOMPARE(lines.first(), QStringLiteral("Products CSV Export\tExport Products to CSV File"));
+    QVERIFY(lines.last().startsWith(QStringLiteral("Google Merchant Center feed\t")));
 }
 
 void tst_CliImportExport::importsListsSkippedRowsAndUpdatesOnTheSecondRun()
@@ -214,6 +220,65 @@ void tst_CliImportExport::shopifyFileBuildsTheTreeAndCopiesPictures()
     // Saved into the website, so that the next run needs no --source.
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchTable FROM ImportTemplate WHERE vchName = 'Shopify products'")).toString(),
              QStringLiteral("products_export.csv"));
+}
+
+void tst_CliImportExport::productFeedIsTheBuiltSitesProducts()
+{
+    m_db.reset();
+    const QString site = m_env.NewFolder(QStringLiteral("Flowers Tolvane"));
+    QVERIFY(TTestStore::CopySample(site));
+    auto db = TDatabase::Open(site + QStringLiteral("/store.db"), TDatabase::OpenMode::OpenExisting);
+    // One product without a picture, one without a page of its own, one whose
+    // name carries markup and a tab, and one disabled: not for sale.
+    db->Exec(QStringLiteral("UPDATE Products SET ImageFile = NULL, ImageOverText = NULL WHERE ProductID = 2"));
+    db->Exec(QStringLiteral("UPDATE Products SET DetPage = 0 WHERE ProductID = 3"));
+    db->Exec(QStringLiteral("UPDATE Products SET ProductName = 'Rose <b>\"Red\"</b>\tbunch' WHERE ProductID = 4"));
+    db->Exec(QStringLiteral("UPDATE Products SET Enabled = 0 WHERE ProductID = 5"));
+    const int forSale = db->Scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE Enabled <> 0")).toInt();
+    const QString noPicture = db->Scalar(QStringLiteral("SELECT ProductName FROM Products WHERE ProductID = 2")).toString();
+    const QString noPage = db->Scalar(QStringLiteral("SELECT ProductName FROM Products WHERE ProductID = 3")).toString();
+    db.reset();
+    const QString feed = m_env.Home() + QStringLiteral("/feed.txt");
+    const QStringList exportFeed{QStringLiteral("export"), site, QStringLiteral("--template"),
+                                 QStringLiteral("google merchant center feed"), QStringLiteral("--out"), feed};
+
+    // Before the site is built there are no pages to take the feed from.
+    const TCliRun early = Cli(exportFeed);
+    QCOMPARE(early.code, 1);
+    QVERIFY2(Messages(early.err).contains(LangStr(5990)), qPrintable(early.err));
+    QVERIFY(!QFile::exists(feed));
+
+    QCOMPARE(Cli({QStringLiteral("build"), site}).code, 0);
+    const TCliRun run = Cli(exportFeed);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("exported %1\n").arg(forSale - 2));
+    QCOMPARE(Messages(run.err).trimmed(), QStringLiteral("left out: ") + LangStr(5995).arg(noPicture) + u'\n'
+                                              + QStringLiteral("left out: ") + LangStr(5993).arg(noPage));
+
+    // Read as a feed reader reads it: tab-separated, every row whole, every
+    // link and picture on the shop's address, prices with their currency.
+    const QString script = QStringLiteral(
+        "import csv, re, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''), delimiter='\\t'))\n"
+        "assert rows[0] == ['id','title','description','link','image_link','availability','price','brand','mpn'], rows[0]\n"
+        "for r in rows[1:]:\n"
+        "    assert len(r) == 9, r\n"
+        "    assert r[3] == 'https://www.flowers-tolvane.example/prod' + r[0] + '.htm', r\n"
+        "    assert r[4].startswith('https://www.flowers-tolvane.example/'), r\n"
+        "    assert re.fullmatch(r'\\d+\\.\\d\\d [A-Z]{3}', r[6]), r\n"
+        "    assert r[5] == 'in_stock' and r[7] == 'Flowers Tolvane' and r[1] and r[2], r\n"
+        "ids = [r[0] for r in rows[1:]]\n"
+        "assert '2' not in ids and '3' not in ids and '5' not in ids, ids\n"
+        "print([r[1] for r in rows[1:] if r[0] == '4'][0])\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, feed});
+    QVERIFY(python.waitForFinished(30000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("Rose \"Red\" bunch"));
+
+    // Saved into the website the first time, listed once from then on.
+    const TCliRun list = Cli({QStringLiteral("export"), site, QStringLiteral("--list")});
+    QCOMPARE(list.out.count(QStringLiteral("Google Merchant Center feed\t")), 1);
 }
 
 void tst_CliImportExport::wrongUseIsRefused_data()
