@@ -117,5 +117,8 @@ TExportResult TProductFeed::Make(TDatabase& store, TProgress& progress)
     }
     if (pagesFound == 0 && !products.isEmpty() && detailPages)
         throw EQuorvisError(LangStr(5990));
+    // A feed of headings alone would be refused by the engine that reads it.
+    if (result.records == 0)
+        throw EQuorvisError((QStringList{LangStr(5997)} + result.skipped.mid(0, 5)).join(u'\n'));
     return result;
 }

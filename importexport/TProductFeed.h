@@ -16,7 +16,8 @@ namespace TProductFeed {
 QStringList Columns();
 // Raises EQuorvisError when the site was never built (5990), or its pages
 // carry no web address (5991) or no currency (5992): a feed without them is
-// refused whole by the engine that reads it. Cancel raises 1284.
+// refused whole by the engine that reads it; a feed that would hold no product
+// raises 5997 with the first reasons. Cancel raises 1284.
 TExportResult Make(TDatabase& store, TProgress& progress);
 
 } // namespace TProductFeed

@@ -9,6 +9,7 @@
 #include "TMerchant.h"
 #include "TMessenger.h"
 #include "TPaths.h"
+#include "TShippedTemplates.h"
 #include "TStatusProgress.h"
 #include "TfrmCategorySelect.h"
 #include "TfrmTemplateWiz.h"
@@ -105,7 +106,7 @@ int RunModal(QDialog& dialog)
 }
 
 // The file an export writes; raises 1284 when the merchant cancels.
-QString AskExportFile(QWidget* owner, int title, bool myob, const QString& folder, const QString& name)
+QString AskExportFile(QWidget* owner, int title, bool textFile, const QString& folder, const QString& name)
 {
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("dlgSaveExport"));
@@ -118,7 +119,7 @@ QString AskExportFile(QWidget* owner, int title, bool myob, const QString& folde
     dialog.setDirectory(start);
     if (!name.isEmpty())
         dialog.selectFile(name);
-    if (myob) {
+    if (textFile) {
         dialog.setNameFilter(QStringLiteral("*.TXT *.txt"));
         dialog.setDefaultSuffix(QStringLiteral("TXT"));
     } else {
@@ -127,6 +128,22 @@ QString AskExportFile(QWidget* owner, int title, bool myob, const QString& folde
     }
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         throw EImportCancelled(LangStr(1284));
+    return dialog.selectedFiles().first();
+}
+
+// The file a shipped import template reads; empty when the merchant cancels.
+QString AskImportFile(QWidget* owner, const QString& title)
+{
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("dlgOpenImport"));
+    dialog.setWindowTitle(title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(QDir::homePath());
+    dialog.setNameFilter(LangStr(5939) + QStringLiteral(" (*.CSV *.csv)"));
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
     return dialog.selectedFiles().first();
 }
 
@@ -220,17 +237,27 @@ qint64 TfrmImport::CurrentTemplateID() const
     return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
 }
 
+QString TfrmImport::CurrentShippedName() const
+{
+    const QTreeWidgetItem* item = lvTemplates->currentItem();
+    return item ? item->data(0, Qt::UserRole + 2).toString() : QString();
+}
+
 void TfrmImport::LoadTemplates(qint64 select)
 {
     lvTemplates->clear();
     TApp& app = TApp::Instance();
-    const auto add = [this, select](qint64 id, int kind, const QString& name, const QString& description) {
+    // A shipped template is listed by name until its first run saves it.
+    const auto add = [this, select](qint64 id, int kind, const QString& name, const QString& description,
+                                    bool shipped = false) {
         if (m_kind != 0 && kind != m_kind)
             return;
         auto* item = new QTreeWidgetItem(lvTemplates, {name, description});
         item->setData(0, Qt::UserRole, id);
         item->setData(0, Qt::UserRole + 1, kind);
-        if (id == select)
+        if (shipped)
+            item->setData(0, Qt::UserRole + 2, name);
+        if (id == select && !shipped)
             lvTemplates->setCurrentItem(item);
     };
     if (m_direction == Direction::Import) {
@@ -240,6 +267,9 @@ void TfrmImport::LoadTemplates(qint64 select)
             TRef<TImportTemplate> t = templates->Items(i);
             add(t->ID(), t->ImportType(), t->Name(), t->Description());
         }
+        for (const TShippedTemplate& shipped : TShippedTemplates::All())
+            if (!templates->FindByName(shipped.name))
+                add(0, shipped.kind, shipped.name, shipped.description, true);
     } else {
         TRef<TExportTemplates> templates = app.ExportTemplates();
         templates->Refresh();
@@ -247,6 +277,9 @@ void TfrmImport::LoadTemplates(qint64 select)
             TRef<TExportTemplate> t = templates->Items(i);
             add(t->ID(), t->ExportType(), t->Name(), t->Description());
         }
+        for (const TShippedExportTemplate& shipped : TShippedTemplates::Exports())
+            if (!templates->FindByName(shipped.name))
+                add(0, shipped.kind, shipped.name, shipped.description, true);
     }
     if (!lvTemplates->currentItem() && lvTemplates->topLevelItemCount() > 0)
         lvTemplates->setCurrentItem(lvTemplates->topLevelItem(0));
@@ -257,9 +290,11 @@ void TfrmImport::LoadTemplates(qint64 select)
 void TfrmImport::CurrentChanged()
 {
     const bool any = lvTemplates->currentItem() != nullptr;
-    btnEdit->setEnabled(any);
+    // A shipped template is the program's until it is saved into the store.
+    const bool own = any && CurrentShippedName().isEmpty();
+    btnEdit->setEnabled(own);
     btnExecute->setEnabled(any);
-    btnDelete->setEnabled(any);
+    btnDelete->setEnabled(own);
     lblTitle->setText(LangStr(KindCaption(m_direction, ImpExpType())));
 }
 
@@ -294,7 +329,7 @@ void TfrmImport::btnDeleteClick()
 
 void TfrmImport::btnExecuteClick()
 {
-    if (CurrentTemplateID() == 0)
+    if (CurrentTemplateID() == 0 && CurrentShippedName().isEmpty())
         return;
     if (m_direction == Direction::Import)
         RunImport();
@@ -316,8 +351,17 @@ void TfrmImport::RunImport()
 {
     const qint64 id = CurrentTemplateID();
     TRef<TImportTemplate> t;
-    if (!TMessenger::Run([&] { t = ImportTemplateByID(id); }) || !t)
+    if (const TShippedTemplate* shipped = TShippedTemplates::Find(CurrentShippedName())) {
+        const QString source = AskImportFile(this, shipped->name);
+        if (source.isEmpty())
+            return;
+        if (!TMessenger::Run([&] { t = TShippedTemplates::Install(*TApp::Instance().ImportTemplates(), *shipped, source); })
+            || !t)
+            return;
+        LoadTemplates(t->ID());
+    } else if (!TMessenger::Run([&] { t = ImportTemplateByID(id); }) || !t) {
         return;
+    }
     const int kind = t->ImportType();
     if (kind == int(TImportKind::Products)) {
         bool mapsCategory = false;
@@ -365,10 +409,17 @@ void TfrmImport::RunExport()
 {
     const qint64 id = CurrentTemplateID();
     TRef<TExportTemplate> t;
-    if (!TMessenger::Run([&] { t = ExportTemplateByID(id); }) || !t)
+    if (const TShippedExportTemplate* shipped = TShippedTemplates::FindExport(CurrentShippedName())) {
+        if (!TMessenger::Run([&] { t = TShippedTemplates::InstallExport(*TApp::Instance().ExportTemplates(), *shipped); })
+            || !t)
+            return;
+        LoadTemplates(t->ID());
+    } else if (!TMessenger::Run([&] { t = ExportTemplateByID(id); }) || !t) {
         return;
+    }
     const int kind = t->ExportType();
     const bool myob = t->DriverID() == int(TExportDriver::Myob);
+    const bool feed = t->DriverID() == int(TExportDriver::ProductFeed);
     if (kind == int(TExportKind::Products) && myob) {
         t->SetIncomeAccount(AskText(this, "dlgIncomeAccount", 1465, 1466, 1467));
         t->SetTaxCode(AskText(this, "dlgTaxCode", 1468, 1469, 1470));
@@ -384,7 +435,7 @@ void TfrmImport::RunExport()
                 result = t->Execute(progress);
             }
             const int titles[] = {0, 1366, 1367, 1368, 0};
-            const QString file = AskExportFile(this, titles[kind >= 1 && kind <= 4 ? kind : 0], myob,
+            const QString file = AskExportFile(this, titles[kind >= 1 && kind <= 4 ? kind : 0], myob || feed,
                                                t->DestinationPath(), t->TableName());
             QString linesFile;
             // Nothing is written, and no order marked, until both files are named.
@@ -392,6 +443,14 @@ void TfrmImport::RunExport()
                 linesFile = AskExportFile(this, 1369, false, QFileInfo(file).absolutePath(), QString());
             t->WriteFiles(result, file, linesFile);
             done = true;
+            if (!result.skipped.isEmpty()) {
+                QStringList lines{LangStr(5996).arg(result.records)};
+                lines.append(result.skipped.mid(0, ListedInWindow));
+                if (result.skipped.size() > ListedInWindow)
+                    lines.append(QStringLiteral("\u2026"));
+                m_lastSummary = lines.join(u'\n');
+                TMessenger::Current().Show(TMessenger::Kind::Warning, m_lastSummary);
+            }
         } catch (const EImportCancelled& cancelled) {
             TMessenger::Current().Show(TMessenger::Kind::Information, cancelled.Message());
         }

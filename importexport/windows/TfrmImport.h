@@ -33,6 +33,8 @@ public:
     int ImpExpType() const;
     // The template of the current row; 0 when the list is empty.
     qint64 CurrentTemplateID() const;
+    // The shipped template chosen (not yet saved into the store), or empty.
+    QString CurrentShippedName() const;
     // What the last import added, updated and left out, as the window told it.
     QString LastSummary() const { return m_lastSummary; }
     // The text of an import's summary: the counts, then the first 20 rows listed.

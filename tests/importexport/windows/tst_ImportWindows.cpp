@@ -42,7 +42,7 @@ namespace {
 // cancels), noting their titles. A dialog answered while it was still opening
 // may miss the answer: it is answered again until it closes, and only then
 // does the next name go to the next dialog.
-void SaveAs(const QStringList& files, QStringList* titles = nullptr)
+void SaveAs(const QStringList& files, QStringList* titles = nullptr, const QString& name = QStringLiteral("dlgSaveExport"))
 {
     struct TState
     {
@@ -54,13 +54,13 @@ void SaveAs(const QStringList& files, QStringList* titles = nullptr)
     auto state = std::make_shared<TState>();
     state->pending = files;
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [state, titles, timer] {
+    QObject::connect(timer, &QTimer::timeout, [state, titles, timer, name] {
         state->waited += 20;
         QFileDialog* dialog = state->current;
         if (!dialog || !dialog->isVisible()) {
             dialog = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->objectName() == QLatin1StringView("dlgSaveExport") && w != state->current.data())
+                if (w->isVisible() && w->objectName() == name && w != state->current.data())
                     dialog = static_cast<QFileDialog*>(w);
             if (!dialog || state->pending.isEmpty()) {
                 if (state->pending.isEmpty() || state->waited > 15000) {
@@ -129,6 +129,8 @@ private slots:
     void accountsFrameRefilledAfterAnImport();
     void ordersExportNamesBothFilesBeforeMarking();
     void myobProductsAskAccountAndTaxCode();
+    void shippedImportAsksItsFileAndIsSavedOnFirstRun();
+    void productFeedBeforeABuildSaysSoAndWritesNothing();
 
     void wizardRefusesEachPage();
     void wizardBackPaths_data();
@@ -258,17 +260,20 @@ void tst_ImportWindows::windowPerDirectionAndKind_data()
     QTest::addColumn<QStringList>("names");
 
     const QStringList all{"People", "Shelf", "Stock", "Ledger"};
-    QTest::newRow("import, all kinds") << 0 << 0 << 1521 << 1519 << 1358 << all;
+    // The shipped templates follow the store's own.
+    QTest::newRow("import, all kinds") << 0 << 0 << 1521 << 1519 << 1358
+                                       << all + QStringList{"Shopify products", "WooCommerce products"};
     QTest::newRow("import, customers") << 0 << 1 << 1521 << 1519 << 1358 << QStringList{"People"};
     QTest::newRow("import, categories") << 0 << 2 << 1521 << 1519 << 1359 << QStringList{"Shelf"};
-    QTest::newRow("import, products") << 0 << 3 << 1521 << 1519 << 1360 << QStringList{"Stock"};
+    QTest::newRow("import, products") << 0 << 3 << 1521 << 1519 << 1360
+                                      << QStringList{"Stock", "Shopify products", "WooCommerce products"};
     QTest::newRow("import, accounts") << 0 << 4 << 1521 << 1519 << 1361 << QStringList{"Ledger"};
     QTest::newRow("export, all kinds") << 1 << 0 << 1520 << 1518 << 1363
                                        << QStringList{"Products CSV Export", "Customers CSV Export", "Categories CSV Export",
                                                       "Orders CSV Export", "MYOB Products Export", "MYOB Customers Export",
-                                                      "MYOB Orders Export"};
+                                                      "MYOB Orders Export", "Google Merchant Center feed"};
     QTest::newRow("export, products") << 1 << 1 << 1520 << 1518 << 1363
-                                      << QStringList{"Products CSV Export", "MYOB Products Export"};
+                                      << QStringList{"Products CSV Export", "MYOB Products Export", "Google Merchant Center feed"};
     QTest::newRow("export, customers") << 1 << 2 << 1520 << 1518 << 1364
                                        << QStringList{"Customers CSV Export", "MYOB Customers Export"};
     QTest::newRow("export, orders") << 1 << 3 << 1520 << 1518 << 1365 << QStringList{"Orders CSV Export", "MYOB Orders Export"};
@@ -616,6 +621,75 @@ void tst_ImportWindows::WalkTo(TfrmTemplateWiz& wizard, int page, const QString&
         next();
 }
 
+void tst_ImportWindows::shippedImportAsksItsFileAndIsSavedOnFirstRun()
+{
+    const QString file = WriteSource(QStringLiteral("products_export.csv"),
+                                     "\xEF\xBB\xBFHandle,Title,Body (HTML),Type,Variant Price,Image Src\r\n"
+                                     "red-rose,Red Rose,<p>Deep red</p>,Flowers > Roses,4.50,\r\nspade,Spade,,Garden,12,\r\n");
+    const auto choose = [](TfrmImport* window, const QString& name) {
+        for (int i = 0; i < window->lvTemplates->topLevelItemCount(); ++i)
+            if (window->lvTemplates->topLevelItem(i)->text(0) == name)
+                window->lvTemplates->setCurrentItem(window->lvTemplates->topLevelItem(i));
+        return window->lvTemplates->currentItem() && window->lvTemplates->currentItem()->text(0) == name;
+    };
+    // Cancelling the file choice runs nothing and saves nothing.
+    const QByteArray before = StoreHash();
+    Open(0, 3, 0, [&](TfrmImport* window) {
+        QVERIFY(choose(window, QStringLiteral("Shopify products")));
+        // The program's own template: run, but neither edited nor deleted.
+        QVERIFY(!window->btnEdit->isEnabled());
+        QVERIFY(!window->btnDelete->isEnabled());
+        QVERIFY(window->btnExecute->isEnabled());
+        SaveAs({QString()}, nullptr, QStringLiteral("dlgOpenImport"));
+        window->btnExecute->click();
+        QVERIFY(window->isVisible());
+    });
+    QCOMPARE(StoreHash(), before);
+
+    const TOpenRequest request = Open(0, 3, 0, [&](TfrmImport* window) {
+        QVERIFY(choose(window, QStringLiteral("Shopify products")));
+        SaveAs({file}, nullptr, QStringLiteral("dlgOpenImport"));
+        window->btnExecute->click();
+    });
+    QVERIFY(request.accepted);
+    QCOMPARE(Column(QStringLiteral("SELECT ProductName FROM Products ORDER BY ProductName")),
+             (QStringList{"Red Rose", "Spade"}));
+    QCOMPARE(Column(QStringLiteral("SELECT CategoryName FROM Categories ORDER BY CAST(CategoryID AS INTEGER)")),
+             (QStringList{"Flowers", "Roses", "Garden"}));
+    // Saved into the store: listed once, now the store's own.
+    Open(0, 3, 0, [&](TfrmImport* window) {
+        int listed = 0;
+        for (int i = 0; i < window->lvTemplates->topLevelItemCount(); ++i)
+            listed += window->lvTemplates->topLevelItem(i)->text(0) == QLatin1StringView("Shopify products");
+        QCOMPARE(listed, 1);
+        QVERIFY(choose(window, QStringLiteral("Shopify products")));
+        QVERIFY(window->btnEdit->isEnabled());
+    });
+}
+
+void tst_ImportWindows::productFeedBeforeABuildSaysSoAndWritesNothing()
+{
+    const qint64 roses = AddCategory(QStringLiteral("Roses"));
+    m_db->Exec(QStringLiteral("INSERT INTO Products (ProductID, CategoryID, ProductName, Enabled, DetPage) VALUES (1, ?1, 'Rose', 1, 1)"),
+               {roses});
+    m_db->Exec(QStringLiteral("UPDATE MerchantSettings SET CreateDetPg = 1"));
+    Open(1, 1, 0, [&](TfrmImport* window) {
+        for (int i = 0; i < window->lvTemplates->topLevelItemCount(); ++i)
+            if (window->lvTemplates->topLevelItem(i)->text(0) == QLatin1StringView("Google Merchant Center feed"))
+                window->lvTemplates->setCurrentItem(window->lvTemplates->topLevelItem(i));
+        QCOMPARE(window->lvTemplates->currentItem()->text(0), QStringLiteral("Google Merchant Center feed"));
+        QStringList asked;
+        SaveAs({QString()}, &asked); // a file asked for, wrongly, is cancelled
+        window->btnExecute->click();
+        QVERIFY(asked.isEmpty());
+        // Said before any file is asked for; the window stays for another try.
+        QVERIFY(window->isVisible());
+    });
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.first().second, LangStr(5990));
+    QVERIFY(QDir(m_env.Home()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.TXT")}, QDir::Files).isEmpty());
+}
+
 void tst_ImportWindows::wizardRefusesEachPage()
 {
     const QString file = WriteSource(QStringLiteral("stock.csv"), "Product Name,Code,Price\r\nRose,R-1,4\r\n");
@@ -762,7 +836,9 @@ void tst_ImportWindows::wizardMakesATemplateThatImports()
                                      "First Name,Last Name,Code,Price\r\nRed,Rose,R-1,4.5\r\n,Tulip,T-1,2\r\n");
     // New from a window opened for products: the kind is pre-set.
     const TOpenRequest request = Open(0, 3, roses, [&](TfrmImport* window) {
-        QVERIFY(!window->btnExecute->isEnabled());
+        // Only the shipped templates yet: they can be run, not edited.
+        QCOMPARE(window->CurrentShippedName(), QStringLiteral("Shopify products"));
+        QVERIFY(!window->btnEdit->isEnabled());
         WhenShown(QStringLiteral("TfrmTemplateWiz"), [&](QWidget* w) {
             auto& wizard = *static_cast<TfrmTemplateWiz*>(w);
             WalkTo(wizard, 7, file);
@@ -783,8 +859,9 @@ void tst_ImportWindows::wizardMakesATemplateThatImports()
             wizard.btnNext->click();
         });
         window->btnNew->click();
-        QCOMPARE(window->lvTemplates->topLevelItemCount(), 1);
+        QCOMPARE(window->lvTemplates->topLevelItemCount(), 3);
         QCOMPARE(window->lvTemplates->currentItem()->text(0), QStringLiteral("Stock"));
+        QVERIFY(window->btnEdit->isEnabled());
         WhenShown(QStringLiteral("TfrmCategorySelect"), [](QWidget* w) { static_cast<TfrmCategorySelect*>(w)->btnOK->click(); });
         window->btnExecute->click();
     });
