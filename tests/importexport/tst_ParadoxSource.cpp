@@ -5,11 +5,13 @@
 #include "TImportTemplates.h"
 #include "TParadoxFixture.h"
 #include "TParadoxHeader.h"
+#include "TParadoxMemo.h"
 #include "TParadoxSource.h"
 #include "TProgress.h"
 #include "TTestStore.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
@@ -57,6 +59,9 @@ private slots:
     void damagedTableIsRefusedAndChangesNothing();
     void missingOrDamagedMemoFileIsNamed();
     void tableIsFoundInsideItsFolderOnly();
+    void emptyTableAndManyBlocks();
+    void memoBlocksOfBothKinds_data();
+    void memoBlocksOfBothKinds();
 
 private:
     QString TablePath(const QString& name) const { return m_sources + u'/' + name; }
@@ -326,6 +331,93 @@ void tst_ParadoxSource::tableIsFoundInsideItsFolderOnly()
     QVERIFY_THROWS_EXCEPTION(EQuorvisError,
                              TImportSource::Open(int(TImportDriver::Paradox), m_sources, QStringLiteral("nothing"), 1252));
     QCOMPARE(TImportSource::Open(int(TImportDriver::Paradox), m_sources, QStringLiteral("stock"), 1252)->Count(), 1);
+}
+
+void tst_ParadoxSource::emptyTableAndManyBlocks()
+{
+    const TColumns columns{{"N", TParadoxHeader::Long, 4}};
+    TParadoxFixture::Write(TablePath(QStringLiteral("empty.db")), columns, {});
+    TParadoxSource empty(TablePath(QStringLiteral("empty.db")), 1252);
+    QCOMPARE(empty.Count(), 0);
+    QCOMPARE(ReadAll(empty).size(), 0);
+
+    TRows rows;
+    for (int i = 0; i < 2000; ++i)
+        rows.append(QVariantList{i - 1000});
+    TParadoxFixture::Write(TablePath(QStringLiteral("many.db")), columns, rows);
+    TParadoxSource many(TablePath(QStringLiteral("many.db")), 1252);
+    QCOMPARE(many.Count(), 2000);
+    QList<qint64> numbers;
+    const QList<QStringList> records = ReadAll(many, &numbers);
+    QCOMPARE(records.size(), 2000);
+    QCOMPARE(records.first(), QStringList{"-1000"});
+    QCOMPARE(records.at(1000), QStringList{"0"});
+    QCOMPARE(records.last(), QStringList{"999"});
+    QCOMPARE(numbers.last(), 2000);
+}
+
+namespace {
+
+QByteArray LittleEndian(quint32 value, int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+    return bytes;
+}
+
+// A memo field of 4 leader bytes and the ten that point into the memo file.
+QByteArray MemoField(const QByteArray& leader, quint32 pointer, quint32 size)
+{
+    return leader.leftJustified(4, '\0') + LittleEndian(pointer, 4) + LittleEndian(size, 4) + LittleEndian(1, 2);
+}
+
+} // namespace
+
+void tst_ParadoxSource::memoBlocksOfBothKinds_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("text"); // null: refused
+
+    QTest::newRow("in the record") << MemoField("Hi", 0, 2) << "Hi";
+    QTest::newRow("empty") << MemoField("", 0, 0) << "";
+    QTest::newRow("own block") << MemoField("Long", 0x1000 | 0xff, 11) << "Long memo 1";
+    QTest::newRow("shared block, third entry") << MemoField("Shar", 0x2000 | 2, 20) << "Shared memo of 20 ch";
+    QTest::newRow("own block, wrong index") << MemoField("Long", 0x1000 | 3, 11) << QString();
+    QTest::newRow("own block, wrong length") << MemoField("Long", 0x1000 | 0xff, 12) << QString();
+    QTest::newRow("shared block, entry past the table") << MemoField("Shar", 0x2000 | 64, 20) << QString();
+    QTest::newRow("shared block, wrong length") << MemoField("Shar", 0x2000 | 2, 21) << QString();
+    QTest::newRow("the file's header block") << MemoField("Head", 0 | 0xff, 30) << QString();
+    QTest::newRow("past the end of the file") << MemoField("Gone", 0x9000 | 0xff, 30) << QString();
+    QTest::newRow("longer than the file") << MemoField("Huge", 0x1000 | 0xff, 0x7fffffff) << QString();
+    QTest::newRow("free block") << MemoField("Free", 0x3000 | 0xff, 30) << QString();
+}
+
+void tst_ParadoxSource::memoBlocksOfBothKinds()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, text);
+    // Header block; a block of its own; a shared block whose third entry
+    // points at offset 0x150, 20 bytes long; a free block.
+    QByteArray file(0x4000, '\0');
+    const QByteArray own = "\x02" + LittleEndian(1, 2) + LittleEndian(11, 4) + LittleEndian(1, 2) + "Long memo 1";
+    file.replace(0x1000, own.size(), own);
+    file[0x2000] = 3;
+    const QByteArray entry = QByteArray(1, char(0x15)) + char(2) + LittleEndian(1, 2) + char(4);
+    file.replace(0x2000 + 12 + 2 * 5, 5, entry);
+    file.replace(0x2150, 20, "Shared memo of 20 ch");
+    file[0x3000] = 4;
+    QBuffer device(&file);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+
+    TParadoxMemo memo(&device, 0);
+    QString error;
+    const std::optional<QByteArray> read = memo.Read(field, error);
+    QCOMPARE(read.has_value(), !text.isNull());
+    if (read)
+        QCOMPARE(QString::fromLatin1(*read), text);
+    else
+        QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ParadoxSource)
