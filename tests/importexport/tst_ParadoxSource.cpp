@@ -172,17 +172,28 @@ void tst_ParadoxSource::cellsAreTextTheImportReadsBack()
 void tst_ParadoxSource::otherFieldTypesAsText()
 {
     const TColumns columns{{"Day", TParadoxHeader::Date, 4},       {"At", TParadoxHeader::Time, 4},
-                           {"Stamp", TParadoxHeader::Timestamp, 8}, {"Small", TParadoxHeader::Short, 2},
+                           {"Stamp", TParadoxHeader::Timestamp, 8}, {"Gr\xf6\xdf" "e", TParadoxHeader::Short, 2},
                            {"Big", TParadoxHeader::Number, 8},     {"Id", TParadoxHeader::AutoInc, 4}};
     TParadoxFixture::Write(TablePath(QStringLiteral("misc.db")), columns,
                            {{QDate(2024, 2, 29), QTime(13, 5, 9), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)),
                              -300, 1234567.125, 1},
                             {QDate(1, 1, 1), QTime(0, 0), QVariant(), 32767, -0.001, 2}});
     TParadoxSource source(TablePath(QStringLiteral("misc.db")), 1252);
+    QCOMPARE(source.Columns(), QStringList({"Day", "At", "Stamp", QStringLiteral("Größe"), "Big", "Id"}));
     const QList<QStringList> records = ReadAll(source);
     QCOMPARE(records.value(0),
              QStringList({"2024-02-29", "13:05:09", "1999-12-31 23:59:58", "-300", "1234567.125", "1"}));
     QCOMPARE(records.value(1), QStringList({"0001-01-01", "00:00:00", "", "32767", "-0.001", "2"}));
+
+    // Names that differ only by letter case cannot be told apart by a template's map.
+    TParadoxFixture::Write(TablePath(QStringLiteral("twice.db")),
+                           {{"Code", TParadoxHeader::Alpha, 4}, {"CODE", TParadoxHeader::Alpha, 4}}, {{"a", "b"}});
+    try {
+        TParadoxSource twice(TablePath(QStringLiteral("twice.db")), 1252);
+        QFAIL("a table with a column named twice was read");
+    } catch (const EQuorvisError& e) {
+        QCOMPARE(e.Message(), LangStr(5868).arg("CODE"));
+    }
 }
 
 void tst_ParadoxSource::sameRowsFromCsvAndParadoxGiveTheSameStore_data()
