@@ -148,6 +148,10 @@ std::optional<TParadoxHeader> TParadoxHeader::Read(QIODevice& device, QString& e
     }
     if (offset != h.recordSize)
         return refuse(QStringLiteral("record size %1 against fields of %2").arg(h.recordSize).arg(offset));
+    // pxlib copies the table's name as a C string: it must end inside its room.
+    const qsizetype tableNameEnd = head.indexOf('\0', namesStart - tableNameLength);
+    if (tableNameEnd < 0 || tableNameEnd >= namesStart)
+        return refuse(QStringLiteral("table name"));
     at = namesStart;
     for (TParadoxField& f : h.fields) {
         const qsizetype end = head.indexOf('\0', at);

@@ -252,6 +252,7 @@ void tst_ParadoxSource::damagedTableIsRefusedAndChangesNothing_data()
     QTest::newRow("bad block size") << qint64(0x05) << QByteArray("\x05", 1) << "block size 5";
     QTest::newRow("header size past the end") << qint64(0x02) << QByteArray("\xff\xff", 2) << "header size";
     QTest::newRow("unknown field type") << qint64(0x78) << QByteArray("\x33", 1) << "field 1 of type 51";
+    QTest::newRow("table name without its end") << qint64(0x78 + 2 * 2 + 4 + 2 * 4) << QByteArray(261, 'A') << "table name";
     QTest::newRow("index file") << qint64(0x04) << QByteArray("\x01", 1) << "file type 1";
     QTest::newRow("first block past the file") << qint64(0x0E) << QByteArray("\x09\0", 2) << "block 9";
     QTest::newRow("block chain loops") << qint64(0x800) << QByteArray("\x01\0", 2) << "block 1";
