@@ -172,14 +172,17 @@ TParadoxSource::TParadoxSource(const QByteArray& table, const QByteArray* memo, 
     Open(fp);
 }
 
-TParadoxSource::~TParadoxSource()
+TParadoxSource::~TParadoxSource() = default;
+
+void TParadoxSource::TCloseFile::operator()(FILE* fp) const
 {
-    if (m_doc) {
-        PX_close(m_doc);
-        PX_delete(m_doc);
-    }
-    if (m_fp)
-        std::fclose(m_fp);
+    std::fclose(fp);
+}
+
+void TParadoxSource::TCloseDoc::operator()(px_doc* doc) const
+{
+    PX_close(doc);
+    PX_delete(doc);
 }
 
 void TParadoxSource::Fail(const QString& reason) const
@@ -189,13 +192,13 @@ void TParadoxSource::Fail(const QString& reason) const
 
 void TParadoxSource::Open(FILE* fp)
 {
-    m_fp = fp;
+    m_fp.reset(fp);
     m_memo = std::make_unique<TParadoxMemo>(m_memoDevice.get(), m_header.encryption);
-    m_doc = PX_new3(KeepError, nullptr, nullptr, nullptr, &m_pxError);
-    if (!m_doc || PX_open_fp(m_doc, m_fp) < 0)
+    m_doc.reset(PX_new3(KeepError, nullptr, nullptr, nullptr, &m_pxError));
+    if (!m_doc || PX_open_fp(m_doc.get(), m_fp.get()) < 0)
         Fail(LangStr(5952).arg(QString::fromUtf8(m_pxError)));
-    if (PX_get_num_fields(m_doc) != m_header.fields.size() || PX_get_recordsize(m_doc) != m_header.recordSize ||
-        PX_get_num_records(m_doc) != m_header.numRecords)
+    if (PX_get_num_fields(m_doc.get()) != m_header.fields.size() ||
+        PX_get_recordsize(m_doc.get()) != m_header.recordSize || PX_get_num_records(m_doc.get()) != m_header.numRecords)
         Fail(LangStr(5952).arg(QStringLiteral("header")));
 
     const int codePage = m_header.codePage > 0 ? m_header.codePage : m_codePage;
@@ -216,7 +219,7 @@ bool TParadoxSource::Next(QStringList& cells, qint64& row)
     if (m_next >= m_header.numRecords)
         return false;
     QByteArray record(m_header.recordSize, '\0');
-    if (!PX_get_record(m_doc, int(m_next), record.data()))
+    if (!PX_get_record(m_doc.get(), int(m_next), record.data()))
         Fail(LangStr(5954).arg(m_next + 1).arg(QString::fromUtf8(m_pxError)));
     ++m_next;
     cells.clear();

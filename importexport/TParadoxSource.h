@@ -55,8 +55,18 @@ private:
     std::unique_ptr<TParadoxMemo> m_memo;
     TParadoxHeader m_header;
     QStringList m_columns;
-    FILE* m_fp = nullptr;
-    px_doc* m_doc = nullptr;
+    // Members, so that a constructor that throws still closes them; the
+    // document goes before the file it reads.
+    struct TCloseFile
+    {
+        void operator()(FILE* fp) const;
+    };
+    struct TCloseDoc
+    {
+        void operator()(px_doc* doc) const;
+    };
+    std::unique_ptr<FILE, TCloseFile> m_fp;
+    std::unique_ptr<px_doc, TCloseDoc> m_doc;
     QByteArray m_pxError;
     qint64 m_next = 0;
 };
