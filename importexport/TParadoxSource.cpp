@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -297,14 +296,4 @@ QString TParadoxSource::FileOfTable(const QString& folder, const QString& table)
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".db");
     return TPaths::Resolve(TPaths::FromWindows(folder), name);
-}
-
-QStringList TParadoxSource::Tables(const QString& folder)
-{
-    QStringList tables;
-    const QDir dir(TPaths::FromWindows(folder));
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase))
-        if (info.suffix().compare(QStringLiteral("db"), Qt::CaseInsensitive) == 0)
-            tables.append(info.completeBaseName());
-    return tables;
 }

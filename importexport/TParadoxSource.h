@@ -34,8 +34,6 @@ public:
     // case and with ".db" added when the name has no extension; empty for a
     // name that would lead outside the folder.
     static QString FileOfTable(const QString& folder, const QString& table);
-    // The tables of a folder, by name without ".db", sorted.
-    static QStringList Tables(const QString& folder);
 
     const QStringList& Columns() const override { return m_columns; }
     qint64 Count() override { return m_header.numRecords; }

@@ -332,9 +332,7 @@ void tst_ParadoxSource::tableIsFoundInsideItsFolderOnly()
     TParadoxFixture::Write(TablePath(QStringLiteral("Stock.DB")), columns, {{"R1"}});
     TParadoxFixture::Write(TablePath(QStringLiteral("plants.db")), columns, {{"R1"}});
     QFile::copy(TablePath(QStringLiteral("plants.db")), m_env.Home() + QStringLiteral("/outside.db"));
-    QFile(TablePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
 
-    QCOMPARE(TParadoxSource::Tables(m_sources), QStringList({"plants", "Stock"}));
     QCOMPARE(TParadoxSource::FileOfTable(m_sources, QStringLiteral("STOCK")), TablePath(QStringLiteral("Stock.DB")));
     QCOMPARE(TParadoxSource::FileOfTable(m_sources, QStringLiteral("[stock.db]")), TablePath(QStringLiteral("Stock.DB")));
     QCOMPARE(TParadoxSource::FileOfTable(m_sources, QStringLiteral("../outside")), QString());
