@@ -112,6 +112,16 @@ QString BcdText(const QByteArray& record, int at, int decimals)
     return text;
 }
 
+// Text in the table's code page. Every code page a table can name keeps
+// ASCII as it is, so most cells need no converter opened for them.
+QString Text(const QByteArray& bytes, int codePage)
+{
+    for (char c : bytes)
+        if (quint8(c) >= 0x80)
+            return TCodePage::Decode(bytes, codePage);
+    return QString::fromLatin1(bytes);
+}
+
 QByteArray UpToNul(const QByteArray& bytes)
 {
     const qsizetype end = bytes.indexOf('\0');
@@ -234,7 +244,7 @@ QString TParadoxSource::Cell(const TParadoxField& field, const QByteArray& recor
     const int at = field.offset;
     switch (field.type) {
     case TParadoxHeader::Alpha:
-        return TCodePage::Decode(UpToNul(record.mid(at, field.size)), codePage);
+        return Text(UpToNul(record.mid(at, field.size)), codePage);
     case TParadoxHeader::Short:
     case TParadoxHeader::Long:
     case TParadoxHeader::AutoInc: {
@@ -279,7 +289,7 @@ QString TParadoxSource::Cell(const TParadoxField& field, const QByteArray& recor
         const std::optional<QByteArray> text = m_memo->Read(record.mid(at, field.size), error);
         if (!text)
             Fail(LangStr(5955).arg(m_next).arg(error));
-        return TCodePage::Decode(UpToNul(*text), codePage);
+        return Text(UpToNul(*text), codePage);
     }
     default:
         return QString();
