@@ -97,6 +97,8 @@ int main(int argc, char* argv[])
     const double writeSeconds = timer.elapsed() / 1000.0;
     rows.clear();
     rows.squeeze();
+    // The rows held for the writer set the peak so far; the imports stream.
+    const long peakBeforeImports = PeakKilobytes();
 
     int fromCsv = 0;
     int fromTable = 0;
@@ -108,6 +110,7 @@ int main(int argc, char* argv[])
     std::printf("import from CSV              %.2f s, %.0f products/s\n", csvSeconds, count / csvSeconds);
     std::printf("import from Paradox          %.2f s, %.0f products/s\n", tableSeconds, count / tableSeconds);
     std::printf("ratio Paradox / CSV          %.3f\n", csvSeconds / tableSeconds);
-    std::printf("peak memory                  %.1f MB\n", PeakKilobytes() / 1024.0);
+    std::printf("peak memory                  %.1f MB (%.1f MB before the imports, set by the rows held to write the table)\n",
+                PeakKilobytes() / 1024.0, peakBeforeImports / 1024.0);
     return 0;
 }
