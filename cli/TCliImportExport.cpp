@@ -139,6 +139,9 @@ int TCliCommands::Import(const QStringList& arguments)
             const QFileInfo source(args.Value("source"));
             if (t->DriverID() == int(TImportDriver::Access)) {
                 t->SetSourcePath(source.absoluteFilePath());
+            } else if (source.isDir()) {
+                // A folder of tables: the template's table is read from it.
+                t->SetSourcePath(TPaths::WithTrailingSlash(source.absoluteFilePath()));
             } else {
                 t->SetSourcePath(TPaths::WithTrailingSlash(source.absolutePath()));
                 t->SetTable(source.fileName());

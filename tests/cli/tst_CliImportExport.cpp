@@ -3,6 +3,8 @@
 #include "CliRunner.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
+#include "TParadoxFixture.h"
+#include "TParadoxHeader.h"
 #include "TStoreSchema.h"
 #include "TProgramFolders.h"
 #include "TTestStore.h"
@@ -30,6 +32,7 @@ private slots:
     void productFeedIsTheBuiltSitesProducts();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
+    void paradoxTableFromTheTemplatesFolderOrAnother();
 
 private:
     TCliRun Cli(const QStringList& arguments) { return RunCli(arguments, m_env.Home(), m_config); }
@@ -306,6 +309,52 @@ void tst_CliImportExport::wrongUseIsRefused()
     QVERIFY(!Messages(run.err).trimmed().isEmpty());
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toInt(), 0);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM CustomerOrders WHERE Exported = 1")).toInt(), 0);
+}
+
+
+void tst_CliImportExport::paradoxTableFromTheTemplatesFolderOrAnother()
+{
+    AddTemplate(QStringLiteral("Stock table"), 3, QStringLiteral("STOCK"),
+                {{"Code", "Code"}, {"Name", "Name"}, {"Price", "Cost"}, {"Notes", "LongDescription"}});
+    m_db->Exec(QStringLiteral("UPDATE ImportTemplate SET iDriverID = 3, vchConnectionString = 'Driver={Microsoft Paradox "
+                              "Driver (*.db )};DBQ=#path' WHERE vchName = 'Stock table'"));
+    const QList<TParadoxFixture::TColumn> columns{{"Code", TParadoxHeader::Alpha, 10},
+                                                  {"Name", TParadoxHeader::Alpha, 30},
+                                                  {"Price", TParadoxHeader::Currency, 8},
+                                                  {"Notes", TParadoxHeader::Memo, 15}};
+    const QString notes = QStringLiteral("Scented, ") + QString(200, u'z');
+    TParadoxFixture::Write(m_site + QStringLiteral("/in/stock.db"), columns,
+                           {{"R1", "Rose", 2.5, notes}, {"T1", "Tulip", 1, QVariant()}}, "secret");
+    const QStringList import{QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Stock table"),
+                             QStringLiteral("--category"), QStringLiteral("1")};
+    const TCliRun first = Cli(import);
+    QCOMPARE(first.code, 0);
+    QCOMPARE(first.out, QStringLiteral("added 2, updated 0, skipped 0\n"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT LongDescription FROM Products WHERE ProductCode = 'R1'")).toString(), notes);
+
+    // Another folder for this run only; a damaged table there stops the run and changes nothing.
+    const QString spring = m_env.NewFolder(QStringLiteral("spring"));
+    TParadoxFixture::Write(spring + QStringLiteral("/Stock.DB"), columns, {{"r1", "Rose (spring)", 3, QVariant()}});
+    QFile table(spring + QStringLiteral("/Stock.DB"));
+    QVERIFY(table.open(QIODevice::ReadWrite));
+    const QByteArray good = table.readAll();
+    table.seek(0x21);
+    table.write("\x09\0", 2); // nine fields where there are four
+    table.close();
+    const QByteArray before = StoreHash();
+    const TCliRun damaged = Cli(import + QStringList{QStringLiteral("--source"), spring});
+    QCOMPARE(damaged.code, 1);
+    QVERIFY2(damaged.err.contains(LangStr(5876).arg("Stock.DB", QString()).section(u':', 0, 0)), qPrintable(damaged.err));
+    QCOMPARE(StoreHash(), before);
+
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(good);
+    table.close();
+    const TCliRun second = Cli(import + QStringList{QStringLiteral("--source"), spring});
+    QCOMPARE(second.code, 0);
+    QCOMPARE(second.out, QStringLiteral("added 0, updated 1, skipped 0\n"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchSourcePath FROM ImportTemplate WHERE vchName = 'Stock table'")).toString(),
+             m_site + QStringLiteral("/in/"));
 }
 
 QTEST_GUILESS_MAIN(tst_CliImportExport)

@@ -7,6 +7,8 @@
 #include "TGlobalResourceManager.h"
 #include "TImportExportWindows.h"
 #include "TImportTemplates.h"
+#include "TParadoxFixture.h"
+#include "TParadoxHeader.h"
 #include "TOrders.h"
 #include "TProducts.h"
 #include "TTestStore.h"
@@ -137,6 +139,7 @@ private slots:
     void wizardBackPaths();
     void wizardMakesATemplateThatImports();
     void editRestoresEveryPage();
+    void wizardReadsAParadoxFolder();
 
 private:
     QString WriteSource(const QString& name, const QByteArray& bytes);
@@ -932,6 +935,64 @@ void tst_ImportWindows::editRestoresEveryPage()
         window->btnEdit->click();
     });
     QVERIFY(m_messages->shown.isEmpty());
+}
+
+void tst_ImportWindows::wizardReadsAParadoxFolder()
+{
+    const qint64 roses = AddCategory(QStringLiteral("Roses"));
+    const QList<TParadoxFixture::TColumn> columns{{"Code", TParadoxHeader::Alpha, 10},
+                                                  {"Name", TParadoxHeader::Alpha, 30},
+                                                  {"Notes", TParadoxHeader::Memo, 12}};
+    const QString notes = QStringLiteral("Deep red, ") + QString(100, u'r');
+    TParadoxFixture::Write(m_sources + QStringLiteral("/stock.db"), columns, {{"R-1", "Rose", notes}}, "secret");
+    // A table whose header claims more fields than it holds.
+    TParadoxFixture::Write(m_sources + QStringLiteral("/Broken.DB"), columns, {{"T-1", "Tulip", QVariant()}});
+    QFile broken(m_sources + QStringLiteral("/Broken.DB"));
+    QVERIFY(broken.open(QIODevice::ReadWrite) && broken.seek(0x21) && broken.write("\x07\0", 2) == 2);
+    broken.close();
+    WriteSource(QStringLiteral("notes.txt"), "not a table");
+
+    const TOpenRequest request = Open(0, 3, roses, [&](TfrmImport* window) {
+        WhenShown(QStringLiteral("TfrmTemplateWiz"), [&](QWidget* w) {
+            auto& wizard = *static_cast<TfrmTemplateWiz*>(w);
+            WalkTo(wizard, 4, QString());
+            wizard.rdoParadox->setChecked(true);
+            wizard.btnNext->click();
+            wizard.edtSource->setText(m_sources);
+            wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 6);
+            QCOMPARE(wizard.lstTables->count(), 2);
+            QCOMPARE(wizard.lstTables->item(0)->text(), QStringLiteral("Broken.DB"));
+            // The damaged table is named, and its neighbour can still be chosen.
+            QCOMPARE(m_messages->shown.size(), 1);
+            QCOMPARE(m_messages->shown.first().first, TMessenger::Kind::Error);
+            QVERIFY2(m_messages->shown.first().second.contains(QStringLiteral("Broken.DB")),
+                     qPrintable(m_messages->shown.first().second));
+            QCOMPARE(wizard.lstSourceColumns->count(), 0);
+            wizard.lstTables->setCurrentRow(1);
+            QCOMPARE(wizard.lstSourceColumns->count(), 3);
+            wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 7);
+            for (const auto& [column, field] : QList<QPair<int, QString>>{{0, "Code"}, {1, "Name"}, {2, "LongDescription"}}) {
+                wizard.lstSourceColumns->item(column)->setSelected(true);
+                wizard.lstDestinations->setCurrentItem(wizard.lstDestinations->findItems(field, Qt::MatchExactly).first());
+                wizard.btnAdd->click();
+            }
+            wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 8);
+            wizard.btnNext->click();
+        });
+        window->btnNew->click();
+        QCOMPARE(window->lvTemplates->topLevelItemCount(), 1);
+        WhenShown(QStringLiteral("TfrmCategorySelect"), [](QWidget* w) { static_cast<TfrmCategorySelect*>(w)->btnOK->click(); });
+        window->btnExecute->click();
+    });
+    QVERIFY(request.accepted);
+    QCOMPARE(Column(QStringLiteral("SELECT iImportType || ':' || iDriverID || ':' || vchTable FROM ImportTemplate")),
+             QStringList{"3:3:stock.db"});
+    QCOMPARE(Column(QStringLiteral("SELECT ProductCode || ':' || ProductName || ':' || CategoryID || ':' || LongDescription "
+                                   "FROM Products")),
+             QStringList{"R-1:Rose:" + QString::number(roses) + u':' + notes});
 }
 
 QTEST_MAIN(tst_ImportWindows)
