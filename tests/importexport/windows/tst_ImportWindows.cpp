@@ -983,7 +983,8 @@ void tst_ImportWindows::wizardReadsAParadoxFolder()
             wizard.btnNext->click();
         });
         window->btnNew->click();
-        QCOMPARE(window->lvTemplates->topLevelItemCount(), 1);
+        QCOMPARE(window->lvTemplates->topLevelItemCount(), 3); // with the two shipped ones
+        QVERIFY(window->CurrentShippedName().isEmpty());
         WhenShown(QStringLiteral("TfrmCategorySelect"), [](QWidget* w) { static_cast<TfrmCategorySelect*>(w)->btnOK->click(); });
         window->btnExecute->click();
     });
