@@ -1,13 +1,18 @@
 #include "TImportSource.h"
 
 #include "EQuorvisError.h"
+#include "TAccessSource.h"
 #include "TCsvSource.h"
 #include "TGlobalResourceManager.h"
 #include "TImportTemplate.h"
+#include "TPaths.h"
 
 std::unique_ptr<TImportSource> TImportSource::Open(int driverId, const QString& folder, const QString& table,
                                                    int codePage)
 {
+    // The source path of an Access template is the database file itself.
+    if (driverId == int(TImportDriver::Access))
+        return std::make_unique<TAccessSource>(TPaths::FromWindows(folder), table);
     if (driverId != int(TImportDriver::Csv))
         throw EQuorvisError(LangStr(5877));
     const QString fileName = TCsvSource::FileOfTable(folder, table);

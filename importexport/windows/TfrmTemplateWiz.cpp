@@ -1,5 +1,7 @@
 #include "TfrmTemplateWiz.h"
 
+#include "TAccessSource.h"
+
 #include "TApp.h"
 #include "TCodePage.h"
 #include "TColumnMap.h"
@@ -459,8 +461,16 @@ bool TfrmTemplateWiz::ListTables(bool quiet)
     } else {
         return false;
     }
-    if (Driver() != int(TImportDriver::Access))
+    if (Driver() != int(TImportDriver::Access)) {
         tables = TablesOfFolder(m_sourcePath, Driver());
+    } else {
+        try {
+            tables = TAccessSource::Tables(m_sourcePath);
+        } catch (const EQuorvisError& error) {
+            if (!quiet)
+                TMessenger::Current().Show(TMessenger::Kind::Error, LangStr(1325).arg(error.Message()));
+        }
+    }
     if (!table.isEmpty() && !tables.contains(table))
         tables.prepend(table);
     const QString current = lstTables->currentItem() ? lstTables->currentItem()->text() : QString();
