@@ -5,11 +5,17 @@
 #include "TCsvSource.h"
 #include "TGlobalResourceManager.h"
 #include "TImportTemplate.h"
+#include "TOdbcSource.h"
 #include "TPaths.h"
 
 std::unique_ptr<TImportSource> TImportSource::Open(int driverId, const QString& folder, const QString& table,
-                                                   int codePage)
+                                                   int codePage, const TImportConnection& connection)
 {
+    if (driverId == int(TImportDriver::Custom)) {
+        TImportConnection custom = connection;
+        custom.connectionString.replace(QStringLiteral("#path"), folder, Qt::CaseInsensitive);
+        return std::make_unique<TOdbcSource>(custom, table);
+    }
     // The source path of an Access template is the database file itself.
     if (driverId == int(TImportDriver::Access))
         return std::make_unique<TAccessSource>(TPaths::FromWindows(folder), table);
