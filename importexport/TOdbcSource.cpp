@@ -91,7 +91,10 @@ public:
         if (db.open())
             return;
         QString reason = db.lastError().text();
-        if (connection.askPassword) {
+        // When the driver manager finds no such source or driver, no
+        // password would help: the merchant is not asked for one.
+        const bool sourceFound = !reason.contains(QLatin1String("[Driver Manager]"));
+        if (connection.askPassword && sourceFound) {
             if (const std::optional<QString> password = connection.askPassword(); password && !password->isEmpty()) {
                 db.setDatabaseName(ForQt(stored + QStringLiteral(";PWD={") +
                                          QString(*password).replace(u'}', QStringLiteral("}}")) + u'}'));

@@ -11,7 +11,9 @@
 #include "TImportTemplates.h"
 #include "TMerchant.h"
 #include "TMessenger.h"
+#include "TOdbcSource.h"
 #include "TPaths.h"
+#include "TfrmConnection.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -348,7 +350,7 @@ void TfrmTemplateWiz::btnNextClick()
         break;
     case DriverPage:
         if (Driver() == int(TImportDriver::Custom)) {
-            lstTables->clear();
+            ListSourceTables();
             ShowPage(TablePage);
         } else {
             ShowPage(SourcePage);
@@ -404,16 +406,40 @@ void TfrmTemplateWiz::DriverChosen()
 
 void TfrmTemplateWiz::btnConfigureClick()
 {
-    QInputDialog box(this);
-    box.setObjectName(QStringLiteral("dlgConnection"));
-    box.setWindowTitle(LangStr(5942));
-    box.setLabelText(LangStr(5943).remove(u'&').remove(QStringLiteral("...")));
-    box.setTextValue(m_connectionString);
-    box.setOkButtonText(LangStr(100));
-    box.setCancelButtonText(LangStr(99));
-    if (box.exec() == QDialog::Accepted && !box.textValue().trimmed().isEmpty())
-        m_connectionString = box.textValue().trimmed();
+    TfrmConnection dialog(this, m_connectionString);
+    if (dialog.exec() == QDialog::Accepted && !dialog.ConnectionString().isEmpty()) {
+        if (dialog.ConnectionString() != m_connectionString)
+            m_password.reset();
+        m_connectionString = dialog.ConnectionString();
+    }
     ShowPage(DriverPage);
+}
+
+TImportConnection TfrmTemplateWiz::Connection()
+{
+    return {m_connectionString, [this] {
+                if (!m_password)
+                    m_password = TfrmConnection::AskPassword(this);
+                return m_password;
+            }};
+}
+
+void TfrmTemplateWiz::ListSourceTables()
+{
+    const QString current = lstTables->currentItem() ? lstTables->currentItem()->text() : QString();
+    QStringList tables;
+    try {
+        tables = TOdbcSource::Tables(Connection());
+    } catch (const EQuorvisError& error) {
+        TMessenger::Current().Show(TMessenger::Kind::Error, LangStr(1325).arg(error.Message()));
+    }
+    const QSignalBlocker block(lstTables);
+    lstTables->clear();
+    lstTables->addItems(tables);
+    // The table chosen before (or saved with the template) stays chosen.
+    const QList<QListWidgetItem*> chosen = lstTables->findItems(current, Qt::MatchFixedString);
+    if (!current.isEmpty() && !chosen.isEmpty())
+        lstTables->setCurrentItem(chosen.first());
 }
 
 void TfrmTemplateWiz::btnSourceClick()
@@ -499,7 +525,7 @@ void TfrmTemplateWiz::ReadColumns(bool quiet)
     const QListWidgetItem* item = lstTables->currentItem();
     if (!item)
         return;
-    const QString key = m_sourcePath + u'\n' + item->text();
+    const QString key = m_sourcePath + u'\n' + m_connectionString + u'\n' + item->text();
     if (key == m_columnsOf)
         return;
     // Columns of another table: what was mapped from the old one goes.
@@ -511,7 +537,8 @@ void TfrmTemplateWiz::ReadColumns(bool quiet)
     lstSourceColumns->clear();
     try {
         const int codePage = TCodePage::ForLanguage(TApp::Instance().Merchant()->LanguageID());
-        std::unique_ptr<TImportSource> source = TImportSource::Open(Driver(), m_sourcePath, item->text(), codePage);
+        std::unique_ptr<TImportSource> source =
+            TImportSource::Open(Driver(), m_sourcePath, item->text(), codePage, Connection());
         lstSourceColumns->addItems(source->Columns());
     } catch (const EQuorvisError& error) {
         if (!quiet)
@@ -634,7 +661,7 @@ void TfrmTemplateWiz::Restore()
         AddMapping(map->SrcName(), map->DestName());
     }
     FillDestinations();
-    m_columnsOf = m_sourcePath + u'\n' + t->Table();
+    m_columnsOf = m_sourcePath + u'\n' + m_connectionString + u'\n' + t->Table();
 }
 
 void TfrmTemplateWiz::Save()

@@ -217,10 +217,12 @@ void tst_OdbcSource::refusedConnectionLeavesTheStoreUnchanged_data()
     QTest::addColumn<QString>("connection");
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("message");
-    QTest::newRow("unknown data source name") << "DSN=nowhere" << "Stock" << 5959;
-    QTest::newRow("unknown driver") << "Driver={No Such Driver};Database=x" << "Stock" << 5959;
-    QTest::newRow("database file gone") << "gone" << "Stock" << 5959;
-    QTest::newRow("no such table") << "shop" << "Orders" << 5958;
+    QTest::addColumn<int>("asked");
+    // No password can help when there is no such source or driver.
+    QTest::newRow("unknown data source name") << "DSN=nowhere" << "Stock" << 5959 << 0;
+    QTest::newRow("unknown driver") << "Driver={No Such Driver};Database=x" << "Stock" << 5959 << 0;
+    QTest::newRow("source refuses") << "gone" << "Stock" << 5959 << 1;
+    QTest::newRow("no such table") << "shop" << "Orders" << 5958 << 0;
 }
 
 void tst_OdbcSource::refusedConnectionLeavesTheStoreUnchanged()
@@ -228,6 +230,7 @@ void tst_OdbcSource::refusedConnectionLeavesTheStoreUnchanged()
     QFETCH(QString, connection);
     QFETCH(QString, table);
     QFETCH(int, message);
+    QFETCH(int, asked);
     if (connection == u"shop")
         connection = TOdbcTestKit::ConnectionString(MakeSource(QStringLiteral("shop.db")));
     else if (connection == u"gone")
@@ -242,9 +245,9 @@ void tst_OdbcSource::refusedConnectionLeavesTheStoreUnchanged()
 
     TRef<TImportTemplate> t = MakeTemplate(TImportDriver::Custom, connection, QString(), table);
     t->SetDefaultCategoryID(garden);
-    QStringList asked;
-    t->OnPassword = [&asked] {
-        asked.append(QStringLiteral("asked"));
+    QStringList questions;
+    t->OnPassword = [&questions] {
+        questions.append(QStringLiteral("asked"));
         return std::optional<QString>(QStringLiteral("wrong"));
     };
     try {
@@ -259,7 +262,7 @@ void tst_OdbcSource::refusedConnectionLeavesTheStoreUnchanged()
     }
     QCOMPARE(StoreHash(), before);
     // A refused connection asks for the password once, then gives up.
-    QCOMPARE(asked.size(), message == 5959 ? 1 : 0);
+    QCOMPARE(questions.size(), asked);
     // The password never reaches the stored template.
     QVERIFY(!TTestStore::Column(*m_db, QStringLiteral("SELECT vchConnectionString FROM ImportTemplate"))
                  .first()
