@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -90,7 +91,9 @@ struct TAccessSource::TDatabaseFile
     QByteArray bytes; // the database itself when it is read from memory
     MdbHandle* mdb = nullptr;
     MdbTableDef* table = nullptr;
-    std::vector<std::vector<char>> cells; // one buffer per text column, bound
+    // One buffer per text column, bound; memory is only touched as far as
+    // the text reaches.
+    std::vector<std::unique_ptr<char[]>> cells;
 
     ~TDatabaseFile()
     {
@@ -209,6 +212,9 @@ void TAccessSource::OpenTable(const QString& table)
     if (!m_file->table || !mdb_read_columns(m_file->table) || m_file->table->columns->len != m_file->table->num_cols)
         m_file->Damaged();
     MdbTableDef* t = m_file->table;
+    // Access allows 255 columns to a table; more is a damaged definition.
+    if (t->num_cols > 255)
+        m_file->Damaged();
     m_file->cells.resize(t->num_cols);
     for (guint i = 0; i < t->num_cols; ++i) {
         auto* column = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
@@ -220,8 +226,9 @@ void TAccessSource::OpenTable(const QString& table)
         case MDB_MEMO:
         case MDB_NUMERIC:
         case MDB_REPID:
-            m_file->cells[i].assign(CellLimit + 1, 0);
-            mdb_bind_column(t, int(i) + 1, m_file->cells[i].data(), nullptr);
+            m_file->cells[i].reset(new char[CellLimit + 1]);
+            m_file->cells[i][0] = 0;
+            mdb_bind_column(t, int(i) + 1, m_file->cells[i].get(), nullptr);
             break;
         default:
             break;
@@ -255,8 +262,8 @@ bool TAccessSource::Next(QStringList& cells, qint64& row)
     const int pageSize = int(m_file->mdb->fmt->pg_size);
     for (guint i = 0; i < t->num_cols; ++i) {
         const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
-        if (!m_file->cells[i].empty()) {
-            cells.append(QString::fromUtf8(m_file->cells[i].data()));
+        if (m_file->cells[i]) {
+            cells.append(QString::fromUtf8(m_file->cells[i].get()));
             continue;
         }
         if (column->col_type == MDB_BOOL) {
