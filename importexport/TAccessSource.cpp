@@ -76,6 +76,17 @@ QString MoneyText(qint64 value)
     return negative ? u'-' + text : text;
 }
 
+// libmdb 1.0 walks a table's usage map (the list of its data pages) without
+// looking at its size: a map shorter than its own header sends it reading
+// past the end. Such a table is refused before any of its rows is read.
+bool UsageMapSound(const MdbTableDef* table)
+{
+    if (!table->usage_map || table->map_sz < 1)
+        return false;
+    const unsigned char type = table->usage_map[0];
+    return (type != 0 && type != 1) || table->map_sz >= 5;
+}
+
 template <typename T> T Read(const unsigned char* at)
 {
     T value;
@@ -137,6 +148,19 @@ struct TAccessSource::TDatabaseFile
 
     QStringList Tables()
     {
+        // The catalogue is a table too, on the third page; its rows are read
+        // within libmdb, so its usage map is looked at first.
+        MdbCatalogEntry objects{};
+        objects.mdb = mdb;
+        objects.object_type = MDB_TABLE;
+        objects.table_pg = 2;
+        std::strcpy(objects.object_name, "MSysObjects");
+        MdbTableDef* definition = mdb_read_table(&objects);
+        const bool sound = definition && UsageMapSound(definition);
+        if (definition)
+            mdb_free_tabledef(definition);
+        if (!sound)
+            Damaged();
         GPtrArray* catalog = mdb_read_catalog(mdb, MDB_TABLE);
         if (!catalog)
             Damaged();
@@ -209,7 +233,8 @@ void TAccessSource::OpenTable(const QString& table)
     if (!entry)
         m_file->Damaged();
     m_file->table = mdb_read_table(entry);
-    if (!m_file->table || !mdb_read_columns(m_file->table) || m_file->table->columns->len != m_file->table->num_cols)
+    if (!m_file->table || !UsageMapSound(m_file->table) || !mdb_read_columns(m_file->table) ||
+        m_file->table->columns->len != m_file->table->num_cols)
         m_file->Damaged();
     MdbTableDef* t = m_file->table;
     // Access allows 255 columns to a table; more is a damaged definition.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 using TMaps = QList<QPair<QString, QString>>;
@@ -245,6 +246,8 @@ void tst_AccessSource::damagedOrMissingFileLeavesTheStoreUnchanged_data()
     QTest::newRow("a later version") << "version" << 5957;
     QTest::newRow("catalogue page overwritten") << "catalogue" << 5957;
     QTest::newRow("table definition overwritten") << "definition" << 5957;
+    QTest::newRow("catalogue's page list cut short") << "catalogue map" << 5957;
+    QTest::newRow("table's page list cut short") << "table map" << 5957;
     QTest::newRow("no such table") << "table" << 5958;
 }
 
@@ -263,8 +266,9 @@ void tst_AccessSource::damagedOrMissingFileLeavesTheStoreUnchanged()
 
     QString fileName = WriteDatabase(QStringLiteral("shop.mdb"));
     QFile file(fileName);
-    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
+    file.close();
     QString table = QStringLiteral("Products");
     if (damage == u"missing")
         fileName = m_sources + QStringLiteral("/gone.mdb");
@@ -282,10 +286,18 @@ void tst_AccessSource::damagedOrMissingFileLeavesTheStoreUnchanged()
         bytes.replace(2 * 4096, 4096, QByteArray(4096, '\x5a'));
     else if (damage == u"definition")
         bytes.replace(3 * 4096, 64, QByteArray(64, '\x01'));
-    else if (damage == u"table")
+    else if (damage == u"catalogue map" || damage == u"table map") {
+        // The usage maps are rows of the second page, the catalogue's first;
+        // a row start two bytes before its end leaves a map of the first
+        // kind two bytes long.
+        const int row = damage == u"catalogue map" ? 0 : 2;
+        const int end = row == 0 ? 4096 : qFromLittleEndian<quint16>(bytes.constData() + 4096 + 14 + 2 * (row - 1));
+        qToLittleEndian<quint16>(quint16(end - 2), bytes.data() + 4096 + 14 + 2 * row);
+        bytes[4096 + end - 2] = 0;
+    } else if (damage == u"table")
         table = QStringLiteral("Customers");
-    file.resize(0);
-    file.write(bytes);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
     const QByteArray before = StoreHash();
