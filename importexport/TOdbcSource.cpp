@@ -72,6 +72,24 @@ QString CellText(const QVariant& value)
     }
 }
 
+// A table name in the data source's own quotes, a quote inside it doubled.
+// Qt's driver leaves a name that begins or ends with a quote as it is and
+// splits one at every ".", so the quote is only learnt from it. Empty when
+// a name cannot be quoted safely.
+QString QuotedName(const QSqlDriver& driver, const QString& name)
+{
+    const QString sample = driver.escapeIdentifier(QStringLiteral("a"), QSqlDriver::TableName);
+    if (sample.size() == 3 && sample.at(1) == u'a' && sample.at(0) == sample.at(2) && !sample.at(0).isLetterOrNumber()) {
+        const QChar quote = sample.at(0);
+        return quote + QString(name).replace(quote, QString(2, quote)) + quote;
+    }
+    // A driver without quotes: only a plain name goes into the statement.
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_')
+            return QString();
+    return name;
+}
+
 } // namespace
 
 // One named connection of Qt's ODBC driver, removed again with its object.
@@ -147,7 +165,9 @@ TOdbcSource::TOdbcSource(const TImportConnection& connection, const QString& tab
             found = name;
     if (found.isEmpty())
         throw EQuorvisError(LangStr(5958).arg(wanted, LangStr(5942)));
-    const QString quoted = db.driver()->escapeIdentifier(found, QSqlDriver::TableName);
+    const QString quoted = QuotedName(*db.driver(), found);
+    if (quoted.isEmpty())
+        throw EQuorvisError(LangStr(5958).arg(wanted, LangStr(5942)));
     m_select = QStringLiteral("SELECT * FROM ") + quoted;
     m_count = QStringLiteral("SELECT COUNT(*) FROM ") + quoted;
     m_query = std::make_unique<QSqlQuery>(db);

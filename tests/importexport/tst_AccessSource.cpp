@@ -178,6 +178,19 @@ void tst_AccessSource::valuesComeInFixedForms()
              (QStringList{"A1|Garden hose, 20 m \"Pro\"|12|3.25|19.95|2024-03-01 14:30:00|True|Long text é 中文\nsecond line",
                           "B2||-4|-0.5|-1234.5||False|", "C3|Rake||1000000000000000|0.0001|1899-12-30|False|"}));
     setlocale(LC_ALL, "C");
+
+    // Before 1900 the time of day still counts forward; names of any script.
+    TJetWriter writer;
+    writer.AddTable(QStringLiteral("Lager 2024 – Grüße"),
+                    {{QStringLiteral("Eingang am"), TType::Date}, {QStringLiteral("Menge"), TType::Money}},
+                    {{QDateTime(QDate(1850, 1, 1), QTime(6, 0)), QStringLiteral("-0.5")},
+                     {QDateTime(QDate(1899, 12, 29), QTime(23, 59, 59)), QStringLiteral("922337203685477.5807")}});
+    const QString old = m_sources + QStringLiteral("/old.mdb");
+    QVERIFY(writer.Write(old));
+    QCOMPARE(TAccessSource::Tables(old), QStringList{QStringLiteral("Lager 2024 – Grüße")});
+    TAccessSource lager(old, QStringLiteral("[lager 2024 – grüße]"));
+    QCOMPARE(lager.Columns(), (QStringList{"Eingang am", "Menge"}));
+    QCOMPARE(ReadAll(lager), (QStringList{"1850-01-01 06:00:00|-0.5", "1899-12-29 23:59:59|922337203685477.5807"}));
 }
 
 void tst_AccessSource::onlyTheMerchantsTablesAreOffered()

@@ -69,7 +69,7 @@ QString tst_OdbcSource::MakeSource(const QString& name)
     const QString fileName = m_sources + u'/' + name;
     QStringList statements{QStringLiteral("CREATE TABLE Stock (Code TEXT, Name TEXT, Price REAL, Weight REAL, Shown INTEGER, "
                                           "Notes TEXT)"),
-                           QStringLiteral("CREATE TABLE \"Old Stock\" (Code TEXT)"),
+                           QStringLiteral("CREATE TABLE \"Old \"\"Stock\"\"\" (\"Code of it\" TEXT)"),
                            QStringLiteral("INSERT INTO Stock VALUES ('A1', 'Garden hose, 20 m \"Pro\"', 19.95, 3.25, 1, "
                                           "'Long text é 中文' || char(10) || 'second line')"),
                            QStringLiteral("INSERT INTO Stock VALUES ('B2', NULL, -1234.5, -0.5, 0, NULL)"),
@@ -143,12 +143,13 @@ void tst_OdbcSource::tablesAndValuesOfTheSource()
     const TImportConnection connection{TOdbcTestKit::ConnectionString(MakeSource(QStringLiteral("shop.db"))), {}};
     QStringList tables = TOdbcSource::Tables(connection);
     tables.sort();
-    QCOMPARE(tables, (QStringList{"Old Stock", "Stock"}));
+    QCOMPARE(tables, (QStringList{"Old \"Stock\"", "Stock"}));
     QCOMPARE(TOdbcSource::Test(connection), QString());
 
     // A table name is only ever one the source lists, quoted by the driver.
-    TOdbcSource spaced(connection, QStringLiteral("[old stock]"));
-    QCOMPARE(spaced.Columns(), QStringList{QStringLiteral("Code")});
+    TOdbcSource spaced(connection, QStringLiteral("[old \"stock\"]"));
+    QCOMPARE(spaced.Columns(), QStringList{QStringLiteral("Code of it")});
+    QCOMPARE(spaced.Count(), 0);
     QVERIFY_THROWS_EXCEPTION(EQuorvisError, TOdbcSource(connection, QStringLiteral("Stock; DROP TABLE Stock")));
 
     TOdbcSource source(connection, QStringLiteral("stock"));

@@ -78,14 +78,28 @@ QByteArray Fixed(TJetWriter::Type type, const QVariant& value)
         qToLittleEndian<qint32>(qint32(value.toLongLong()), bytes.data());
         break;
     case TJetWriter::Type::Money:
-        qToLittleEndian<qint64>(qint64(qRound64(value.toString().toDouble() * 10000)), bytes.data());
+    {
+        // Ten-thousandths, exactly: "-0.5" is -5000.
+        QString text = value.toString().trimmed();
+        const bool negative = text.startsWith(u'-');
+        if (negative)
+            text.remove(0, 1);
+        const QString whole = text.section(u'.', 0, 0);
+        const QString fraction = (text.section(u'.', 1, 1) + QStringLiteral("0000")).left(4);
+        const qint64 amount = whole.toLongLong() * 10000 + fraction.toLongLong();
+        qToLittleEndian<qint64>(negative ? -amount : amount, bytes.data());
+    }
         break;
     case TJetWriter::Type::Double:
         qToLittleEndian<double>(value.toDouble(), bytes.data());
         break;
     case TJetWriter::Type::Date: {
+        // Days from 30 December 1899, the time of day as a fraction counted
+        // away from zero: 1 January 1850, 6:00 is -18262.25.
         const QDateTime at = value.toDateTime();
-        const double days = double(QDate(1899, 12, 30).daysTo(at.date())) + at.time().msecsSinceStartOfDay() / 86400000.0;
+        const double day = double(QDate(1899, 12, 30).daysTo(at.date()));
+        const double time = at.time().msecsSinceStartOfDay() / 86400000.0;
+        const double days = day < 0 ? day - time : day + time;
         qToLittleEndian<double>(days, bytes.data());
         break;
     }
