@@ -681,8 +681,9 @@ void TfrmTemplateWiz::Save()
         t->BeginEdit();
     }
     const int driver = Driver();
+    // A template of an earlier release may hold a password in its string: it goes on saving.
     t->SetConnectionString(driver == int(TImportDriver::Custom)
-                               ? m_connectionString
+                               ? TOdbcSource::WithoutPassword(m_connectionString)
                                : TImportTemplate::StandardConnectionString(TImportDriver(driver)));
     t->SetImportType(Kind());
     t->SetDriverID(driver);

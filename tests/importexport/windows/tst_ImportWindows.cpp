@@ -142,6 +142,7 @@ private slots:
     void wizardListsTheTablesOfAnOdbcSourceAndImports();
     void wizardListsTheTablesOfAnAccessDatabase();
     void refusedOdbcSourceAsksThePasswordOnceAndChangesNothing();
+    void editOfAnOdbcTemplateKeepsItsTableAndDropsAStoredPassword();
 
 private:
     QString WriteSource(const QString& name, const QByteArray& bytes);
@@ -1015,6 +1016,42 @@ void tst_ImportWindows::refusedOdbcSourceAsksThePasswordOnceAndChangesNothing()
     QVERIFY2(m_messages->shown.first().second.startsWith(LangStr(5959).section(u'\n', 0, 0)),
              qPrintable(m_messages->shown.first().second));
     QCOMPARE(Column(QStringLiteral("SELECT vchConnectionString FROM ImportTemplate")), QStringList{connection});
+}
+
+void tst_ImportWindows::editOfAnOdbcTemplateKeepsItsTableAndDropsAStoredPassword()
+{
+    const QString database = m_sources + QStringLiteral("/nursery.db");
+    TOdbcTestKit::Fill(database, {QStringLiteral("CREATE TABLE Accounts (Account TEXT)"),
+                                  QStringLiteral("CREATE TABLE Stock (Account TEXT, Code TEXT)")});
+    // As an earlier release saved it, password and all.
+    TRef<TImportTemplate> t = m_app->ImportTemplates()->NewTemplate();
+    t->SetName(QStringLiteral("Ledger"));
+    t->SetDescription(QStringLiteral("Accounts"));
+    t->SetDriverID(int(TImportDriver::Custom));
+    t->SetImportType(4);
+    t->SetConnectionString(TOdbcTestKit::ConnectionString(database) + QStringLiteral(";PWD=old"));
+    t->SetTable(QStringLiteral("Stock"));
+    t->SaveWithMappings({{"Account", "AccountName"}});
+    Open(0, 4, 0, [&](TfrmImport* window) {
+        WhenShown(QStringLiteral("TfrmTemplateWiz"), [&](QWidget* w) {
+            auto& wizard = *static_cast<TfrmTemplateWiz*>(w);
+            QVERIFY(wizard.rdoCustom->isChecked());
+            // Name, kind, driver, then the table page: a custom source has no source page.
+            for (int click = 0; click < 4; ++click)
+                wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 6);
+            QCOMPARE(wizard.lstTables->count(), 2);
+            QCOMPARE(wizard.lstTables->currentItem()->text(), QStringLiteral("Stock"));
+            wizard.btnNext->click();
+            QCOMPARE(wizard.Mappings(), (TMaps{{"Account", "AccountName"}}));
+            wizard.btnNext->click();
+            wizard.btnNext->click();
+        });
+        window->btnEdit->click();
+        QVERIFY(m_messages->shown.isEmpty());
+    });
+    QCOMPARE(Column(QStringLiteral("SELECT vchConnectionString || '|' || vchTable FROM ImportTemplate")),
+             QStringList{TOdbcTestKit::ConnectionString(database) + QStringLiteral("|Stock")});
 }
 
 QTEST_MAIN(tst_ImportWindows)
