@@ -62,7 +62,7 @@ QString DateText(double value)
                                : date.toString(Qt::ISODate) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
-// Whole cents of a currency value are stored as ten-thousandths.
+// A currency value is stored as a whole number of ten-thousandths.
 QString MoneyText(qint64 value)
 {
     const bool negative = value < 0;

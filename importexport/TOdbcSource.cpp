@@ -100,27 +100,17 @@ public:
     {
         static QAtomicInteger<quint64> counter;
         m_name = QStringLiteral("quorvis-odbc-%1").arg(counter.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-        if (!db.isValid())
-            throw EQuorvisError(LangStr(5959).arg(db.lastError().text()));
-        const QString stored = connection.connectionString.trimmed();
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
-        db.setDatabaseName(ForQt(stored));
-        if (db.open())
-            return;
-        QString reason = db.lastError().text();
-        // When the driver manager finds no such source or driver, no
-        // password would help: the merchant is not asked for one.
-        const bool sourceFound = !reason.contains(QLatin1String("[Driver Manager]"));
-        if (connection.askPassword && sourceFound) {
-            if (const std::optional<QString> password = connection.askPassword(); password && !password->isEmpty()) {
-                db.setDatabaseName(ForQt(stored + QStringLiteral(";PWD={") +
-                                         QString(*password).replace(u'}', QStringLiteral("}}")) + u'}'));
-                if (db.open())
-                    return;
-                reason = db.lastError().text();
-            }
+        QString reason;
+        try {
+            reason = Connect(connection);
+        } catch (...) {
+            QSqlDatabase::removeDatabase(m_name);
+            throw;
         }
+        if (reason.isNull())
+            return;
+        // A connection refused is not kept among Qt's named connections.
+        QSqlDatabase::removeDatabase(m_name);
         throw EQuorvisError(LangStr(5959).arg(reason.trimmed()));
     }
 
@@ -136,6 +126,34 @@ public:
     QSqlDatabase Database() const { return QSqlDatabase::database(m_name, false); }
 
 private:
+    // A null string when the connection is open, else the driver's reason.
+    QString Connect(const TImportConnection& connection)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        if (!db.isValid())
+            return db.lastError().text() + u' ';
+        const QString stored = connection.connectionString.trimmed();
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
+        db.setDatabaseName(ForQt(stored));
+        if (db.open())
+            return QString();
+        QString reason = db.lastError().text();
+        // When the driver manager finds no such source or driver, no
+        // password would help: the merchant is not asked for one.
+        const bool sourceFound = !reason.contains(QLatin1String("[Driver Manager]"));
+        if (connection.askPassword && sourceFound) {
+            if (const std::optional<QString> password = connection.askPassword(); password && !password->isEmpty()) {
+                db.setDatabaseName(ForQt(stored + QStringLiteral(";PWD={") +
+                                         QString(*password).replace(u'}', QStringLiteral("}}")) + u'}'));
+                if (db.open())
+                    return QString();
+                reason = db.lastError().text();
+            }
+        }
+        db.close();
+        return reason + u' ';
+    }
+
     // Qt's driver reads a string without "DRIVER=" or "SERVER=" as the name
     // of a data source and puts "DSN=" before it itself.
     static QString ForQt(const QString& connectionString)
