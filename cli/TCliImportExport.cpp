@@ -137,7 +137,7 @@ int TCliCommands::Import(const QStringList& arguments)
         if (args.Has("source")) {
             // For this run only: the template keeps the source it was saved with.
             const QFileInfo source(args.Value("source"));
-            if (t->DriverID() == int(TImportDriver::Access)) {
+            if (t->DriverID() == int(TImportDriver::Access) || t->DriverID() == int(TImportDriver::Custom)) {
                 t->SetSourcePath(source.absoluteFilePath());
             } else if (source.isDir()) {
                 // A folder of tables: the template's table is read from it.
@@ -156,6 +156,13 @@ int TCliCommands::Import(const QStringList& arguments)
         if (args.Has("pictures"))
             t->SetPictureFolder(QFileInfo(args.Value("pictures")).absoluteFilePath());
         t->SetCodePage(ShopCodePage(application));
+        // A custom source's password comes from the environment, never from
+        // the command line, where every user of the machine could read it.
+        t->OnPassword = [] {
+            return qEnvironmentVariableIsSet("QUORVIS_IMPORT_PASSWORD")
+                       ? std::optional<QString>(qEnvironmentVariable("QUORVIS_IMPORT_PASSWORD"))
+                       : std::nullopt;
+        };
         const TImportSummary summary = t->Execute(TProgress::None());
         t->Cancel();
         for (const TImportListed& listed : summary.listed)

@@ -456,7 +456,8 @@ TImportSummary TImportTemplate::Execute(TProgress& progress)
 
     // The source, read once to count it (and to find a damaged file before
     // anything is written), then again to import.
-    std::unique_ptr<TImportSource> source = TImportSource::Open(DriverID(), SourcePath(), Table(), m_codePage);
+    std::unique_ptr<TImportSource> source =
+        TImportSource::Open(DriverID(), SourcePath(), Table(), m_codePage, {ConnectionString(), OnPassword});
     m_sourceColumns = source->Columns();
     for (qsizetype i = 0; i < runMaps.size(); ++i) {
         for (const QString& name : std::as_const(sources.at(i))) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TProgress;
 
@@ -92,6 +93,9 @@ public:
     // Given the number of source records and of records already in the
     // store before anything is imported; false ends the run (EImportCancelled).
     std::function<bool(qint64 sourceRecords, qint64 existingRecords)> OnStart;
+    // Asked for the password of a custom source that refuses a connection
+    // without one; nothing (or no callback) means no password.
+    std::function<std::optional<QString>()> OnPassword;
 
     // Runs the import in one transaction: a run that stops (an unknown kind,
     // a category ID that is no number, an unreadable source, Cancel) raises

@@ -8,12 +8,14 @@
 #include "TImportTemplate.h"
 #include "TScreenshots.h"
 #include "TfrmCategorySelect.h"
+#include "TfrmConnection.h"
 #include "TfrmImport.h"
 #include "TfrmTemplateWiz.h"
 
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -75,6 +77,10 @@ void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
 
     TfrmCategorySelect category(owner);
     TScreenshots::Picture(category, folder, QStringLiteral("import-category") + suffix);
+
+    TfrmConnection connection(owner, QStringLiteral("Driver={SQLite3};Database=/home/anna/nursery.db"));
+    connection.lblResult->setText(LangStr(5962));
+    TScreenshots::Picture(connection, folder, QStringLiteral("import-connection") + suffix);
 
     QInputDialog income(owner);
     income.setWindowTitle(LangStr(1465));

@@ -12,6 +12,7 @@
 #include "TShippedTemplates.h"
 #include "TStatusProgress.h"
 #include "TfrmCategorySelect.h"
+#include "TfrmConnection.h"
 #include "TfrmTemplateWiz.h"
 
 #include <QDir>
@@ -385,6 +386,7 @@ void TfrmImport::RunImport()
             return TMessenger::Current().Confirm(LangStr(1287).arg(sourceRecords + existingRecords));
         return true;
     };
+    t->OnPassword = [this] { return TfrmConnection::AskPassword(this); };
     TImportSummary summary;
     bool done = false;
     TMessenger::Run([&] {
@@ -397,6 +399,7 @@ void TfrmImport::RunImport()
         }
     });
     t->OnStart = nullptr;
+    t->OnPassword = nullptr;
     if (!done)
         return;
     m_lastSummary = SummaryText(summary);

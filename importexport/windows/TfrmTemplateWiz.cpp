@@ -1,5 +1,7 @@
 #include "TfrmTemplateWiz.h"
 
+#include "TAccessSource.h"
+
 #include "TApp.h"
 #include "TCodePage.h"
 #include "TColumnMap.h"
@@ -9,7 +11,9 @@
 #include "TImportTemplates.h"
 #include "TMerchant.h"
 #include "TMessenger.h"
+#include "TOdbcSource.h"
 #include "TPaths.h"
+#include "TfrmConnection.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -346,7 +350,7 @@ void TfrmTemplateWiz::btnNextClick()
         break;
     case DriverPage:
         if (Driver() == int(TImportDriver::Custom)) {
-            lstTables->clear();
+            ListSourceTables();
             ShowPage(TablePage);
         } else {
             ShowPage(SourcePage);
@@ -402,16 +406,40 @@ void TfrmTemplateWiz::DriverChosen()
 
 void TfrmTemplateWiz::btnConfigureClick()
 {
-    QInputDialog box(this);
-    box.setObjectName(QStringLiteral("dlgConnection"));
-    box.setWindowTitle(LangStr(5942));
-    box.setLabelText(LangStr(5943).remove(u'&').remove(QStringLiteral("...")));
-    box.setTextValue(m_connectionString);
-    box.setOkButtonText(LangStr(100));
-    box.setCancelButtonText(LangStr(99));
-    if (box.exec() == QDialog::Accepted && !box.textValue().trimmed().isEmpty())
-        m_connectionString = box.textValue().trimmed();
+    TfrmConnection dialog(this, m_connectionString);
+    if (dialog.exec() == QDialog::Accepted && !dialog.ConnectionString().isEmpty()) {
+        if (dialog.ConnectionString() != m_connectionString)
+            m_password.reset();
+        m_connectionString = dialog.ConnectionString();
+    }
     ShowPage(DriverPage);
+}
+
+TImportConnection TfrmTemplateWiz::Connection()
+{
+    return {m_connectionString, [this] {
+                if (!m_password)
+                    m_password = TfrmConnection::AskPassword(this);
+                return m_password;
+            }};
+}
+
+void TfrmTemplateWiz::ListSourceTables()
+{
+    const QString current = lstTables->currentItem() ? lstTables->currentItem()->text() : QString();
+    QStringList tables;
+    try {
+        tables = TOdbcSource::Tables(Connection());
+    } catch (const EQuorvisError& error) {
+        TMessenger::Current().Show(TMessenger::Kind::Error, LangStr(1325).arg(error.Message()));
+    }
+    const QSignalBlocker block(lstTables);
+    lstTables->clear();
+    lstTables->addItems(tables);
+    // The table chosen before (or saved with the template) stays chosen.
+    const QList<QListWidgetItem*> chosen = lstTables->findItems(current, Qt::MatchFixedString);
+    if (!current.isEmpty() && !chosen.isEmpty())
+        lstTables->setCurrentItem(chosen.first());
 }
 
 void TfrmTemplateWiz::btnSourceClick()
@@ -459,8 +487,16 @@ bool TfrmTemplateWiz::ListTables(bool quiet)
     } else {
         return false;
     }
-    if (Driver() != int(TImportDriver::Access))
+    if (Driver() != int(TImportDriver::Access)) {
         tables = TablesOfFolder(m_sourcePath, Driver());
+    } else {
+        try {
+            tables = TAccessSource::Tables(m_sourcePath);
+        } catch (const EQuorvisError& error) {
+            if (!quiet)
+                TMessenger::Current().Show(TMessenger::Kind::Error, LangStr(1325).arg(error.Message()));
+        }
+    }
     if (!table.isEmpty() && !tables.contains(table))
         tables.prepend(table);
     const QString current = lstTables->currentItem() ? lstTables->currentItem()->text() : QString();
@@ -489,7 +525,7 @@ void TfrmTemplateWiz::ReadColumns(bool quiet)
     const QListWidgetItem* item = lstTables->currentItem();
     if (!item)
         return;
-    const QString key = m_sourcePath + u'\n' + item->text();
+    const QString key = m_sourcePath + u'\n' + m_connectionString + u'\n' + item->text();
     if (key == m_columnsOf)
         return;
     // Columns of another table: what was mapped from the old one goes.
@@ -501,7 +537,8 @@ void TfrmTemplateWiz::ReadColumns(bool quiet)
     lstSourceColumns->clear();
     try {
         const int codePage = TCodePage::ForLanguage(TApp::Instance().Merchant()->LanguageID());
-        std::unique_ptr<TImportSource> source = TImportSource::Open(Driver(), m_sourcePath, item->text(), codePage);
+        std::unique_ptr<TImportSource> source =
+            TImportSource::Open(Driver(), m_sourcePath, item->text(), codePage, Connection());
         lstSourceColumns->addItems(source->Columns());
     } catch (const EQuorvisError& error) {
         if (!quiet)
@@ -624,7 +661,7 @@ void TfrmTemplateWiz::Restore()
         AddMapping(map->SrcName(), map->DestName());
     }
     FillDestinations();
-    m_columnsOf = m_sourcePath + u'\n' + t->Table();
+    m_columnsOf = m_sourcePath + u'\n' + m_connectionString + u'\n' + t->Table();
 }
 
 void TfrmTemplateWiz::Save()
@@ -644,8 +681,9 @@ void TfrmTemplateWiz::Save()
         t->BeginEdit();
     }
     const int driver = Driver();
+    // A template of an earlier release may hold a password in its string: it goes on saving.
     t->SetConnectionString(driver == int(TImportDriver::Custom)
-                               ? m_connectionString
+                               ? TOdbcSource::WithoutPassword(m_connectionString)
                                : TImportTemplate::StandardConnectionString(TImportDriver(driver)));
     t->SetImportType(Kind());
     t->SetDriverID(driver);

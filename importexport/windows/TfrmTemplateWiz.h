@@ -2,7 +2,11 @@
 
 #include "TWindowKit.h"
 
+#include "TImportSource.h"
+
 #include <QDialog>
+
+#include <optional>
 #include <QPair>
 #include <QStringList>
 
@@ -68,6 +72,7 @@ public:
     QPushButton* btnClose = nullptr;
 
 private:
+    TImportConnection Connection();
     QWidget* BuildPage(QLayout* content);
     void ShowPage(int page);
     void btnBackClick();
@@ -88,6 +93,7 @@ private:
     bool ListTables(bool quiet);
     // Reads the chosen table's column names; the message of a failure unless quiet.
     void ReadColumns(bool quiet);
+    void ListSourceTables();
     void FillDestinations();
     void AddMapping(const QString& source, const QString& destination);
     QStringList RequiredDestinations() const;
@@ -100,6 +106,8 @@ private:
     int m_listedKind = 0;
     QString m_sourcePath;
     QString m_connectionString;
+    // A custom source's password, asked once while the wizard is open, never saved.
+    std::optional<QString> m_password;
     QString m_columnsOf;
     bool m_closing = false;
     TCaptionTable m_captions;

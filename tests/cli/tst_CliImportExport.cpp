@@ -5,6 +5,8 @@
 #include "TGlobalResourceManager.h"
 #include "TParadoxFixture.h"
 #include "TParadoxHeader.h"
+#include "TJetWriter.h"
+#include "TOdbcTestKit.h"
 #include "TStoreSchema.h"
 #include "TProgramFolders.h"
 #include "TTestStore.h"
@@ -33,8 +35,11 @@ private slots:
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
     void paradoxTableFromTheTemplatesFolderOrAnother();
+    void accessDatabaseImportsAndADamagedOneChangesNothing();
+    void odbcSourceImportsAndItsPasswordComesFromTheEnvironment();
 
 private:
+    void AddDatabaseTemplate(int driver, const QString& connection, const QString& path, const QString& table);
     TCliRun Cli(const QStringList& arguments) { return RunCli(arguments, m_env.Home(), m_config); }
     // Standard error without Qt's own notes about the environment.
     static QString Messages(const QString& err)
@@ -355,6 +360,87 @@ void tst_CliImportExport::paradoxTableFromTheTemplatesFolderOrAnother()
     QCOMPARE(second.out, QStringLiteral("added 0, updated 1, skipped 0\n"));
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchSourcePath FROM ImportTemplate WHERE vchName = 'Stock table'")).toString(),
              m_site + QStringLiteral("/in/"));
+}
+
+void tst_CliImportExport::AddDatabaseTemplate(int driver, const QString& connection, const QString& path,
+                                              const QString& table)
+{
+    m_db->Exec(QStringLiteral("INSERT INTO ImportTemplate (vchName, vchDescription, vchConnectionString, vchSourcePath, "
+                              "vchTable, iDriverID, iImportType) VALUES ('Stock', 'Stock', ?1, ?2, ?3, ?4, 3)"),
+               {connection, path, table, driver});
+    const qint64 id = m_db->LastInsertRowId();
+    for (const QString& column : {QStringLiteral("Code"), QStringLiteral("Name")})
+        m_db->Exec(QStringLiteral("INSERT INTO ImportTemplateColumnMap (iTemplateID, vchSrcName, vchDestName) VALUES (?1, ?2, ?2)"),
+                   {id, column});
+    m_db->Exec(QStringLiteral("INSERT INTO ImportTemplateColumnMap (iTemplateID, vchSrcName, vchDestName) VALUES (?1, 'Price', 'Cost')"),
+               {id});
+}
+
+void tst_CliImportExport::accessDatabaseImportsAndADamagedOneChangesNothing()
+{
+    TJetWriter writer;
+    writer.AddTable(QStringLiteral("Stock"),
+                    {{QStringLiteral("Code"), TJetWriter::Type::Text}, {QStringLiteral("Name"), TJetWriter::Type::Text},
+                     {QStringLiteral("Price"), TJetWriter::Type::Money}},
+                    {{QStringLiteral("R1"), QStringLiteral("Rose"), QStringLiteral("2.5")},
+                     {QVariant(), QStringLiteral("Nameless"), QStringLiteral("1")},
+                     {QStringLiteral("T1"), QStringLiteral("Tulip"), QVariant()}});
+    const QString file = m_site + QStringLiteral("/in/stock.mdb");
+    QVERIFY(writer.Write(file));
+    AddDatabaseTemplate(2, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=#path;"), file, QStringLiteral("Stock"));
+    const QStringList import{QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Stock"),
+                             QStringLiteral("--category"), QStringLiteral("1")};
+    const TCliRun run = Cli(import);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("added 2, updated 0, skipped 1\n"));
+    QCOMPARE(Messages(run.err), QStringLiteral("row 2: %1\n").arg(LangStr(5873).arg("Code")));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(ProductName || '=' || Cost, ';') FROM "
+                                         "(SELECT * FROM Products ORDER BY ProductCode)")).toString(),
+             QStringLiteral("Rose=25000;Tulip=0"));
+
+    // Another database named for this run, cut short: nothing changes.
+    const QByteArray before = StoreHash();
+    QByteArray bytes = writer.Bytes();
+    bytes.chop(1000);
+    WriteFile(QStringLiteral("cut.mdb"), bytes);
+    const TCliRun damaged = Cli(import + QStringList{QStringLiteral("--source"), m_site + QStringLiteral("/in/cut.mdb")});
+    QCOMPARE(damaged.code, 1);
+    QCOMPARE(damaged.out, QString());
+    QVERIFY2(damaged.err.contains(LangStr(5957).arg(QStringLiteral("cut.mdb"))), qPrintable(damaged.err));
+    QCOMPARE(StoreHash(), before);
+}
+
+void tst_CliImportExport::odbcSourceImportsAndItsPasswordComesFromTheEnvironment()
+{
+    QVERIFY2(TOdbcTestKit::RegisterSqliteDriver(m_env.NewFolder(QStringLiteral("odbc"))),
+             "Debian's libsqliteodbc is needed for the ODBC tests");
+    TOdbcTestKit::Fill(m_site + QStringLiteral("/in/stock.db"),
+                       {QStringLiteral("CREATE TABLE Stock (Code TEXT, Name TEXT, Price REAL)"),
+                        QStringLiteral("INSERT INTO Stock VALUES ('R1', 'Rose', 2.5)"),
+                        QStringLiteral("INSERT INTO Stock VALUES ('T1', 'Tulip', NULL)")});
+    // "#path" is the template's source path, which --source sets for one run.
+    AddDatabaseTemplate(4, TOdbcTestKit::ConnectionString(QStringLiteral("#path")) + QStringLiteral(";UID=anna"),
+                        m_site + QStringLiteral("/in/gone.db"), QStringLiteral("Stock"));
+    const QStringList import{QStringLiteral("import"), m_site, QStringLiteral("--template"), QStringLiteral("Stock"),
+                             QStringLiteral("--category"), QStringLiteral("1")};
+    // A first run puts the merchant's settings in order, as the program does when it first reads them.
+    QCOMPARE(Cli({QStringLiteral("import"), m_site, QStringLiteral("--list")}).code, 0);
+    const QByteArray before = StoreHash();
+    const TCliRun refused =
+        RunCli(import, m_env.Home(), m_config, {{QStringLiteral("QUORVIS_IMPORT_PASSWORD"), QStringLiteral("s3cret")}});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(LangStr(5959).section(u'\n', 0, 0)), qPrintable(refused.err));
+    QVERIFY(!refused.err.contains(QStringLiteral("s3cret")));
+    QCOMPARE(StoreHash(), before);
+
+    const TCliRun run = Cli(import + QStringList{QStringLiteral("--source"), m_site + QStringLiteral("/in/stock.db")});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("added 2, updated 0, skipped 0\n"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT GROUP_CONCAT(ProductName || '=' || Cost, ';') FROM "
+                                         "(SELECT * FROM Products ORDER BY ProductCode)")).toString(),
+             QStringLiteral("Rose=25000;Tulip=0"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT vchSourcePath FROM ImportTemplate")).toString(),
+             m_site + QStringLiteral("/in/gone.db"));
 }
 
 QTEST_GUILESS_MAIN(tst_CliImportExport)

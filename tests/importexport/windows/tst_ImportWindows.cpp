@@ -9,11 +9,14 @@
 #include "TImportTemplates.h"
 #include "TParadoxFixture.h"
 #include "TParadoxHeader.h"
+#include "TJetWriter.h"
+#include "TOdbcTestKit.h"
 #include "TOrders.h"
 #include "TProducts.h"
 #include "TTestStore.h"
 #include "TestSupport.h"
 #include "TfrmCategorySelect.h"
+#include "TfrmConnection.h"
 #include "TfrmImport.h"
 #include "TfrmTemplateWiz.h"
 #include "WindowTestKit.h"
@@ -140,6 +143,11 @@ private slots:
     void wizardMakesATemplateThatImports();
     void editRestoresEveryPage();
     void wizardReadsAParadoxFolder();
+    void connectionDialogTestsAndNeverKeepsThePassword();
+    void wizardListsTheTablesOfAnOdbcSourceAndImports();
+    void wizardListsTheTablesOfAnAccessDatabase();
+    void refusedOdbcSourceAsksThePasswordOnceAndChangesNothing();
+    void editOfAnOdbcTemplateKeepsItsTableAndDropsAStoredPassword();
 
 private:
     QString WriteSource(const QString& name, const QByteArray& bytes);
@@ -166,6 +174,8 @@ void tst_ImportWindows::initTestCase()
     QVERIFY2(!LangStr(1521).isEmpty(), "the shipped language library is needed");
     // What main() does at start.
     TImportExportWindows::RegisterImportExportWindows();
+    QVERIFY2(TOdbcTestKit::RegisterSqliteDriver(m_env.NewFolder(QStringLiteral("odbc"))),
+             "Debian's libsqliteodbc is needed for the ODBC tests");
 }
 
 void tst_ImportWindows::cleanupTestCase()
@@ -785,6 +795,8 @@ void tst_ImportWindows::wizardBackPaths()
     QFETCH(QList<int>, forward);
     QFETCH(QList<int>, back);
     const QString file = WriteSource(QStringLiteral("stock.csv"), "Name,Code\r\nRose,R-1\r\n");
+    const QString connection = TOdbcTestKit::ConnectionString(m_sources + QStringLiteral("/nursery.db"));
+    TOdbcTestKit::Fill(m_sources + QStringLiteral("/nursery.db"), {QStringLiteral("CREATE TABLE stock (Name TEXT, Code TEXT)")});
     TfrmTemplateWiz wizard(nullptr, 0, presetKind);
     wizard.show();
     QList<int> visited{wizard.CurrentPage()};
@@ -800,10 +812,10 @@ void tst_ImportWindows::wizardBackPaths()
             // A custom connection goes on only once it is configured.
             QVERIFY(!wizard.btnNext->isEnabled());
             QVERIFY(wizard.btnConfigure->isEnabled());
-            WhenShown(QStringLiteral("dlgConnection"), [](QWidget* w) {
-                auto* box = static_cast<QInputDialog*>(w);
-                box->setTextValue(QStringLiteral("DSN=nursery"));
-                box->accept();
+            WhenShown(QStringLiteral("dlgConnection"), [&](QWidget* w) {
+                auto* dialog = static_cast<TfrmConnection*>(w);
+                dialog->edtConnection->setText(connection);
+                dialog->btnOK->click();
             });
             wizard.btnConfigure->click();
             QVERIFY(wizard.btnNext->isEnabled());
@@ -994,6 +1006,191 @@ void tst_ImportWindows::wizardReadsAParadoxFolder()
     QCOMPARE(Column(QStringLiteral("SELECT ProductCode || ':' || ProductName || ':' || CategoryID || ':' || LongDescription "
                                    "FROM Products")),
              QStringList{"R-1:Rose:" + QString::number(roses) + u':' + notes});
+}
+
+void tst_ImportWindows::connectionDialogTestsAndNeverKeepsThePassword()
+{
+    const QString database = m_sources + QStringLiteral("/shop.db");
+    TOdbcTestKit::Fill(database, {QStringLiteral("CREATE TABLE Stock (Code TEXT)")});
+    TfrmConnection dialog(nullptr, QStringLiteral("DSN=nowhere"));
+    dialog.show();
+    dialog.btnTest->click();
+    // The driver's own reason, after our words.
+    QVERIFY2(dialog.lblResult->text().startsWith(LangStr(5959).section(u'\n', 0, 0)), qPrintable(dialog.lblResult->text()));
+    QVERIFY(dialog.lblResult->text().size() > LangStr(5959).size());
+    dialog.edtConnection->setText(TOdbcTestKit::ConnectionString(database) + QStringLiteral(";PWD={se;cret}"));
+    QVERIFY(dialog.lblResult->text().isEmpty());
+    dialog.btnTest->click();
+    QCOMPARE(dialog.lblResult->text(), LangStr(5962));
+    QCOMPARE(dialog.ConnectionString(), TOdbcTestKit::ConnectionString(database));
+    dialog.btnOK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.first().second, LangStr(5964));
+    dialog.edtConnection->clear();
+    QVERIFY(!dialog.btnOK->isEnabled());
+}
+
+void tst_ImportWindows::wizardListsTheTablesOfAnOdbcSourceAndImports()
+{
+    const qint64 roses = AddCategory(QStringLiteral("Roses"));
+    const QString database = m_sources + QStringLiteral("/nursery.db");
+    TOdbcTestKit::Fill(database, {QStringLiteral("CREATE TABLE Stock (Code TEXT, Title TEXT, Price REAL)"),
+                                  QStringLiteral("CREATE TABLE Suppliers (Name TEXT)"),
+                                  QStringLiteral("INSERT INTO Stock VALUES ('R-1', 'Red Rose', 4.5)"),
+                                  QStringLiteral("INSERT INTO Stock VALUES ('T-1', 'Tulip', 2)")});
+    const QString connection = TOdbcTestKit::ConnectionString(database);
+    const TOpenRequest request = Open(0, 3, roses, [&](TfrmImport* window) {
+        WhenShown(QStringLiteral("TfrmTemplateWiz"), [&](QWidget* w) {
+            auto& wizard = *static_cast<TfrmTemplateWiz*>(w);
+            wizard.btnNext->click();
+            wizard.edtName->setText(QStringLiteral("Nursery"));
+            wizard.edtDescription->setText(QStringLiteral("The nursery's database"));
+            wizard.btnNext->click();
+            wizard.rdoCustom->setChecked(true);
+            QVERIFY(!wizard.btnNext->isEnabled());
+            WhenShown(QStringLiteral("dlgConnection"), [&](QWidget* d) {
+                auto* dialog = static_cast<TfrmConnection*>(d);
+                dialog->edtConnection->setText(connection + QStringLiteral(";PWD=typed"));
+                dialog->btnOK->click();
+            });
+            wizard.btnConfigure->click();
+            wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 6);
+            QStringList tables;
+            for (int i = 0; i < wizard.lstTables->count(); ++i)
+                tables.append(wizard.lstTables->item(i)->text());
+            tables.sort();
+            QCOMPARE(tables, (QStringList{"Stock", "Suppliers"}));
+            wizard.lstTables->setCurrentItem(wizard.lstTables->findItems(QStringLiteral("Stock"), Qt::MatchExactly).first());
+            QCOMPARE(wizard.lstSourceColumns->count(), 3);
+            wizard.btnNext->click();
+            for (const auto& [column, field] : QList<QPair<int, QString>>{{0, "Code"}, {1, "Name"}, {2, "Cost"}}) {
+                wizard.lstSourceColumns->item(column)->setSelected(true);
+                wizard.lstDestinations->setCurrentItem(wizard.lstDestinations->findItems(field, Qt::MatchExactly).first());
+                wizard.btnAdd->click();
+            }
+            wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 8);
+            wizard.btnNext->click();
+        });
+        window->btnNew->click();
+        WhenShown(QStringLiteral("TfrmCategorySelect"), [](QWidget* w) { static_cast<TfrmCategorySelect*>(w)->btnOK->click(); });
+        window->btnExecute->click();
+    });
+    QVERIFY(request.accepted);
+    // The template keeps the string without the password typed into it.
+    QCOMPARE(Column(QStringLiteral("SELECT iDriverID || ':' || vchConnectionString || ':' || vchTable FROM ImportTemplate")),
+             QStringList{QStringLiteral("4:") + connection + QStringLiteral(":Stock")});
+    QCOMPARE(Column(QStringLiteral("SELECT ProductCode || '/' || ProductName || '/' || Cost FROM Products ORDER BY ProductCode")),
+             (QStringList{"R-1/Red Rose/45000", "T-1/Tulip/20000"}));
+}
+
+void tst_ImportWindows::wizardListsTheTablesOfAnAccessDatabase()
+{
+    TJetWriter writer;
+    writer.AddTable(QStringLiteral("Stock"), {{QStringLiteral("Code"), TJetWriter::Type::Text}, {QStringLiteral("Title"), TJetWriter::Type::Text}},
+                    {{QStringLiteral("R-1"), QStringLiteral("Red Rose")}});
+    writer.AddTable(QStringLiteral("MSysAccessStorage"), {{QStringLiteral("Id"), TJetWriter::Type::Long}}, {{1}}, true);
+    writer.AddTable(QStringLiteral("Suppliers"), {{QStringLiteral("Name"), TJetWriter::Type::Text}}, {});
+    const QString file = m_sources + QStringLiteral("/nursery.mdb");
+    QVERIFY(writer.Write(file));
+    TfrmTemplateWiz wizard(nullptr, 0, 3);
+    wizard.show();
+    wizard.btnNext->click();
+    wizard.edtName->setText(QStringLiteral("Nursery"));
+    wizard.edtDescription->setText(QStringLiteral("The nursery's database"));
+    wizard.btnNext->click();
+    wizard.rdoAccess->setChecked(true);
+    wizard.btnNext->click();
+    wizard.edtSource->setText(file);
+    wizard.btnNext->click();
+    QCOMPARE(wizard.CurrentPage(), 6);
+    QCOMPARE(wizard.lstTables->count(), 2);
+    QCOMPARE(wizard.lstTables->item(0)->text(), QStringLiteral("Stock"));
+    QCOMPARE(wizard.lstTables->item(1)->text(), QStringLiteral("Suppliers"));
+    QCOMPARE(wizard.lstSourceColumns->count(), 2);
+    QVERIFY(m_messages->shown.isEmpty());
+
+    // A file that is no database says so on the table page, and lists nothing.
+    const QString text = WriteSource(QStringLiteral("notes.mdb"), "Code,Title\r\n");
+    wizard.btnBack->click();
+    wizard.edtSource->setText(text);
+    wizard.btnNext->click();
+    QCOMPARE(wizard.lstTables->count(), 0);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QVERIFY2(m_messages->shown.first().second.contains(QStringLiteral("notes.mdb")), qPrintable(m_messages->shown.first().second));
+}
+
+void tst_ImportWindows::refusedOdbcSourceAsksThePasswordOnceAndChangesNothing()
+{
+    AddCategory(QStringLiteral("Roses"));
+    TRef<TImportTemplate> t = m_app->ImportTemplates()->NewTemplate();
+    t->SetName(QStringLiteral("Warehouse"));
+    t->SetDriverID(int(TImportDriver::Custom));
+    t->SetImportType(4);
+    // A source that is there and refuses: the database file has gone.
+    const QString connection = TOdbcTestKit::ConnectionString(m_sources + QStringLiteral("/gone.db")) + QStringLiteral(";UID=anna");
+    t->SetConnectionString(connection);
+    t->SetTable(QStringLiteral("Accounts"));
+    t->SaveWithMappings({{"Account", "AccountName"}});
+    const QByteArray before = StoreHash();
+    int asked = 0;
+    const TOpenRequest request = Open(0, 4, 0, [&](TfrmImport* window) {
+        WhenShown(QStringLiteral("dlgPassword"), [&](QWidget* w) {
+            ++asked;
+            auto* box = static_cast<QInputDialog*>(w);
+            QCOMPARE(box->textEchoMode(), QLineEdit::Password);
+            box->setTextValue(QStringLiteral("wrong"));
+            box->accept();
+        });
+        window->btnExecute->click();
+        QVERIFY(window->isVisible());
+    });
+    QVERIFY(!request.accepted);
+    QCOMPARE(asked, 1);
+    QCOMPARE(StoreHash(), before);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->shown.first().first, TMessenger::Kind::Error);
+    QVERIFY2(m_messages->shown.first().second.startsWith(LangStr(5959).section(u'\n', 0, 0)),
+             qPrintable(m_messages->shown.first().second));
+    QCOMPARE(Column(QStringLiteral("SELECT vchConnectionString FROM ImportTemplate")), QStringList{connection});
+}
+
+void tst_ImportWindows::editOfAnOdbcTemplateKeepsItsTableAndDropsAStoredPassword()
+{
+    const QString database = m_sources + QStringLiteral("/nursery.db");
+    TOdbcTestKit::Fill(database, {QStringLiteral("CREATE TABLE Accounts (Account TEXT)"),
+                                  QStringLiteral("CREATE TABLE Stock (Account TEXT, Code TEXT)")});
+    // As an earlier release saved it, password and all.
+    TRef<TImportTemplate> t = m_app->ImportTemplates()->NewTemplate();
+    t->SetName(QStringLiteral("Ledger"));
+    t->SetDescription(QStringLiteral("Accounts"));
+    t->SetDriverID(int(TImportDriver::Custom));
+    t->SetImportType(4);
+    t->SetConnectionString(TOdbcTestKit::ConnectionString(database) + QStringLiteral(";PWD=old"));
+    t->SetTable(QStringLiteral("Stock"));
+    t->SaveWithMappings({{"Account", "AccountName"}});
+    Open(0, 4, 0, [&](TfrmImport* window) {
+        WhenShown(QStringLiteral("TfrmTemplateWiz"), [&](QWidget* w) {
+            auto& wizard = *static_cast<TfrmTemplateWiz*>(w);
+            QVERIFY(wizard.rdoCustom->isChecked());
+            // Name, kind, driver, then the table page: a custom source has no source page.
+            for (int click = 0; click < 4; ++click)
+                wizard.btnNext->click();
+            QCOMPARE(wizard.CurrentPage(), 6);
+            QCOMPARE(wizard.lstTables->count(), 2);
+            QCOMPARE(wizard.lstTables->currentItem()->text(), QStringLiteral("Stock"));
+            wizard.btnNext->click();
+            QCOMPARE(wizard.Mappings(), (TMaps{{"Account", "AccountName"}}));
+            wizard.btnNext->click();
+            wizard.btnNext->click();
+        });
+        window->btnEdit->click();
+        QVERIFY(m_messages->shown.isEmpty());
+    });
+    QCOMPARE(Column(QStringLiteral("SELECT vchConnectionString || '|' || vchTable FROM ImportTemplate")),
+             QStringList{TOdbcTestKit::ConnectionString(database) + QStringLiteral("|Stock")});
 }
 
 QTEST_MAIN(tst_ImportWindows)
