@@ -819,13 +819,17 @@ const QVector<QVariant>& TDataSet::CurrentRow()
     const qint64 key = m_keys[size_t(m_pos)];
     if (key != m_rowKey || m_rowDataVersion != m_db->DataVersion()) {
         if (m_readAheadVersion != m_db->DataVersion()) {
+            if (!m_readAhead.isEmpty())
+                m_walkWrites = true;
             m_readAhead.clear();
             m_readAheadVersion = m_db->DataVersion();
         }
+        if (m_pos != m_lastReadPosition + 1)
+            m_walkWrites = false;
         auto ahead = m_readAhead.constFind(key);
         if (ahead != m_readAhead.constEnd()) {
             m_row = *ahead;
-        } else if (m_pos == m_lastReadPosition + 1) {
+        } else if (m_pos == m_lastReadPosition + 1 && !m_walkWrites) {
             // The cursor walks forward (a listing, an export): the next rows
             // come in one statement instead of one statement each.
             constexpr int ReadAheadRows = 32;

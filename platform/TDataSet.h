@@ -252,6 +252,10 @@ private:
     QHash<qint64, QVector<QVariant>> m_readAhead;
     quint64 m_readAheadVersion = 0;
     int m_lastReadPosition = -2;
+    // Rows read ahead were thrown away unused because the store changed: the
+    // walk writes as it goes (an import updating row after row), and reading
+    // ahead would read every row many times over. Until the walk jumps.
+    bool m_walkWrites = false;
 
     QVector<QVariant> m_buffer;
     QVector<bool> m_assigned;
