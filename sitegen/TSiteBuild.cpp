@@ -139,7 +139,7 @@ TSiteBuildSummary TSiteBuild::Run()
     // The inputs are kept only when they did not change while the build ran
     // (a template's first working copy, a picture a description brought into
     // the store): otherwise the next build must look at everything again.
-    const bool steady = !summary.cancelled && TBuildInputs::Digest(m_producer, m_output.Folder()) == inputs;
+    const bool steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
     summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer),
                                       steady ? m_record.Text() : QByteArray());
     summary.written = m_output.Written();
