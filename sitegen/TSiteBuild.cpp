@@ -86,8 +86,18 @@ TSiteBuildSummary TSiteBuild::Run()
         last = std::async(std::launch::async, [this] { return m_output.LastBuild(); });
     const TBuildInputs::TDigests digests = TBuildInputs::Digests(m_producer, m_output.Folder());
     const QByteArray& inputs = digests.all;
-    if (skipUnchanged)
+    // What each category is made from is read while the last build's files
+    // are still being looked at, in the same state of the store.
+    m_categoryDigests.reset();
+    if (skipUnchanged) {
+        try {
+            m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store());
+        } catch (...) {
+            progress.Finish();
+            throw;
+        }
         m_last = last.get();
+    }
     if (skipUnchanged && m_output.UpToDate(m_last, inputs)) {
         summary.upToDate = true;
         summary.unchanged = m_output.Unchanged();
@@ -399,7 +409,9 @@ bool TSiteBuild::WriteCategoryPages()
         ids.append(categories.Field(QStringLiteral("CategoryID")).AsString());
     TCatalogueTags& catalogue = m_producer.Catalogue();
     const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
-    const QHash<qint64, QByteArray> digests = TBuildRecord::CategoryDigests(m_producer.Store());
+    if (!m_categoryDigests)
+        m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store());
+    const QHash<qint64, QByteArray>& digests = *m_categoryDigests;
     for (qsizetype index = 0; index < ids.size(); ++index) {
         const QString& id = ids.at(index);
         const QByteArray digest = digests.value(id.trimmed().toLongLong(), TBuildRecord::EmptyCategoryDigest());

@@ -132,10 +132,15 @@ namespace {
 // The absolute path of a source, as QFileInfo gives it; a path that is
 // absolute and clean already (almost every picture's) is taken as it is,
 // since a large shop asks for tens of thousands.
+bool IsCleanAbsolute(const QString& path)
+{
+    return path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
+        && !path.contains(QStringLiteral("/."));
+}
+
 QString AbsolutePath(const QString& path)
 {
-    if (path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
-        && !path.contains(QStringLiteral("/.")))
+    if (IsCleanAbsolute(path))
         return path;
     return QFileInfo(path).absoluteFilePath();
 }
@@ -444,13 +449,23 @@ private:
     int m_fd;
 };
 
-bool IsUnder(const QString& file, const QStringList& folders)
+// Whether a file lies in one of the folders, given as CleanFolders makes them.
+bool IsUnder(const QString& file, const QStringList& cleanFolders)
 {
-    const QString clean = QDir::cleanPath(file);
-    for (const QString& folder : folders)
-        if (!folder.isEmpty() && clean.startsWith(TPaths::WithTrailingSlash(QDir::cleanPath(folder))))
+    const QString clean = IsCleanAbsolute(file) ? file : QDir::cleanPath(file);
+    for (const QString& folder : cleanFolders)
+        if (clean.startsWith(folder))
             return true;
     return false;
+}
+
+QStringList CleanFolders(const QStringList& folders)
+{
+    QStringList clean;
+    for (const QString& folder : folders)
+        if (!folder.isEmpty())
+            clean.append(TPaths::WithTrailingSlash(QDir::cleanPath(folder)));
+    return clean;
 }
 
 // A build killed while it replaced a file leaves the file's temporary copy
@@ -461,10 +476,17 @@ bool IsUnder(const QString& file, const QStringList& folders)
 void RemoveLeftCopies(const QString& root, const QMap<QString, bool>& files)
 {
     static const QRegularExpression leftCopy(QStringLiteral("\\.tmp[0-9]+-[0-9]+$"));
+    // The names come in order, so a folder's files mostly follow each other.
     QSet<QString> folders;
+    QStringView previous;
+    bool first = true;
     for (auto it = files.keyBegin(); it != files.keyEnd(); ++it) {
         const qsizetype slash = it->lastIndexOf(QLatin1Char('/'));
-        folders.insert(slash < 0 ? QString() : it->left(slash));
+        const QStringView folder = slash < 0 ? QStringView() : QStringView(*it).left(slash);
+        if (first || folder != previous)
+            folders.insert(folder.toString());
+        previous = folder;
+        first = false;
     }
     // Read with readdir: the pictures' folder of a large shop holds tens of
     // thousands of names, and only those with ".tmp" in them are looked at.
@@ -542,8 +564,9 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     QByteArray list = QByteArray(ManifestHeader) + '\n';
     if (upToDate) {
         list += "#inputs " + inputs + '\n';
+        const QStringList folders = CleanFolders(watched);
         for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
-            if (!IsUnder(it.value(), watched))
+            if (!IsUnder(it.value(), folders))
                 list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
         list += record;
     }
@@ -552,10 +575,16 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     for (const QString& name : std::as_const(gone))
         list += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
+    // A large site's list is some megabytes: made in place, line by line.
+    list.reserve(list.size() + names.size() * 48);
     for (const QString& name : std::as_const(names)) {
         // A file kept as the last build left it has the state it had then.
+        const QByteArray bytes = name.toUtf8();
         const auto kept = m_keptStates.constFind(name);
-        list += name.toUtf8() + '\t' + (kept != m_keptStates.cend() ? *kept : states.State(QFile::encodeName(name))) + '\n';
+        list += bytes;
+        list += '\t';
+        list += kept != m_keptStates.cend() ? *kept : states.State(bytes);
+        list += '\n';
     }
     TFileWriter::WriteIfChanged(manifest, list);
     return removed;
