@@ -149,9 +149,15 @@ TSiteBuildSummary TSiteBuild::Run()
     // The inputs are kept only when they did not change while the build ran
     // (a template's first working copy, a picture a description brought into
     // the store): otherwise the next build must look at everything again.
+    // The record's lines (some megabytes for a large shop) are put together
+    // meanwhile: they touch nothing but the record.
+    std::future<QByteArray> record;
+    if (!summary.cancelled)
+        record = std::async(std::launch::async, [this] { return m_record.Text(); });
     const bool steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+    const QByteArray recordText = record.valid() ? record.get() : QByteArray();
     summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer),
-                                      steady ? m_record.Text() : QByteArray());
+                                      steady ? recordText : QByteArray());
     summary.written = m_output.Written();
     summary.unchanged = m_output.Unchanged();
     summary.failures = m_output.Failures();
