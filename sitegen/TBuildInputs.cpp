@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -145,11 +147,11 @@ const QStringList& TBuildInputs::ProductTables()
     return tables;
 }
 
-TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder)
+TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     // A change to the program (a new release, a repaired tag) changes its file.
-    hash.addData(QByteArrayView("quorvis site build 1"));
+    hash.addData(QByteArrayView("quorvis site build 2"));
     AddFile(hash, QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QStringLiteral("/proc/self/exe"));
 
     AddNumber(hash, int(producer.cartKind));
@@ -164,15 +166,26 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
     AddText(hash, TdmSiteProducer::CurrencySymbol());
 
     TDatabase& store = producer.Store();
-    QStringList productTables;
-    for (const QString& table : store.TableNames()) {
-        if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
-            continue;
-        if (ProductTables().contains(table, Qt::CaseInsensitive))
-            productTables.append(table);
-        else
-            store.HashRows(table, hash);
+    TDigests digests;
+    // Inside one read transaction only this connection can change a row,
+    // and SQLite counts every row it changes.
+    const bool reading = store.TransactionDepth() > 0;
+    digests.storeChanges = reading ? sqlite3_total_changes64(store.Handle()) : -1;
+    if (earlier && reading && earlier->storeChanges == digests.storeChanges && !earlier->rows.isEmpty()) {
+        digests.rows = earlier->rows;
+        digests.productRows = earlier->productRows;
+    } else {
+        QCryptographicHash rows(QCryptographicHash::Sha1);
+        QCryptographicHash productRows(QCryptographicHash::Sha1);
+        for (const QString& table : store.TableNames()) {
+            if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
+                continue;
+            store.HashRows(table, ProductTables().contains(table, Qt::CaseInsensitive) ? productRows : rows);
+        }
+        digests.rows = rows.result().toHex();
+        digests.productRows = productRows.result().toHex();
     }
+    hash.addData(digests.rows);
     AddFile(hash, TProgramFolders::CommonDatabaseFile());
 
     // The store file and the site itself are not inputs of the site.
@@ -185,12 +198,10 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
         if (!folder.isEmpty())
             AddFolder(hash, root, QByteArray(), skip);
     }
-    TDigests digests;
     digests.shared = hash.result().toHex();
     QCryptographicHash all(QCryptographicHash::Sha1);
     all.addData(digests.shared);
-    for (const QString& table : std::as_const(productTables))
-        store.HashRows(table, all);
+    all.addData(digests.productRows);
     digests.all = all.result().toHex();
     return digests;
 }

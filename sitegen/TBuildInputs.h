@@ -32,8 +32,18 @@ public:
     {
         QByteArray all;
         QByteArray shared;
+        // The store's part of both, and the store's count of changes made
+        // through this connection when they were read (see Digests).
+        QByteArray rows;
+        QByteArray productRows;
+        qint64 storeChanges = -1;
     };
-    static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder);
+    // With `earlier`, digests made before in the same read transaction of
+    // the store: the store's rows cannot have changed since unless this
+    // connection changed them, so they are read again only then; the files
+    // and settings are always looked at again. A large shop's rows are a
+    // good part of what a rebuild after one change costs.
+    static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier = nullptr);
 
     // The tables whose rows reach only the pages of the products they
     // belong to (and the category pages that list those products).

@@ -86,8 +86,18 @@ TSiteBuildSummary TSiteBuild::Run()
         last = std::async(std::launch::async, [this] { return m_output.LastBuild(); });
     const TBuildInputs::TDigests digests = TBuildInputs::Digests(m_producer, m_output.Folder());
     const QByteArray& inputs = digests.all;
-    if (skipUnchanged)
+    // What each category is made from is read while the last build's files
+    // are still being looked at, in the same state of the store.
+    m_categoryDigests.reset();
+    if (skipUnchanged) {
+        try {
+            m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store());
+        } catch (...) {
+            progress.Finish();
+            throw;
+        }
         m_last = last.get();
+    }
     if (skipUnchanged && m_output.UpToDate(m_last, inputs)) {
         summary.upToDate = true;
         summary.unchanged = m_output.Unchanged();
@@ -139,9 +149,15 @@ TSiteBuildSummary TSiteBuild::Run()
     // The inputs are kept only when they did not change while the build ran
     // (a template's first working copy, a picture a description brought into
     // the store): otherwise the next build must look at everything again.
-    const bool steady = !summary.cancelled && TBuildInputs::Digest(m_producer, m_output.Folder()) == inputs;
+    // The record's lines (some megabytes for a large shop) are put together
+    // meanwhile: they touch nothing but the record.
+    std::future<QByteArray> record;
+    if (!summary.cancelled)
+        record = std::async(std::launch::async, [this] { return m_record.Text(); });
+    const bool steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+    const QByteArray recordText = record.valid() ? record.get() : QByteArray();
     summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer),
-                                      steady ? m_record.Text() : QByteArray());
+                                      steady ? recordText : QByteArray());
     summary.written = m_output.Written();
     summary.unchanged = m_output.Unchanged();
     summary.failures = m_output.Failures();
@@ -399,7 +415,9 @@ bool TSiteBuild::WriteCategoryPages()
         ids.append(categories.Field(QStringLiteral("CategoryID")).AsString());
     TCatalogueTags& catalogue = m_producer.Catalogue();
     const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
-    const QHash<qint64, QByteArray> digests = TBuildRecord::CategoryDigests(m_producer.Store());
+    if (!m_categoryDigests)
+        m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store());
+    const QHash<qint64, QByteArray>& digests = *m_categoryDigests;
     for (qsizetype index = 0; index < ids.size(); ++index) {
         const QString& id = ids.at(index);
         const QByteArray digest = digests.value(id.trimmed().toLongLong(), TBuildRecord::EmptyCategoryDigest());

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class TdmSiteProducer;
 struct TGifAnimation;
@@ -106,4 +107,6 @@ private:
     TBuildRecord m_previous;
     // What this build's categories are made from, for the next build.
     TBuildRecord m_record;
+    // The digest of each category's products (TBuildRecord::CategoryDigests).
+    std::optional<QHash<qint64, QByteArray>> m_categoryDigests;
 };

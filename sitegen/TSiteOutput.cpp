@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <charconv>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,10 +132,15 @@ namespace {
 // The absolute path of a source, as QFileInfo gives it; a path that is
 // absolute and clean already (almost every picture's) is taken as it is,
 // since a large shop asks for tens of thousands.
+bool IsCleanAbsolute(const QString& path)
+{
+    return path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
+        && !path.contains(QStringLiteral("/."));
+}
+
 QString AbsolutePath(const QString& path)
 {
-    if (path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
-        && !path.contains(QStringLiteral("/.")))
+    if (IsCleanAbsolute(path))
         return path;
     return QFileInfo(path).absoluteFilePath();
 }
@@ -164,12 +172,20 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
     if (source.isEmpty())
         return name;
     const QString from = AbsolutePath(source);
+    // Almost every name is free or the source's own already: the name is
+    // taken apart only when it is not.
+    const auto own = m_holders.constFind(name.toLower());
+    if (own == m_holders.cend() || *own == from) {
+        if (m_journaling)
+            Note({TJournalEntry::TKind::Name, source, name, name});
+        return name;
+    }
     const QFileInfo wanted(name);
     const QString folder = name.left(name.size() - wanted.fileName().size());
     const QString base = wanted.completeBaseName();
     const QString extension = wanted.suffix().isEmpty() ? QString() : u'.' + wanted.suffix();
-    for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? name : folder + base + u'-' + QString::number(n) + extension;
+    for (int n = 2;; ++n) {
+        const QString candidate = folder + base + u'-' + QString::number(n) + extension;
         const auto holder = m_holders.constFind(candidate.toLower());
         if (holder == m_holders.cend() || *holder == from) {
             if (m_journaling)
@@ -365,10 +381,24 @@ constexpr const char* RemovedMark = "#removed\t";
 
 // A file's size and time to the nanosecond, as one text; empty when it is not
 // a file.
+// Written into `out`, which has room for StateRoom characters; the length.
+constexpr int StateRoom = 64;
+int FormatState(const struct stat& st, char* out)
+{
+    char* at = out;
+    char* const end = out + StateRoom;
+    at = std::to_chars(at, end, qint64(st.st_size)).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, end, qint64(st.st_mtim.tv_sec)).ptr;
+    *at++ = '.';
+    at = std::to_chars(at, end, qint64(st.st_mtim.tv_nsec)).ptr;
+    return int(at - out);
+}
+
 QByteArray StateOf(const struct stat& st)
 {
-    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-        + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    char text[StateRoom];
+    return QByteArray(text, FormatState(st, text));
 }
 
 QByteArray FileState(const QString& file)
@@ -404,18 +434,38 @@ public:
             return QByteArray();
         return StateOf(st);
     }
+    // Whether the file's state is `state`, without a copy of either: a
+    // rebuild asks this of every file of a large site.
+    bool Is(const char* name, QByteArrayView state) const
+    {
+        struct stat st{};
+        if (m_fd < 0 || ::fstatat(m_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        char text[StateRoom];
+        return QByteArrayView(text, FormatState(st, text)) == state;
+    }
 
 private:
     int m_fd;
 };
 
-bool IsUnder(const QString& file, const QStringList& folders)
+// Whether a file lies in one of the folders, given as CleanFolders makes them.
+bool IsUnder(const QString& file, const QStringList& cleanFolders)
 {
-    const QString clean = QDir::cleanPath(file);
-    for (const QString& folder : folders)
-        if (!folder.isEmpty() && clean.startsWith(TPaths::WithTrailingSlash(QDir::cleanPath(folder))))
+    const QString clean = IsCleanAbsolute(file) ? file : QDir::cleanPath(file);
+    for (const QString& folder : cleanFolders)
+        if (clean.startsWith(folder))
             return true;
     return false;
+}
+
+QStringList CleanFolders(const QStringList& folders)
+{
+    QStringList clean;
+    for (const QString& folder : folders)
+        if (!folder.isEmpty())
+            clean.append(TPaths::WithTrailingSlash(QDir::cleanPath(folder)));
+    return clean;
 }
 
 // A build killed while it replaced a file leaves the file's temporary copy
@@ -426,18 +476,35 @@ bool IsUnder(const QString& file, const QStringList& folders)
 void RemoveLeftCopies(const QString& root, const QMap<QString, bool>& files)
 {
     static const QRegularExpression leftCopy(QStringLiteral("\\.tmp[0-9]+-[0-9]+$"));
+    // The names come in order, so a folder's files mostly follow each other.
     QSet<QString> folders;
+    QStringView previous;
+    bool first = true;
     for (auto it = files.keyBegin(); it != files.keyEnd(); ++it) {
         const qsizetype slash = it->lastIndexOf(QLatin1Char('/'));
-        folders.insert(slash < 0 ? QString() : it->left(slash));
+        const QStringView folder = slash < 0 ? QStringView() : QStringView(*it).left(slash);
+        if (first || folder != previous)
+            folders.insert(folder.toString());
+        previous = folder;
+        first = false;
     }
+    // Read with readdir: the pictures' folder of a large shop holds tens of
+    // thousands of names, and only those with ".tmp" in them are looked at.
     for (const QString& folder : std::as_const(folders)) {
-        const QDir dir(folder.isEmpty() ? root : TPaths::WithTrailingSlash(root) + folder);
-        const QStringList names = dir.entryList({QStringLiteral("*.tmp*-*")}, QDir::Files | QDir::Hidden);
-        for (const QString& name : names) {
+        const QString path = folder.isEmpty() ? root : TPaths::WithTrailingSlash(root) + folder;
+        DIR* dir = ::opendir(QFile::encodeName(path).constData());
+        if (!dir)
+            continue;
+        QStringList names;
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strstr(entry->d_name, ".tmp"))
+                names.append(QFile::decodeName(entry->d_name));
+        ::closedir(dir);
+        for (const QString& name : std::as_const(names)) {
             const QString relative = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-            if (leftCopy.match(name).hasMatch() && !files.contains(relative))
-                QFile::remove(dir.filePath(name));
+            const QString file = TPaths::WithTrailingSlash(path) + name;
+            if (leftCopy.match(name).hasMatch() && !files.contains(relative) && QFileInfo(file).isFile())
+                QFile::remove(file);
         }
     }
 }
@@ -485,16 +552,21 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     }
     if (complete)
         RemoveLeftCopies(m_folder, m_files);
-    QStringList names = m_files.keys() + kept;
-    names.sort();
+    // The map's names are in order already.
+    QStringList names = m_files.keys();
+    if (!kept.isEmpty()) {
+        names += kept;
+        names.sort();
+    }
     gone.sort();
     gone.removeDuplicates();
     const bool upToDate = complete && !inputs.isEmpty() && m_failures.isEmpty();
     QByteArray list = QByteArray(ManifestHeader) + '\n';
     if (upToDate) {
         list += "#inputs " + inputs + '\n';
+        const QStringList folders = CleanFolders(watched);
         for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
-            if (!IsUnder(it.value(), watched))
+            if (!IsUnder(it.value(), folders))
                 list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
         list += record;
     }
@@ -503,10 +575,16 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     for (const QString& name : std::as_const(gone))
         list += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
+    // A large site's list is some megabytes: made in place, line by line.
+    list.reserve(list.size() + names.size() * 48);
     for (const QString& name : std::as_const(names)) {
         // A file kept as the last build left it has the state it had then.
+        const QByteArray bytes = name.toUtf8();
         const auto kept = m_keptStates.constFind(name);
-        list += name.toUtf8() + '\t' + (kept != m_keptStates.cend() ? *kept : states.State(QFile::encodeName(name))) + '\n';
+        list += bytes;
+        list += '\t';
+        list += kept != m_keptStates.cend() ? *kept : states.State(bytes);
+        list += '\n';
     }
     TFileWriter::WriteIfChanged(manifest, list);
     return removed;
@@ -518,7 +596,7 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     QFile file(Path(QLatin1String(ManifestName)));
     if (!file.open(QIODevice::ReadOnly))
         return last;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < 2 || lines.at(0) != ManifestHeader || !lines.at(1).startsWith("#inputs "))
         return last;
     // A damaged list proves nothing: the last build counts as unknown.
@@ -529,7 +607,7 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     bool filesIntact = true;
     const TFolderStates states(m_folder);
     for (qsizetype i = 2; i < lines.size(); ++i) {
-        const QByteArray& line = lines.at(i);
+        QByteArray& line = lines[i];
         if (line.isEmpty())
             continue;
         if (line == CompleteMark || line.startsWith(RemovedMark))
@@ -547,13 +625,19 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
                 sourcesIntact = false;
             continue;
         }
-        const QString name = QString::fromUtf8(line.left(tab));
-        const QByteArray state = line.mid(tab + 1);
+        // The name ends at the tab, which becomes the end of the C string
+        // the file is looked up by.
+        char* const text = line.data();
+        const QByteArrayView bytes(text, tab);
+        const QByteArrayView state(text + tab + 1, line.size() - tab - 1);
         // Only files inside the folder count.
-        if (state.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/'))
+        if (state.isEmpty() || bytes.contains("..") || bytes.startsWith('/'))
             return damaged();
-        if (states.State(QFile::encodeName(name)) == state)
-            found.asLeft.insert(name, state);
+        // Names are kept in UTF-8, the file system's encoding here.
+        const QString name = QString::fromUtf8(bytes);
+        text[tab] = '\0';
+        if (states.Is(text, state))
+            found.asLeft.insert(name, state.toByteArray());
         else
             filesIntact = false;
         found.names.append(name);

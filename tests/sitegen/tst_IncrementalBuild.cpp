@@ -6,6 +6,8 @@
 // (the time of the page file), not as bytes.
 
 #include "TApp.h"
+#include "TBuildInputs.h"
+#include "TDatabase.h"
 #include "TJpegImage.h"
 #include "TMoney.h"
 #include "TPaths.h"
@@ -52,6 +54,8 @@ private slots:
     void rebuildEqualsFullBuild();
     void damagedRecordMeansFullBuild_data();
     void damagedRecordMeansFullBuild();
+    void storeChangedInTheBuildIsSeen_data();
+    void storeChangedInTheBuildIsSeen();
 
 private:
     // Three categories (the last with two pages), pictures (two of one name
@@ -337,6 +341,37 @@ void tst_IncrementalBuild::damagedRecordMeansFullBuild()
     // The next build has a record again, and uses it.
     m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 1 WHERE ProductID = 3"));
     QVERIFY(Build(m_out).pagesSkipped > 0);
+}
+
+void tst_IncrementalBuild::storeChangedInTheBuildIsSeen_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("a product's price") << "UPDATE Products SET Cost = Cost + 1 WHERE ProductID = 3";
+    QTest::newRow("the merchant's phone") << "UPDATE MerchantSettings SET Phone = '555 0142'";
+    QTest::newRow("a row changed to what it was") << "UPDATE Products SET Cost = Cost WHERE ProductID = 3";
+}
+
+// The inputs are summed up again after a build to see whether they changed
+// while it ran; the store's rows are taken from the first time only when
+// nothing was changed through the build's own connection since.
+void tst_IncrementalBuild::storeChangedInTheBuildIsSeen()
+{
+    QFETCH(QString, row);
+    OpenShop();
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    TDatabase& db = *m_app->Database();
+    TReadTransaction snapshot(db);
+    const TBuildInputs::TDigests before = TBuildInputs::Digests(producer, m_out);
+    const TBuildInputs::TDigests same = TBuildInputs::Digests(producer, m_out, &before);
+    QCOMPARE(same.all, before.all);
+    QCOMPARE(same.shared, before.shared);
+    db.Exec(row);
+    const TBuildInputs::TDigests after = TBuildInputs::Digests(producer, m_out, &before);
+    QCOMPARE(after.all, TBuildInputs::Digests(producer, m_out).all);
+    if (row.contains(QStringLiteral("Cost = Cost WHERE")))
+        QCOMPARE(after.all, before.all);
+    else
+        QVERIFY(after.all != before.all);
 }
 
 QTEST_MAIN(tst_IncrementalBuild)
