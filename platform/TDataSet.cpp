@@ -824,7 +824,7 @@ const QVector<QVariant>& TDataSet::CurrentRow()
             m_readAhead.clear();
             m_readAheadVersion = m_db->DataVersion();
         }
-        if (m_pos != m_lastReadPosition + 1)
+        if (m_pos != m_lastReadPosition && m_pos != m_lastReadPosition + 1)
             m_walkWrites = false;
         auto ahead = m_readAhead.constFind(key);
         if (ahead != m_readAhead.constEnd()) {
