@@ -60,7 +60,7 @@ const QList<TShippedExportTemplate>& TShippedTemplates::Exports()
 {
     static const QList<TShippedExportTemplate> templates{
         {QStringLiteral("Google Merchant Center feed"),
-         QStringLiteral("Products as a tab-separated feed for Google Merchant Center, from the built site"),
+         QStringLiteral("Tab-separated feed for Google Merchant Center"),
          int(TExportDriver::ProductFeed), int(TExportKind::Products)},
     };
     return templates;
