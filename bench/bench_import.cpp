@@ -87,9 +87,11 @@ int main(int argc, char* argv[])
     timer.start();
     const TImportSummary first = t->Execute(TProgress::None());
     const double firstSeconds = timer.elapsed() / 1000.0;
+    const long firstPeak = PeakKilobytes();
     timer.restart();
     const TImportSummary second = t->Execute(TProgress::None());
     const double secondSeconds = timer.elapsed() / 1000.0;
+    const long secondPeak = PeakKilobytes();
 
     const QString bare = dir.path() + QStringLiteral("/bare.db");
     const double importSeconds = Sqlite(bare, QStringLiteral(".import --csv %1 products\n").arg(csv));
@@ -110,6 +112,7 @@ int main(int argc, char* argv[])
     std::printf("ratio second / sqlite3       %.3f\n", importSeconds / secondSeconds);
     std::printf("export                       %.2f s; sqlite3 .mode csv %.2f s; ratio %.3f\n", exportSeconds,
                 peerExportSeconds, peerExportSeconds / exportSeconds);
-    std::printf("peak memory                  %.1f MB\n", PeakKilobytes() / 1024.0);
+    std::printf("peak memory                  %.1f MB (after the first import %.1f MB, the second %.1f MB)\n",
+                PeakKilobytes() / 1024.0, firstPeak / 1024.0, secondPeak / 1024.0);
     return 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TExportFile.h"
 #include "TRecordDeclaration.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+
+#include <memory>
 
 class TProgress;
 
@@ -12,19 +15,20 @@ class TProgress;
 enum class TExportDriver { Csv = 1, Myob = 2, ProductFeed = 3 };
 enum class TExportKind { Products = 1, Customers = 2, Orders = 3, Categories = 4 };
 
-// What an export made, before anything is written: the lines of the main
-// file and, for plain CSV orders, of the order-line file, and the orders they hold.
+// What an export made, before anything is written: the main file and, for
+// plain CSV orders, the order-line file, and the orders they hold.
 struct TExportResult
 {
-    QStringList lines;
-    QStringList orderLines;
-    // What each line of the main file is, for a message naming it (empty for
-    // the heading and the empty lines).
-    QStringList labels;
+    std::shared_ptr<TExportFile> file;
+    std::shared_ptr<TExportFile> orderFile;
     QList<qint64> orderNumbers;
     int records = 0;
     // The records left out, each with the reason (the product feed's).
     QStringList skipped;
+
+    // The lines of each file, as made.
+    QStringList Lines() const { return file ? file->Lines() : QStringList(); }
+    QStringList OrderLines() const { return orderFile ? orderFile->Lines() : QStringList(); }
 };
 
 // One of the fixed export files. A row of "ExportTemplate".
@@ -57,16 +61,19 @@ public:
     void SetCodePage(int codePage) { m_codePage = codePage; }
 
     // Reads the store (its own unfiltered tables, never a window's) and makes
-    // the lines. Cancel raises 1284.
+    // the files' text, kept aside until WriteFiles. Cancel raises 1284.
     TExportResult Execute(TProgress& progress);
-    // The bytes of a file: the shop's code page when every character fits,
-    // else (plain CSV) UTF-8 with a byte-order mark. A MYOB file is only ever
-    // in the code page: a character that does not fit raises 5878.
-    QByteArray Encode(const QStringList& lines, const QStringList& labels = {}) const;
-    // Writes the files (each whole or not at all), then marks the orders they
+    // Writes the files (each whole or not at all): the shop's code page when
+    // every character fits, else (plain CSV) UTF-8 with a byte-order mark; a
+    // MYOB file is only ever in the code page, and a character that does not
+    // fit raises 5878 before anything is written. Then marks the orders they
     // hold when marking, and remembers the folder and name for next time. A
     // failed write raises and marks nothing.
     void WriteFiles(const TExportResult& result, const QString& fileName, const QString& orderLinesFileName = QString());
+    // Reads every kind through its records, one property at a time, as
+    // orders always are, instead of straight from one statement: the two
+    // must make the same bytes, which a test holds them to.
+    void SetReadThroughRecords(bool throughRecords) { m_throughRecords = throughRecords; }
 
     struct Columns : TRecordDeclaration
     {
@@ -86,4 +93,5 @@ private:
     QString m_taxCode;
     bool m_markExported = false;
     int m_codePage = 1252;
+    bool m_throughRecords = false;
 };

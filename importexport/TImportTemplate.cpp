@@ -159,7 +159,8 @@ public:
             // store reads every product, once for each row of the file.
             TStatement all(*m_db, QStringLiteral("SELECT ProductID, ProductCode, CategoryID FROM Products ORDER BY rowid DESC"));
             while (all.Step())
-                m_productIds.insert(ProductKey(all.Value(1).toString(), all.Value(2).toLongLong()), all.Value(0).toLongLong());
+                m_productIds.insert(Digest(ProductKey(all.Value(1).toString(), all.Value(2).toLongLong())),
+                                    all.Value(0).toLongLong());
             m_pathCategories = TRef<TCategories>(new TCategories(std::make_shared<TTable>(m_db, QStringLiteral("Categories"))));
             break;
         }
@@ -241,10 +242,8 @@ public:
             if (code.isEmpty())
                 throw ESkipRecord{LangStr(5873).arg(codeMap ? codeMap->destination : QStringLiteral("Code"))};
             const QString key = ProductKey(code, category);
-            const auto known = m_productIds.constFind(key);
-            if (known != m_productIds.cend()) {
-                item = m_products->ItemByID(*known);
-            } else {
+            item = KnownProduct(key);
+            if (!item) {
                 item = m_products->NewProduct();
                 m_pendingKey = key;
                 added = true;
@@ -274,7 +273,7 @@ public:
                 item->SetProperty(QStringLiteral("CategoryID"), QVariant(category));
             item->Save();
             if (!m_pendingKey.isEmpty())
-                m_productIds.insert(m_pendingKey, item->GetProperty(QStringLiteral("ID")).toLongLong());
+                m_productIds.insert(Digest(m_pendingKey), item->GetProperty(QStringLiteral("ID")).toLongLong());
             m_pendingKey.clear();
         } catch (...) {
             m_pendingKey.clear();
@@ -337,12 +336,30 @@ private:
     qint64 m_defaultCategory;
     QString m_pictureFolder;
     TRef<TCategories> m_pathCategories;
-    // Code (letters folded) and category of every product, to its identifier.
     static QString ProductKey(const QString& code, qint64 category)
     {
         return code.trimmed().toCaseFolded() + u'\x1f' + QString::number(category);
     }
-    QHash<QString, qint64> m_productIds;
+    static quint64 Digest(const QString& key) { return quint64(qHash(key, std::size_t(0x51ab3c2d))); }
+    // The product of a code (letters folded) and category; null when none.
+    TRef<TProduct> KnownProduct(const QString& key)
+    {
+        const auto known = m_productIds.constFind(Digest(key));
+        if (known == m_productIds.cend())
+            return TRef<TProduct>();
+        TRef<TProduct> product = m_products->ItemByID(*known);
+        if (product && ProductKey(product->Code(), product->CategoryID()) == key)
+            return product;
+        // Two keys share a digest: the first product stored with this one.
+        TStatement all(*m_db, QStringLiteral("SELECT ProductID, ProductCode, CategoryID FROM Products ORDER BY rowid"));
+        while (all.Step())
+            if (ProductKey(all.Value(1).toString(), all.Value(2).toLongLong()) == key)
+                return m_products->ItemByID(all.Value(0).toLongLong());
+        return TRef<TProduct>();
+    }
+    // A digest of the code (letters folded) and category of every product, to
+    // its identifier: 16 bytes a product, however many the store holds.
+    QHash<quint64, qint64> m_productIds;
     QString m_pendingKey;
     TRef<TCustomers> m_customers;
     TRef<TCategories> m_categories;

@@ -2,6 +2,7 @@
 
 #include "EQuorvisError.h"
 #include "TCatalogueTags.h"
+#include "TCodePage.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
 #include "TProgress.h"
@@ -46,8 +47,8 @@ TExportResult TProductFeed::Make(TDatabase& store, TProgress& progress)
 {
     const QString site = TSiteBuild::OutputFolderFor(store.Folder());
     TExportResult result;
-    result.lines.append(Columns().join(u'\t'));
-    result.labels.append(QString());
+    result.file = std::make_shared<TExportFile>(TExportFile::Layout::Feed, TCodePage::Utf8);
+    result.file->Append(Columns().join(u'\t'));
 
     TReadTransaction read(store);
     const QString brand = Cell(store.Scalar(QStringLiteral("SELECT MerchantName FROM MerchantSettings LIMIT 1")).toString());
@@ -107,12 +108,12 @@ TExportResult TProductFeed::Make(TDatabase& store, TProgress& progress)
         QString description = Cell(data.value(QStringLiteral("description")).toString());
         if (description.isEmpty())
             description = title;
-        result.lines.append(QStringList{QString::number(product.id), title, description, Cell(link), Cell(image),
+        result.file->Append(QStringList{QString::number(product.id), title, description, Cell(link), Cell(image),
                                         QStringLiteral("in_stock"),
                                         offer.value(QStringLiteral("price")).toString() + u' ' + currency, brand,
                                         Cell(data.value(QStringLiteral("sku")).toString())}
-                                .join(u'\t'));
-        result.labels.append(label);
+                                .join(u'\t'),
+                            label);
         ++result.records;
     }
     if (pagesFound == 0 && !products.isEmpty() && detailPages)

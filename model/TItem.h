@@ -89,26 +89,34 @@ private:
 // release reads as 0.
 quint32 StoredUnsigned(qint64 value);
 
+// A stored value as a declared column of value type V reads it, for a row
+// read through a record or straight from a statement.
+template <class V>
+V ColumnValue(TFieldType type, const QVariant& raw, const QString& fieldName)
+{
+    if constexpr (std::is_same_v<V, QString>)
+        return FieldStorage::AsString(type, raw);
+    else if constexpr (std::is_same_v<V, bool>)
+        return FieldStorage::AsBoolean(raw);
+    else if constexpr (std::is_same_v<V, quint32>)
+        return StoredUnsigned(FieldStorage::AsLargeInt(type, raw, fieldName));
+    else if constexpr (std::is_integral_v<V>)
+        return V(FieldStorage::AsLargeInt(type, raw, fieldName));
+    else if constexpr (std::is_floating_point_v<V>)
+        return V(FieldStorage::AsFloat(type, raw, fieldName));
+    else if constexpr (std::is_same_v<V, TMoney>)
+        return FieldStorage::AsCurrency(type, raw, fieldName);
+    else if constexpr (std::is_same_v<V, QDateTime>)
+        return FieldStorage::AsDateTime(raw);
+    else
+        static_assert(sizeof(V) == 0, "no column access for this value type");
+}
+
 template <class V>
 V TItem::Read(const TColumn<V>& column) const
 {
     const TField field = Field(column.Name());
-    if constexpr (std::is_same_v<V, QString>)
-        return field.AsString();
-    else if constexpr (std::is_same_v<V, bool>)
-        return field.AsBoolean();
-    else if constexpr (std::is_same_v<V, quint32>)
-        return StoredUnsigned(field.AsLargeInt());
-    else if constexpr (std::is_integral_v<V>)
-        return V(field.AsLargeInt());
-    else if constexpr (std::is_floating_point_v<V>)
-        return V(field.AsFloat());
-    else if constexpr (std::is_same_v<V, TMoney>)
-        return field.AsCurrency();
-    else if constexpr (std::is_same_v<V, QDateTime>)
-        return field.AsDateTime();
-    else
-        static_assert(sizeof(V) == 0, "no column access for this value type");
+    return ColumnValue<V>(field.DataType(), field.Raw(), field.FieldName());
 }
 
 template <class V>

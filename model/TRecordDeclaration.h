@@ -6,6 +6,8 @@
 #include "TRecordClasses.h"
 
 #include <QList>
+
+#include <functional>
 #include <QString>
 
 class TCollection;
@@ -36,6 +38,13 @@ public:
         TPropertyType type = TPropertyType::String;
         unsigned use = 0;
         QString listName;  // the name the field lists use, where their spelling differs
+        // A published column's value from its stored form, exactly as the
+        // property reads it through a record; empty for computed properties.
+        // Lets a long export read rows straight from one statement.
+        std::function<QVariant(TFieldType storage, const QVariant& raw)> fromStored;
+        // The column's value type (QMetaType id), for readers that format the
+        // common stored forms themselves; unknown for computed properties.
+        int valueType = QMetaType::UnknownType;
     };
 
     // How a declared column is used beyond its accessors; the rows of a
@@ -81,7 +90,7 @@ struct TPublished
         TPropertyInfo info = Published<T, G>(property, type, getter);
         // The entry is made before the property is moved into the table.
         TRecordDeclaration::Entry entry{info.name, column ? QString::fromLatin1(column) : QString(), type,
-                                        use | TRecordDeclaration::ReadOnly, {}};
+                                        use | TRecordDeclaration::ReadOnly, {}, {}, QMetaType::UnknownType};
         declaration->Add(std::move(entry), std::move(info));
     }
 
@@ -90,7 +99,7 @@ struct TPublished
                G (T::*getter)() const, void (T::*setter)(S), unsigned use = 0)
     {
         TPropertyInfo info = Published<T, G, S>(property, type, getter, setter);
-        TRecordDeclaration::Entry entry{info.name, column ? QString::fromLatin1(column) : QString(), type, use, {}};
+        TRecordDeclaration::Entry entry{info.name, column ? QString::fromLatin1(column) : QString(), type, use, {}, {}, QMetaType::UnknownType};
         declaration->Add(std::move(entry), std::move(info));
     }
 
@@ -106,7 +115,7 @@ struct TPublished
             auto collection = (const_cast<T&>(static_cast<const T&>(item)).*getter)();
             return QVariant::fromValue(static_cast<TCollection*>(collection.get()));
         };
-        TRecordDeclaration::Entry entry{info.name, QString(), TPropertyType::Collection, TRecordDeclaration::ReadOnly, {}};
+        TRecordDeclaration::Entry entry{info.name, QString(), TPropertyType::Collection, TRecordDeclaration::ReadOnly, {}, {}, QMetaType::UnknownType};
         declaration->Add(std::move(entry), std::move(info));
     }
 };
@@ -117,7 +126,14 @@ TColumn<V>::TColumn(TRecordDeclaration* declaration, const char* property, const
     : m_column(QString::fromLatin1(column)), m_property(QString::fromLatin1(property)), m_type(type)
 {
     TPropertyInfo info;
+    std::function<QVariant(TFieldType, const QVariant&)> fromStored;
+    int valueType = QMetaType::UnknownType;
     if (!(use & TRecordDeclaration::Unpublished)) {
+        valueType = qMetaTypeId<V>();
+        const QString columnName = m_column;
+        fromStored = [columnName](TFieldType storage, const QVariant& raw) {
+            return PropertyValue::From(ColumnValue<V>(storage, raw, columnName));
+        };
         info.name = m_property;
         info.type = type;
         const TColumn<V> handle = *this;
@@ -127,7 +143,8 @@ TColumn<V>::TColumn(TRecordDeclaration* declaration, const char* property, const
                 item.Write(handle, PropertyValue::To<Argument>(value, handle.Property()));
             };
     }
-    declaration->Add({m_property, m_column, type, use, listName ? QString::fromLatin1(listName) : QString()},
+    declaration->Add({m_property, m_column, type, use, listName ? QString::fromLatin1(listName) : QString(),
+                      std::move(fromStored), valueType},
                      std::move(info));
 }
 

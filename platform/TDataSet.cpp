@@ -209,6 +209,105 @@ QVariant FromStorage(TFieldType type, const QVariant& raw)
     return raw;
 }
 
+QString AsString(TFieldType type, const QVariant& raw)
+{
+    const QVariant v = FromStorage(type, raw);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDateTime:
+        return FieldStorage::DateTimeText(v.toDateTime());
+    default:
+        if (v.typeId() == qMetaTypeId<TMoney>()) {
+            QString text = v.value<TMoney>().Format(4);
+            while (text.endsWith(u'0'))
+                text.chop(1);
+            if (text.endsWith(u'.'))
+                text.chop(1);
+            return text;
+        }
+        return v.toString();
+    }
+}
+
+qint64 AsLargeInt(TFieldType type, const QVariant& raw, const QString& fieldName)
+{
+    if (!raw.isValid() || raw.isNull())
+        return 0;
+    if (type == TFieldType::Currency)
+        return FromStorage(type, raw).value<TMoney>().Units() / TMoney::Scale;
+    if (raw.typeId() == QMetaType::QString) {
+        const QString t = raw.toString().trimmed();
+        if (t.isEmpty())
+            return 0;
+        const auto n = ValueText::Integer(t);
+        if (!n)
+            Invalid(t, fieldName, "integer");
+        return *n;
+    }
+    if (raw.typeId() == QMetaType::Double)
+        return qint64(std::llround(raw.toDouble()));
+    return raw.toLongLong();
+}
+
+double AsFloat(TFieldType type, const QVariant& raw, const QString& fieldName)
+{
+    if (!raw.isValid() || raw.isNull())
+        return 0.0;
+    if (type == TFieldType::Currency)
+        return FromStorage(type, raw).value<TMoney>().ToDouble();
+    if (raw.typeId() == QMetaType::QString) {
+        const QString t = raw.toString().trimmed();
+        if (t.isEmpty())
+            return 0.0;
+        const auto d = ValueText::Float(t);
+        if (!d)
+            Invalid(t, fieldName, "floating point");
+        return *d;
+    }
+    return raw.toDouble();
+}
+
+bool AsBoolean(const QVariant& raw)
+{
+    const QVariant v = FromStorage(TFieldType::Boolean, raw);
+    return v.isValid() && v.toBool();
+}
+
+TMoney AsCurrency(TFieldType type, const QVariant& raw, const QString& fieldName)
+{
+    if (!raw.isValid() || raw.isNull())
+        return TMoney();
+    switch (type) {
+    case TFieldType::Currency:
+        return FromStorage(type, raw).value<TMoney>();
+    case TFieldType::Float:
+        return TMoney::FromDouble(raw.toDouble());
+    default:
+        if (raw.typeId() == QMetaType::QString) {
+            const QString t = raw.toString().trimmed();
+            if (t.isEmpty())
+                return TMoney();
+            const auto m = ValueText::Money(t);
+            if (!m)
+                Invalid(t, fieldName, "currency");
+            return *m;
+        }
+        if (raw.typeId() == QMetaType::Double)
+            return TMoney::FromDouble(raw.toDouble());
+        return TMoney::FromWhole(raw.toLongLong());
+    }
+}
+
+QDateTime AsDateTime(const QVariant& raw)
+{
+    return FromStorage(TFieldType::DateTime, raw).toDateTime();
+}
+
 } // namespace FieldStorage
 
 QString QuoteIdentifier(const QString& name)
@@ -257,104 +356,32 @@ QVariant TField::Value() const
 
 QString TField::AsString() const
 {
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
-        return FieldStorage::DateTimeText(v.toDateTime());
-    default:
-        if (v.typeId() == qMetaTypeId<TMoney>()) {
-            QString text = v.value<TMoney>().Format(4);
-            while (text.endsWith(u'0'))
-                text.chop(1);
-            if (text.endsWith(u'.'))
-                text.chop(1);
-            return text;
-        }
-        return v.toString();
-    }
+    return FieldStorage::AsString(DataType(), Raw());
 }
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant raw = Raw();
-    if (!raw.isValid() || raw.isNull())
-        return 0;
-    if (DataType() == TFieldType::Currency)
-        return Value().value<TMoney>().Units() / TMoney::Scale;
-    if (raw.typeId() == QMetaType::QString) {
-        const QString t = raw.toString().trimmed();
-        if (t.isEmpty())
-            return 0;
-        const auto n = ValueText::Integer(t);
-        if (!n)
-            Invalid(t, FieldName(), "integer");
-        return *n;
-    }
-    if (raw.typeId() == QMetaType::Double)
-        return qint64(std::llround(raw.toDouble()));
-    return raw.toLongLong();
+    return FieldStorage::AsLargeInt(DataType(), Raw(), FieldName());
 }
 
 double TField::AsFloat() const
 {
-    const QVariant raw = Raw();
-    if (!raw.isValid() || raw.isNull())
-        return 0.0;
-    if (DataType() == TFieldType::Currency)
-        return Value().value<TMoney>().ToDouble();
-    if (raw.typeId() == QMetaType::QString) {
-        const QString t = raw.toString().trimmed();
-        if (t.isEmpty())
-            return 0.0;
-        const auto d = ValueText::Float(t);
-        if (!d)
-            Invalid(t, FieldName(), "floating point");
-        return *d;
-    }
-    return raw.toDouble();
+    return FieldStorage::AsFloat(DataType(), Raw(), FieldName());
 }
 
 bool TField::AsBoolean() const
 {
-    const QVariant v = FieldStorage::FromStorage(TFieldType::Boolean, Raw());
-    return v.isValid() && v.toBool();
+    return FieldStorage::AsBoolean(Raw());
 }
 
 TMoney TField::AsCurrency() const
 {
-    const QVariant raw = Raw();
-    if (!raw.isValid() || raw.isNull())
-        return TMoney();
-    switch (DataType()) {
-    case TFieldType::Currency:
-        return Value().value<TMoney>();
-    case TFieldType::Float:
-        return TMoney::FromDouble(raw.toDouble());
-    default:
-        if (raw.typeId() == QMetaType::QString) {
-            const QString t = raw.toString().trimmed();
-            if (t.isEmpty())
-                return TMoney();
-            const auto m = ValueText::Money(t);
-            if (!m)
-                Invalid(t, FieldName(), "currency");
-            return *m;
-        }
-        if (raw.typeId() == QMetaType::Double)
-            return TMoney::FromDouble(raw.toDouble());
-        return TMoney::FromWhole(raw.toLongLong());
-    }
+    return FieldStorage::AsCurrency(DataType(), Raw(), FieldName());
 }
 
 QDateTime TField::AsDateTime() const
 {
-    return FieldStorage::FromStorage(TFieldType::DateTime, Raw()).toDateTime();
+    return FieldStorage::AsDateTime(Raw());
 }
 
 void TField::SetValue(const QVariant& value) const

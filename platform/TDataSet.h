@@ -34,6 +34,14 @@ QVariant ToStorage(TFieldType type, const QVariant& value, const QString& fieldN
 // The stored value as the natural Qt value of the type (TMoney for money).
 QVariant FromStorage(TFieldType type, const QVariant& raw);
 QString DateTimeText(const QDateTime& value);
+// A stored value read as each kind of value, as a field reads it (TField::AsString
+// and the rest); text that is no value of the kind raises EDatabaseError.
+QString AsString(TFieldType type, const QVariant& raw);
+qint64 AsLargeInt(TFieldType type, const QVariant& raw, const QString& fieldName);
+double AsFloat(TFieldType type, const QVariant& raw, const QString& fieldName);
+bool AsBoolean(const QVariant& raw);
+TMoney AsCurrency(TFieldType type, const QVariant& raw, const QString& fieldName);
+QDateTime AsDateTime(const QVariant& raw);
 } // namespace FieldStorage
 
 // Marks one row of one dataset. A row appended but not yet posted gets its key
@@ -87,8 +95,10 @@ public:
     void SetAsDateTime(const QDateTime& value) const { SetValue(value); }
     void Clear() const { SetValue(QVariant()); }
 
-private:
+    // The value as SQLite keeps it (see FieldStorage).
     QVariant Raw() const;
+
+private:
     TDataSet* m_dataSet;
     int m_index;
 };

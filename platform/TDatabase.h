@@ -2,6 +2,7 @@
 
 #include "EQuorvisError.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,10 @@ public:
     QVariant Value(int column) const;
     qint64 Int64(int column) const;
     bool IsNull(int column) const;
+    // The column's value is text; its UTF-8 bytes, valid until the next Step.
+    bool IsText(int column) const;
+    QByteArrayView Utf8(int column) const;
+    bool IsInteger(int column) const;
 
     const QString& Sql() const { return m_sql; }
 

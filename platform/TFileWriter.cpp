@@ -174,6 +174,27 @@ bool TFileWriter::WriteAtomically(const QString& fileName, const QByteArray& byt
     return false;
 }
 
+bool TFileWriter::WriteAtomically(const QString& fileName, const std::function<bool(QIODevice& out)>& fill,
+                                  QString* error)
+{
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        bool filled = false;
+        try {
+            filled = fill(file);
+        } catch (...) {
+            file.cancelWriting();
+            throw;
+        }
+        if (filled && file.commit())
+            return true;
+    }
+    if (error)
+        *error = file.errorString().isEmpty() ? QStringLiteral("Cannot write %1").arg(fileName) : file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
 bool TFileWriter::WriteIfChanged(const QString& fileName, const QByteArray& bytes, Flush flush)
 {
     const QByteArray path = QFile::encodeName(fileName);

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 // Writing whole files. A file is written under a temporary name and renamed
 // into place, so a failure never leaves it half-written.
 //
@@ -19,6 +23,11 @@ public:
     // False on failure (the reason in `error` when given); the old file stays.
     static bool WriteAtomically(const QString& fileName, const QByteArray& bytes, QString* error = nullptr,
                                 Flush flush = Flush::ToDisk);
+    // The same for a file too large to hold in memory: `fill` writes it in
+    // parts and returns false when it cannot go on (a raising `fill` leaves
+    // the old file too). Flushed to disk before the rename.
+    static bool WriteAtomically(const QString& fileName, const std::function<bool(QIODevice& out)>& fill,
+                                QString* error = nullptr);
 
     // Writes only when the file does not already hold exactly these bytes, so
     // that unchanged files keep their dates (publishing sends only what

@@ -31,6 +31,9 @@ private slots:
     void sameBytesUnderAnotherLocale();
     void textOutsideTheCodePage();
     void pythonReadsEveryFileBack();
+    void statementAndRecordsWriteTheSameBytes_data();
+    void statementAndRecordsWriteTheSameBytes();
+    void largeExportIsWrittenWhole();
 
 private:
     TRef<TExportTemplate> Template(const QString& name);
@@ -129,10 +132,10 @@ void tst_ExportTemplate::myobCustomersAndProductsLayout()
     TTestStore::AddCustomer(*m_app, QStringLiteral("-Bea"), QStringLiteral("b@x"));
     TRef<TExportTemplate> customers = Template(QStringLiteral("MYOB Customers Export"));
     const TExportResult c = customers->Execute(TProgress::None());
-    QCOMPARE(c.lines.size(), 5);
-    QCOMPARE(c.lines.at(2), QString());
-    QCOMPARE(c.lines.at(4), QString());
-    QVERIFY(c.lines.at(3).startsWith(QStringLiteral("\"2\",\"-Bea\""))); // the MYOB layout is left as it is
+    QCOMPARE(c.Lines().size(), 5);
+    QCOMPARE(c.Lines().at(2), QString());
+    QCOMPARE(c.Lines().at(4), QString());
+    QVERIFY(c.Lines().at(3).startsWith(QStringLiteral("\"2\",\"-Bea\""))); // the MYOB layout is left as it is
 
     TRef<TCategory> category = m_app->Categories()->NewCategory();
     category->SetName(QStringLiteral("Roses"));
@@ -143,10 +146,10 @@ void tst_ExportTemplate::myobCustomersAndProductsLayout()
     products->SetIncomeAccount(QStringLiteral("4-1000"));
     products->SetTaxCode(QStringLiteral("GST"));
     const TExportResult p = products->Execute(TProgress::None());
-    QCOMPARE(p.lines.size(), 3); // the product without a category is left out
-    QVERIFY(p.lines.at(0).endsWith(QStringLiteral("\"ThumbNail\",\"IncomeAcct\",\"TaxCode\"")));
-    QVERIFY2(p.lines.at(1).startsWith(QStringLiteral("\"1\",\"1\",\"Rose\",\"R1\",\"-12.5\",")), qPrintable(p.lines.at(1)));
-    QVERIFY(p.lines.at(1).endsWith(QStringLiteral(",\"4-1000\",\"GST\"")));
+    QCOMPARE(p.Lines().size(), 3); // the product without a category is left out
+    QVERIFY(p.Lines().at(0).endsWith(QStringLiteral("\"ThumbNail\",\"IncomeAcct\",\"TaxCode\"")));
+    QVERIFY2(p.Lines().at(1).startsWith(QStringLiteral("\"1\",\"1\",\"Rose\",\"R1\",\"-12.5\",")), qPrintable(p.Lines().at(1)));
+    QVERIFY(p.Lines().at(1).endsWith(QStringLiteral(",\"4-1000\",\"GST\"")));
 }
 
 void tst_ExportTemplate::ordersGiveTwoFilesAndMarkOnlyWhatWasWritten()
@@ -155,11 +158,11 @@ void tst_ExportTemplate::ordersGiveTwoFilesAndMarkOnlyWhatWasWritten()
     TRef<TExportTemplate> t = Template(QStringLiteral("Orders CSV Export"));
     t->SetMarkExported(true);
     const TExportResult first = t->Execute(TProgress::None());
-    QCOMPARE(first.lines.size(), 3);
-    QCOMPARE(first.orderLines.size(), 7);
-    QVERIFY(first.orderLines.at(1).startsWith(QStringLiteral("\"101\",\"R1\",\"Rose\",\"2\",\"2.5\",\"10\",")));
-    QVERIFY(first.orderLines.at(2).contains(QStringLiteral("\"Tulip \"\"Red\"\"\"")));
-    QVERIFY(first.lines.at(1).startsWith(QStringLiteral("\"101\",\"2026-03-01 09:30:00\",")));
+    QCOMPARE(first.Lines().size(), 3);
+    QCOMPARE(first.OrderLines().size(), 7);
+    QVERIFY(first.OrderLines().at(1).startsWith(QStringLiteral("\"101\",\"R1\",\"Rose\",\"2\",\"2.5\",\"10\",")));
+    QVERIFY(first.OrderLines().at(2).contains(QStringLiteral("\"Tulip \"\"Red\"\"\"")));
+    QVERIFY(first.Lines().at(1).startsWith(QStringLiteral("\"101\",\"2026-03-01 09:30:00\",")));
 
     // An order arriving while the files are made is not marked: it was not written.
     TTestStore::StoreOrder(*m_app->Orders(), 103, QStringLiteral("Late Customer"), QDateTime::currentDateTime(),
@@ -172,11 +175,11 @@ void tst_ExportTemplate::ordersGiveTwoFilesAndMarkOnlyWhatWasWritten()
              QStringList({"101/1", "102/1", "103/0"}));
 
     const TExportResult second = t->Execute(TProgress::None());
-    QCOMPARE(second.lines.size(), 2); // the heading and the late order
+    QCOMPARE(second.Lines().size(), 2); // the heading and the late order
     t->WriteFiles(second, Path(QStringLiteral("orders.csv")), Path(QStringLiteral("lines.csv")));
     const TExportResult third = t->Execute(TProgress::None());
-    QCOMPARE(third.lines.size(), 1);
-    QCOMPARE(third.orderLines.size(), 1);
+    QCOMPARE(third.Lines().size(), 1);
+    QCOMPARE(third.OrderLines().size(), 1);
 }
 
 void tst_ExportTemplate::failedWriteMarksNothing()
@@ -185,9 +188,13 @@ void tst_ExportTemplate::failedWriteMarksNothing()
     TRef<TExportTemplate> t = Template(QStringLiteral("MYOB Orders Export"));
     t->SetMarkExported(true);
     const TExportResult result = t->Execute(TProgress::None());
-    QCOMPARE(result.lines.size(), 1 + 2 * 6);
-    QVERIFY_THROWS_EXCEPTION(EQuorvisError,
-                             t->WriteFiles(result, m_out + QStringLiteral("/no such folder/orders.txt")));
+    QCOMPARE(result.Lines().size(), 1 + 2 * 6);
+    try {
+        t->WriteFiles(result, m_out + QStringLiteral("/no such folder/orders.txt"));
+        QFAIL("the file was written");
+    } catch (const EQuorvisError& error) {
+        QVERIFY2(error.Message().contains(QStringLiteral("no such folder/orders.txt")), qPrintable(error.Message()));
+    }
     QCOMPARE(TTestStore::Rows(*m_db, QStringLiteral("SELECT COUNT(*) FROM CustomerOrders WHERE Exported = 1")), 0);
 
     TRecordingProgress progress;
@@ -210,9 +217,9 @@ void tst_ExportTemplate::sameBytesUnderAnotherLocale()
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     const TExportResult german = t->Execute(TProgress::None());
     QLocale::setDefault(before);
-    QCOMPARE(german.lines, here.lines);
-    QCOMPARE(german.orderLines, here.orderLines);
-    QVERIFY(here.orderLines.at(3).contains(QStringLiteral("\"1.2345\"")));
+    QCOMPARE(german.Lines(), here.Lines());
+    QCOMPARE(german.OrderLines(), here.OrderLines());
+    QVERIFY(here.OrderLines().at(3).contains(QStringLiteral("\"1.2345\"")));
 }
 
 void tst_ExportTemplate::textOutsideTheCodePage()
@@ -277,3 +284,94 @@ void tst_ExportTemplate::pythonReadsEveryFileBack()
 
 QTEST_GUILESS_MAIN(tst_ExportTemplate)
 #include "tst_ExportTemplate.moc"
+
+void tst_ExportTemplate::statementAndRecordsWriteTheSameBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("codePage");
+    for (const char* name : {"Products CSV Export", "MYOB Products Export", "Customers CSV Export",
+                             "MYOB Customers Export", "Categories CSV Export"})
+        for (int codePage : {1252, 950, 65001})
+            QTest::addRow("%s, %d", name, codePage) << QString::fromLatin1(name) << codePage;
+}
+
+// A long export reads rows straight from one statement and formats the usual
+// stored forms itself; reading them through the records must give the very
+// same file, whatever odd values an older release or another program left.
+void tst_ExportTemplate::statementAndRecordsWriteTheSameBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, codePage);
+    AddProduct(QStringLiteral("R1"), QStringLiteral("Rose"), TMoney::FromUnits(-125000));
+    AddProduct(QStringLiteral("=1+1"), QStringLiteral("Cr\u00e8me \"br\u00fbl\u00e9e\"\r\nsecond line"), TMoney());
+    m_db->Exec(QStringLiteral(
+        "INSERT INTO Products (ProductID, CategoryID, ProductName, ProductCode, Cost, FreightMode, PerUnitWeight, "
+        "PerUnitShippingCharge1, PerUnitShippingCharge2, UseColor, UseSize, Enabled, DetPage, ImageFile, ImageOverText) "
+        "VALUES ('0042', ' 1 ', CAST(x'41C3' AS TEXT), '-x', '12.50', NULL, 'heavy', -5, 2.75, 'yes', 7, NULL, '', "
+        "'@pic.jpg', '\u738b.gif'), "
+        "('12345678901234567890', '1', '\U0001F339 rose', '', 'lots', '3', '1e400', NULL, '', 'maybe', NULL, 1, 0, NULL, ''), "
+        "(NULL, NULL, 'No category', 'N', 1, 1, 1, 1, 1, 1, 1, 1, 1, '', ''), "
+        "('77', '   ', 'Blank category', 'B', 1, 1, 1, 1, 1, 1, 1, 1, 1, '', '')"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("\u738b\u5c0f\u660e"), QStringLiteral("+w@x"));
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Caf\u00e9 \"Noir\""), QString());
+    m_db->Exec(QStringLiteral(
+        "INSERT INTO Customers (CustomerID, CustomerName, EmailAddress, PostCode, PhoneNumber, Comments) VALUES "
+        "(-3, 'Negative', NULL, 2000, 4.5, CAST(x'FF' AS TEXT)), (4294967296, 'Too large', '@', '', '', '\t tab'), "
+        "('seven', 'Text key', 'x', 'y', 'z', '\u20ac')"));
+    m_db->Exec(QStringLiteral(
+        "INSERT INTO Categories (CategoryID, CategoryName, CategoryDescription, CategoryOrder, ParentCategory, BriefStyle, "
+        "Status) VALUES ('9', 'Nine', NULL, '3', NULL, NULL, 'x'), ('abc', '-Minus', 'desc', 2147483648, '1', '', -1), "
+        "(' 10', '\u00c9t\u00e9', '\"', NULL, '9', 'S', NULL)"));
+
+    TRef<TExportTemplate> t = Template(name);
+    t->SetCodePage(codePage);
+    t->SetIncomeAccount(QStringLiteral("4-1000"));
+    t->SetTaxCode(QStringLiteral("GST"));
+    const auto write = [&](bool throughRecords, const QString& file) -> QString {
+        t->SetReadThroughRecords(throughRecords);
+        try {
+            t->WriteFiles(t->Execute(TProgress::None()), Path(file));
+            return QString();
+        } catch (const EQuorvisError& error) {
+            return error.Message();
+        }
+    };
+    const QString viaStatement = write(false, QStringLiteral("statement.csv"));
+    const QString viaRecords = write(true, QStringLiteral("records.csv"));
+    QCOMPARE(viaStatement, viaRecords);
+    const QByteArray bytes = ReadFile(Path(QStringLiteral("statement.csv")));
+    QCOMPARE(bytes, ReadFile(Path(QStringLiteral("records.csv"))));
+    if (viaStatement.isEmpty())
+        QVERIFY(bytes.count("\r\n") >= 4);
+}
+
+// An export far larger than a spool block keeps every line, in order, and
+// a failed write leaves the file that was there.
+void tst_ExportTemplate::largeExportIsWrittenWhole()
+{
+    TTestStore::AddCustomer(*m_app, QStringLiteral("Caf\u00e9 first"), QStringLiteral("a@x"));
+    TTransaction transaction(*m_db);
+    TStatement insert(*m_db, QStringLiteral("INSERT INTO Customers (CustomerID, CustomerName, Comments) VALUES (?1, ?2, ?3)"));
+    const QString padding(300, u'x');
+    for (int i = 2; i <= 6000; ++i)
+        insert.Execute({i, QStringLiteral("Customer %1").arg(i), padding});
+    transaction.Commit();
+
+    TRef<TExportTemplate> t = Template(QStringLiteral("Customers CSV Export"));
+    const QString file = Path(QStringLiteral("all.csv"));
+    t->WriteFiles(t->Execute(TProgress::None()), file);
+    const QByteArray bytes = ReadFile(file);
+    QVERIFY(bytes.size() > 2 * (1 << 20));
+    const QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.size(), 6000 + 2); // the heading, 6000 customers, nothing after the last line end
+    QVERIFY(lines.at(1).startsWith("\"1\",\"Caf\xE9 first\"")); // the shop's code page
+    for (int i = 2; i <= 6000; ++i)
+        QVERIFY2(lines.at(i).startsWith(QStringLiteral("\"%1\",\"Customer %1\"").arg(i).toLatin1()), lines.at(i).left(40).constData());
+
+    QFile::setPermissions(m_out, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool refused = !QFile(Path(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(EQuorvisError, t->WriteFiles(t->Execute(TProgress::None()), file));
+    QFile::setPermissions(m_out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(ReadFile(file), bytes);
+}
