@@ -62,7 +62,7 @@ struct TRun
     QStringList written;
 };
 
-TRun Build(const QString& store, const QString& out, bool skipUnchanged = true)
+TRun Build(const QString& store, const QString& out, bool skipUnchanged = true, int threads = 2)
 {
     TRun run;
     QElapsedTimer timer;
@@ -76,6 +76,7 @@ TRun Build(const QString& store, const QString& out, bool skipUnchanged = true)
     TSiteBuild build(producer, out);
     build.openBrowser = nullptr;
     build.skipUnchanged = skipUnchanged;
+    build.threads = threads;
     run.summary = build.Run();
     run.seconds = timer.nsecsElapsed() / 1e9;
     for (auto i = build.Output().Files().cbegin(); i != build.Output().Files().cend(); ++i)
@@ -260,7 +261,17 @@ int main(int argc, char* argv[])
     const long peak = PeakKilobytes(RUSAGE_SELF);
     std::printf("\nfull build: %d product pages and %d category pages (%d files written) in %.2f s\n", productPages,
                 categoryPages, full.summary.written, full.seconds);
-    std::printf("  %.0f pages/s, peak memory %ld kB\n", pages / full.seconds, peak);
+    std::printf("  %.0f pages/s, peak memory %ld kB; categories made by helper threads %d, made again on the build's %d\n",
+                pages / full.seconds, peak, full.summary.categoriesAhead, full.summary.categoriesRedone);
+    {
+        // The same on one thread, into a folder of its own.
+        const QString alone = root + QStringLiteral("/site-1");
+        QDir(alone).removeRecursively();
+        const TRun one = Build(store, alone, true, 1);
+        QDir(alone).removeRecursively();
+        std::printf("  on one thread: %.2f s, %.0f pages/s; two threads / one: %.2f times the pages per second\n", one.seconds,
+                    pages / one.seconds, one.seconds / full.seconds);
+    }
 
     // The first build made the theme's working copies; the second sees them
     // and settles. Every page is made again and compared, nothing written.

@@ -104,6 +104,7 @@ QString TCliCommands::Help()
         "\n"
         "Commands:\n"
         "  build WEBSITE_FOLDER [--out DIR] [--theme NAME] [--layout N] [--cart standard|asp] [--full]\n"
+        "        [--threads N]\n"
         "      Builds the website's shop: every page, picture and script, into DIR\n"
         "      (the website's own Site folder unless given). The theme, cart,\n"
         "      navigation and page size are the ones last used for the website,\n"
@@ -112,6 +113,7 @@ QString TCliCommands::Help()
         "      Only the pages made from what changed since the last build are made\n"
         "      again; --full makes every page. Ends with the line \"written N,\n"
         "      unchanged M, removed R; pages made P, skipped as unchanged S\".\n"
+        "      --threads 1 makes the category pages on one thread (2 unless given).\n"
         "  publish WEBSITE_FOLDER --site NAME [--all | --html-only | --images-only] [--ca FILE]\n"
         "          [--connections N] [--server HOST[:PORT]] [--server-ca FILE]\n"
         "      Uploads the website's built site to its FTP site NAME: only the files\n"
@@ -259,7 +261,7 @@ int TCliCommands::Run(const QStringList& arguments)
 int TCliCommands::Build(const QStringList& arguments)
 {
     const TOptions options = Parse(arguments, {QStringLiteral("out"), QStringLiteral("theme"), QStringLiteral("layout"),
-                                               QStringLiteral("cart")},
+                                               QStringLiteral("cart"), QStringLiteral("threads")},
                                    {QStringLiteral("full")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
@@ -274,6 +276,13 @@ int TCliCommands::Build(const QStringList& arguments)
         layoutNumber = options.values.value(QStringLiteral("layout")).toInt(&ok);
         if (!ok || layoutNumber < 1)
             return Refuse(QStringLiteral("--layout is a layout number from 1"));
+    }
+    int threads = 2;
+    if (options.values.contains(QStringLiteral("threads"))) {
+        bool ok = false;
+        threads = options.values.value(QStringLiteral("threads")).toInt(&ok);
+        if (!ok || threads < 1 || threads > 64)
+            return Refuse(QStringLiteral("--threads is a number of threads from 1 to 64"));
     }
     const QString folder = QFileInfo(options.positional.first()).absoluteFilePath();
 
@@ -310,6 +319,7 @@ int TCliCommands::Build(const QStringList& arguments)
         // A script has no one to show the site to.
         build.openBrowser = nullptr;
         build.skipUnchanged = !options.values.contains(QStringLiteral("full"));
+        build.threads = threads;
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)
             Err(QStringLiteral("not in the site: ") + failure);

@@ -1,5 +1,7 @@
 #include "TBuildInputs.h"
 
+#include <tuple>
+
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
 #include "TPaths.h"
@@ -147,6 +149,18 @@ const QStringList& TBuildInputs::ProductTables()
     return tables;
 }
 
+std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store)
+{
+    QCryptographicHash rows(QCryptographicHash::Sha1);
+    QCryptographicHash productRows(QCryptographicHash::Sha1);
+    for (const QString& table : store.TableNames()) {
+        if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
+            continue;
+        store.HashRows(table, ProductTables().contains(table, Qt::CaseInsensitive) ? productRows : rows);
+    }
+    return {rows.result().toHex(), productRows.result().toHex()};
+}
+
 TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -175,15 +189,7 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
         digests.rows = earlier->rows;
         digests.productRows = earlier->productRows;
     } else {
-        QCryptographicHash rows(QCryptographicHash::Sha1);
-        QCryptographicHash productRows(QCryptographicHash::Sha1);
-        for (const QString& table : store.TableNames()) {
-            if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
-                continue;
-            store.HashRows(table, ProductTables().contains(table, Qt::CaseInsensitive) ? productRows : rows);
-        }
-        digests.rows = rows.result().toHex();
-        digests.productRows = productRows.result().toHex();
+        std::tie(digests.rows, digests.productRows) = RowDigests(store);
     }
     hash.addData(digests.rows);
     AddFile(hash, TProgramFolders::CommonDatabaseFile());

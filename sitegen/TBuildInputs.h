@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
+class TDatabase;
 class TdmSiteProducer;
 
 // Everything a site build is made from, summed up in one digest: the program
@@ -44,6 +47,9 @@ public:
     // and settings are always looked at again. A large shop's rows are a
     // good part of what a rebuild after one change costs.
     static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier = nullptr);
+    // The rows of the store the pages are made from, as Digests sums them up
+    // (`rows` and `productRows`), in the state `store` reads.
+    static std::pair<QByteArray, QByteArray> RowDigests(TDatabase& store);
 
     // The tables whose rows reach only the pages of the products they
     // belong to (and the category pages that list those products).

@@ -113,6 +113,9 @@ QByteArray RecordLines(const TBuildRecord& record)
         const TSiteOutput::TJournal& journal = part.journal;
         for (qsizetype i = 0; i < journal.size(); ++i) {
             const TSiteOutput::TJournalEntry& entry = journal.at(i);
+            // A capture's own checks; a build's record never needs them.
+            if (entry.kind == TSiteOutput::TJournalEntry::TKind::Size)
+                continue;
             out += LineMark;
             // A name given to a picture and the picture copied under it, the
             // most common pair, on one line; the name left out when it is the
@@ -133,6 +136,8 @@ QByteArray RecordLines(const TBuildRecord& record)
                 break;
             case TSiteOutput::TJournalEntry::TKind::Write:
                 out += '\t' + Encoded(entry.name);
+                break;
+            case TSiteOutput::TJournalEntry::TKind::Size:
                 break;
             }
             out += '\n';
@@ -184,14 +189,14 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArray>& lines)
             const QString source = Decoded(fields.at(1));
             const QString requested = Decoded(fields.at(2));
             const QString name = fields.at(3).isEmpty() ? requested : Decoded(fields.at(3));
-            journal.append({TKind::Name, source, requested, name});
+            journal.append({TKind::Name, source, requested, name, QByteArray()});
             if (kind == 'P')
-                journal.append({TKind::Copy, source, QString(), name});
+                journal.append({TKind::Copy, source, QString(), name, QByteArray()});
         }
         else if (kind == char(TKind::Copy) && fields.size() == 3 && fields.at(0).isEmpty())
-            journal.append({TKind::Copy, Decoded(fields.at(1)), QString(), Decoded(fields.at(2))});
+            journal.append({TKind::Copy, Decoded(fields.at(1)), QString(), Decoded(fields.at(2)), QByteArray()});
         else if (kind == char(TKind::Write) && fields.size() == 2 && fields.at(0).isEmpty())
-            journal.append({TKind::Write, QString(), QString(), Decoded(fields.at(1))});
+            journal.append({TKind::Write, QString(), QString(), Decoded(fields.at(1)), QByteArray()});
         else
             return {};
     }

@@ -24,12 +24,19 @@
 #include "TdmSiteProducer.h"
 
 #include <QDesktopServices>
+#include <QSet>
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <QFileInfo>
 
 QString TSiteBuildSummary::Line() const
@@ -86,6 +93,8 @@ TSiteBuildSummary TSiteBuild::Run()
         last = std::async(std::launch::async, [this] { return m_output.LastBuild(); });
     const TBuildInputs::TDigests digests = TBuildInputs::Digests(m_producer, m_output.Folder());
     const QByteArray& inputs = digests.all;
+    m_rowDigests = {digests.rows, digests.productRows};
+    m_storeChanges = digests.storeChanges;
     // What each category is made from is read while the last build's files
     // are still being looked at, in the same state of the store.
     m_categoryDigests.reset();
@@ -117,6 +126,7 @@ TSiteBuildSummary TSiteBuild::Run()
             m_previous = std::move(record);
     }
     m_record = TBuildRecord();
+    m_ahead = m_redone = 0;
     m_record.shared = digests.shared;
     try {
         // Before anything is written: a theme that lacks its buttons or a
@@ -163,6 +173,8 @@ TSiteBuildSummary TSiteBuild::Run()
     summary.failures = m_output.Failures();
     summary.pagesMade = m_output.PagesMade();
     summary.pagesSkipped = m_output.PagesKept();
+    summary.categoriesAhead = m_ahead;
+    summary.categoriesRedone = m_redone;
     progress.Finish();
     if (!summary.cancelled && m_producer.cartKind == TCartKind::Standard && openBrowser)
         openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
@@ -386,22 +398,279 @@ bool TSiteBuild::WriteExtraPages()
     return true;
 }
 
-QString TSiteBuild::CategoryBriefStyle(const QString& style) const
+namespace {
+
+// Theme files a brief style is read from may be rewritten as they are read
+// (their escapes taken out): one thread at a time.
+std::mutex briefStyleFiles;
+
+} // namespace
+
+QString TSiteBuild::CategoryBriefStyle(const TdmSiteProducer& producer, const QString& style)
 {
     if (!style.trimmed().isEmpty()) {
-        const TThemeLayout* layout = m_producer.CurrentLayout();
+        const TThemeLayout* layout = producer.CurrentLayout();
         const QString candidates[] = {
             layout ? TPaths::Resolve(layout->directory, style + QStringLiteral(".tbl")) : QString(),
-            TPaths::Resolve(m_producer.programFolder + QStringLiteral("Styles/Brief"), style + QStringLiteral(".tbl")),
+            TPaths::Resolve(producer.programFolder + QStringLiteral("Styles/Brief"), style + QStringLiteral(".tbl")),
         };
         for (const QString& file : candidates) {
             if (file.isEmpty() || !QFileInfo(file).isFile())
                 continue;
+            std::lock_guard lock(briefStyleFiles);
             TPageText::UnescapeTemplate(file);
             return TPageText::UnescapeTemplateText(TdmSiteProducer::ReadTemplate(file));
         }
     }
-    return m_producer.LayoutBriefStyleTemplate();
+    return producer.LayoutBriefStyleTemplate();
+}
+
+bool TSiteBuild::MakeCategory(TdmSiteProducer& producer, TSiteOutput& output, const QString& id, const QString& shop,
+                              bool search, const std::function<bool()>& cancelled)
+{
+    TCatalogueTags& catalogue = producer.Catalogue();
+    catalogue.SetCategory(id);
+    const TCategory* category = catalogue.Category();
+    if (!category)
+        return false;
+    producer.currentCategoryID = id;
+    producer.SetBriefStyleTemplate(CategoryBriefStyle(producer, category->BriefStyle()));
+    // A page that lists nothing (a category page whose product list was
+    // taken out of the template) would leave the products waiting for
+    // ever: such a category has its one page. However the pages come
+    // out, a category never has more than its products can fill.
+    const auto pageName = [&id](int number) {
+        return QStringLiteral("category%1_%2.htm").arg(TPageText::SafeFileName(id)).arg(number);
+    };
+    for (producer.pageNumber = 1;; ++producer.pageNumber) {
+        catalogue.BeginCategoryPage();
+        QString page = producer.DecorateProductHead(producer.Produce(producer.CategoryTemplate()), category->Name(),
+                                                    category->Description());
+        const QString name = pageName(producer.pageNumber);
+        // Its own address, and the pages before and after it, for search engines.
+        QString links;
+        if (!shop.isEmpty())
+            links += QStringLiteral("<link rel=\"canonical\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(shop + name));
+        if (producer.pageNumber > 1)
+            links += QStringLiteral("<link rel=\"prev\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(pageName(producer.pageNumber - 1)));
+        if (catalogue.AnotherPageFollows())
+            links += QStringLiteral("<link rel=\"next\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(pageName(producer.pageNumber + 1)));
+        const qsizetype head = page.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
+        if (head >= 0)
+            page.insert(head, links);
+        output.Write(name, TdmSiteProducer::FinishPage(page).toUtf8());
+        if (search)
+            producer.AddSearchEntry(category->Name() + QStringLiteral(" - ") + category->Description());
+        if (cancelled())
+            return true;
+        if (!catalogue.AnotherPageFollows())
+            break;
+    }
+    return true;
+}
+
+// What a thread made ahead of the build: its category's journal with the
+// bytes of every page, and its search entries.
+struct TSiteBuild::TMade
+{
+    enum class TState { Waiting, Made, Missing, NotMade } state = TState::Waiting;
+    TSiteOutput::TJournal journal;
+    QString search;
+};
+
+// The threads that make categories ahead, each with its own connection in a
+// read transaction, its own producer and a capture of the output. Categories
+// are handed out in order: the build takes the next one not handed out
+// itself, so both are always busy and neither waits long.
+class TSiteBuild::TAhead
+{
+public:
+    TAhead(TSiteBuild& build, const QStringList& ids, const QString& shop, bool search, int threads)
+        : m_build(build), m_ids(ids), m_made(ids.size())
+    {
+        TdmSiteProducer& main = build.m_producer;
+        for (int t = 0; t < threads; ++t) {
+            auto helper = std::make_unique<THelper>();
+            helper->store = TDatabase::Open(main.Store().FileName(), TDatabase::OpenMode::OpenExisting);
+            // A helper reads its categories' rows once: a small cache will do.
+            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-4096"));
+            helper->snapshot = std::make_unique<TReadTransaction>(*helper->store);
+            helper->producer = std::make_unique<TdmSiteProducer>(helper->store, main.Theme(), main.Settings(), main.Progress());
+            helper->producer->TakeBuildState(main);
+            helper->output = TSiteOutput::Capture(build.m_output);
+            helper->producer->output = helper->output.get();
+            m_helpers.push_back(std::move(helper));
+        }
+        try {
+            for (auto& helper : m_helpers) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    ++m_running;
+                }
+                helper->thread = std::thread([this, h = helper.get(), shop, search] {
+                    Run(*h, shop, search);
+                    std::lock_guard lock(m_mutex);
+                    --m_running;
+                    m_changed.notify_all();
+                });
+            }
+        } catch (...) {
+            {
+                // The one whose thread could not start.
+                std::lock_guard lock(m_mutex);
+                --m_running;
+            }
+            Stop();
+            throw;
+        }
+    }
+    ~TAhead() { Stop(); }
+
+    // What the helpers made of category `index`, the one the build is at;
+    // NotMade when the build is to make it itself (no helper took it, or the
+    // one that took it could not make it).
+    TMade Take(qsizetype index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_at = index;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] {
+            return (m_next > index && m_made[index].state != TMade::TState::Waiting) || (m_running == 0 && m_next <= index);
+        });
+        if (m_next <= index) {
+            // Every helper has stopped: the rest is the build's.
+            m_next = m_ids.size();
+            return TMade{TMade::TState::NotMade, {}, {}};
+        }
+        return std::exchange(m_made[index], TMade{TMade::TState::NotMade, {}, {}});
+    }
+
+private:
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        for (auto& helper : m_helpers)
+            if (helper->thread.joinable())
+                helper->thread.join();
+    }
+
+    // How far ahead of the build the helpers go: the pages they hold wait in memory.
+    static constexpr qsizetype MaxAhead = 8;
+    struct THelper
+    {
+        std::shared_ptr<TDatabase> store;
+        std::unique_ptr<TReadTransaction> snapshot;
+        std::unique_ptr<TdmSiteProducer> producer;
+        std::unique_ptr<TSiteOutput> output;
+        std::thread thread;
+    };
+
+    void Run(THelper& helper, const QString& shop, bool search)
+    {
+        // Only a connection that reads the rows the build reads makes pages
+        // for it: a change saved between the two read transactions stops it.
+        bool same = false;
+        try {
+            same = TBuildInputs::RowDigests(*helper.store) == m_build.m_rowDigests;
+        } catch (...) {
+        }
+        for (;;) {
+            qsizetype index = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stopping || !same || m_next >= m_ids.size() || m_next - m_at < MaxAhead; });
+                if (m_stopping || !same || m_next >= m_ids.size())
+                    break;
+                index = m_next++;
+            }
+            TMade made{TMade::TState::NotMade, {}, {}};
+            // One the build will take from its last build, if it can: made
+            // there only when that fails.
+            if (!m_build.Reusable(index, m_ids.at(index))) {
+                TdmSiteProducer& producer = *helper.producer;
+                try {
+                    producer.searchList.clear();
+                    helper.output->BeginJournal();
+                    const bool there = MakeCategory(producer, *helper.output, m_ids.at(index), shop, search, [this] {
+                        std::lock_guard lock(m_mutex);
+                        return m_stopping;
+                    });
+                    made.journal = helper.output->EndJournal();
+                    made.search = producer.searchList;
+                    made.state = there ? TMade::TState::Made : TMade::TState::Missing;
+                } catch (...) {
+                    // The build makes it and meets the fault itself.
+                    helper.output->EndJournal();
+                    made = TMade{TMade::TState::NotMade, {}, {}};
+                    same = false;
+                }
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_made[index] = std::move(made);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    TSiteBuild& m_build;
+    const QStringList& m_ids;
+    std::vector<TMade> m_made;
+    std::vector<std::unique_ptr<THelper>> m_helpers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qsizetype m_next = 0;
+    qsizetype m_at = 0;
+    int m_running = 0;
+    bool m_stopping = false;
+};
+
+QByteArray TSiteBuild::CategoryDigest(const QString& id) const
+{
+    return m_categoryDigests->value(id.trimmed().toLongLong(), TBuildRecord::EmptyCategoryDigest());
+}
+
+bool TSiteBuild::Reusable(qsizetype index, const QString& id) const
+{
+    if (index >= m_previous.parts.size())
+        return false;
+    const TBuildRecord::TPart& before = m_previous.parts.at(index);
+    return before.categoryId == id && before.digest == CategoryDigest(id);
+}
+
+bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
+{
+    using TKind = TSiteOutput::TJournalEntry::TKind;
+    // Pages are written once every name on them is known to be right, so
+    // that a category made again here writes each of its files once.
+    QList<const TSiteOutput::TJournalEntry*> writes;
+    QSet<QString> pages;
+    for (const TSiteOutput::TJournalEntry& entry : journal) {
+        switch (entry.kind) {
+        case TKind::Name:
+            if (pages.contains(entry.requested.toLower()) || m_output.NameFor(entry.source, entry.requested) != entry.name)
+                return false;
+            break;
+        case TKind::Copy:
+            m_producer.CopyToOutput(entry.source, entry.name);
+            break;
+        case TKind::Size:
+            if (m_producer.PictureSizeAttributes(entry.name) != entry.requested)
+                return false;
+            break;
+        case TKind::Write:
+            writes.append(&entry);
+            pages.insert(entry.name.toLower());
+            break;
+        }
+    }
+    for (const TSiteOutput::TJournalEntry* entry : writes)
+        m_producer.WriteToOutput(entry->name, entry->bytes);
+    return true;
 }
 
 bool TSiteBuild::WriteCategoryPages()
@@ -413,19 +682,54 @@ bool TSiteBuild::WriteCategoryPages()
     QStringList ids;
     for (categories.First(); !categories.Eof(); categories.Next())
         ids.append(categories.Field(QStringLiteral("CategoryID")).AsString());
-    TCatalogueTags& catalogue = m_producer.Catalogue();
     const QString shop = TSitemap::ShopAddress(m_producer.Merchant().Field(QStringLiteral("MainURL")).AsString());
     if (!m_categoryDigests)
         m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store());
-    const QHash<qint64, QByteArray>& digests = *m_categoryDigests;
+    // Other threads make categories ahead only from the state of the store
+    // this build reads: not when this connection has changed a row since its
+    // digest (the others would not see it), nor for a store not on disk.
+    std::optional<TAhead> ahead;
+    qsizetype toMake = 0;
+    for (qsizetype index = 0; index < ids.size(); ++index)
+        toMake += Reusable(index, ids.at(index)) ? 0 : 1;
+    if (threads > 1 && toMake > 1 && m_storeChanges >= 0
+        && sqlite3_total_changes64(m_producer.Store().Handle()) == m_storeChanges
+        && QFileInfo(m_producer.Store().FileName()).isFile()) {
+        try {
+            ahead.emplace(*this, ids, shop, search, threads);
+        } catch (...) {
+            // Made here, one after the other, as with one thread.
+            ahead.reset();
+        }
+    }
+    const auto journalOf = [](const TSiteOutput::TJournal& made) {
+        // As the build's own journal keeps it: no bytes, no sizes, each entry once.
+        TSiteOutput::TJournal kept;
+        QSet<QString> seen;
+        for (const TSiteOutput::TJournalEntry& entry : made) {
+            if (entry.kind == TSiteOutput::TJournalEntry::TKind::Size)
+                continue;
+            const QString key = QChar(char(entry.kind)) + entry.source + u'\n' + entry.requested + u'\n' + entry.name;
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            kept.append({entry.kind, entry.source, entry.requested, entry.name, QByteArray()});
+        }
+        return kept;
+    };
     for (qsizetype index = 0; index < ids.size(); ++index) {
         const QString& id = ids.at(index);
-        const QByteArray digest = digests.value(id.trimmed().toLongLong(), TBuildRecord::EmptyCategoryDigest());
+        const QByteArray digest = CategoryDigest(id);
+        // The helpers' pages are played in order, checked; none are waited
+        // for when the last build's can be taken.
+        std::optional<TMade> made;
+        if (ahead)
+            made = ahead->Take(index);
         // The same category in the same place of the same tree, its products
         // as they were, its pages as the last build left them: taken as they are.
-        if (index < m_previous.parts.size()) {
+        if (Reusable(index, id)) {
             const TBuildRecord::TPart& before = m_previous.parts.at(index);
-            if (before.categoryId == id && before.digest == digest && m_output.Replay(before.journal, m_last)) {
+            if (m_output.Replay(before.journal, m_last)) {
                 if (search)
                     m_producer.searchList += before.search;
                 m_record.parts.append(before);
@@ -435,51 +739,38 @@ bool TSiteBuild::WriteCategoryPages()
                 continue;
             }
         }
-        catalogue.SetCategory(id);
-        const TCategory* category = catalogue.Category();
-        if (!category) {
+        if (made && made->state == TMade::TState::Missing) {
+            m_record.parts.append({id, digest, QString(), {}});
+            continue;
+        }
+        if (made && made->state == TMade::TState::Made) {
+            m_output.BeginJournal();
+            const bool played = PlayAhead(made->journal);
+            m_output.EndJournal();
+            if (played) {
+                ++m_ahead;
+                if (search)
+                    m_producer.searchList += made->search;
+                m_record.parts.append({id, digest, made->search, journalOf(made->journal)});
+                m_producer.Progress().Step();
+                if (Cancelled())
+                    return false;
+                continue;
+            }
+            ++m_redone;
+        }
+        const qsizetype searchFrom = m_producer.searchList.size();
+        m_output.BeginJournal();
+        const bool there = MakeCategory(m_producer, m_output, id, shop, search, [this] { return Cancelled(); });
+        TSiteOutput::TJournal journal = m_output.EndJournal();
+        if (!there) {
             // Nothing made: nothing to take from the last build either.
             m_record.parts.append({id, digest, QString(), {}});
             continue;
         }
-        const qsizetype searchFrom = m_producer.searchList.size();
-        m_output.BeginJournal();
-        m_producer.currentCategoryID = id;
-        m_producer.SetBriefStyleTemplate(CategoryBriefStyle(category->BriefStyle()));
-        // A page that lists nothing (a category page whose product list was
-        // taken out of the template) would leave the products waiting for
-        // ever: such a category has its one page. However the pages come
-        // out, a category never has more than its products can fill.
-        const auto pageName = [&id](int number) {
-            return QStringLiteral("category%1_%2.htm").arg(TPageText::SafeFileName(id)).arg(number);
-        };
-        for (m_producer.pageNumber = 1;; ++m_producer.pageNumber) {
-            catalogue.BeginCategoryPage();
-            QString page = m_producer.DecorateProductHead(m_producer.Produce(m_producer.CategoryTemplate()), category->Name(),
-                                                          category->Description());
-            const QString name = pageName(m_producer.pageNumber);
-            // Its own address, and the pages before and after it, for search engines.
-            QString links;
-            if (!shop.isEmpty())
-                links += QStringLiteral("<link rel=\"canonical\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(shop + name));
-            if (m_producer.pageNumber > 1)
-                links += QStringLiteral("<link rel=\"prev\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(pageName(m_producer.pageNumber - 1)));
-            if (catalogue.AnotherPageFollows())
-                links += QStringLiteral("<link rel=\"next\" href=\"%1\">\r").arg(TdmSiteProducer::HtmlText(pageName(m_producer.pageNumber + 1)));
-            const qsizetype head = page.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
-            if (head >= 0)
-                page.insert(head, links);
-            Write(name, TdmSiteProducer::FinishPage(page));
-            if (search)
-                m_producer.AddSearchEntry(category->Name() + QStringLiteral(" - ") + category->Description());
-            if (Cancelled()) {
-                m_output.EndJournal();
-                return false;
-            }
-            if (!catalogue.AnotherPageFollows())
-                break;
-        }
-        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), m_output.EndJournal()});
+        if (Cancelled())
+            return false;
+        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), std::move(journal)});
         m_producer.Progress().Step();
     }
     return true;

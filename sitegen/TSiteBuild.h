@@ -25,6 +25,10 @@ struct TSiteBuildSummary
     // build left them because nothing they are made from changed.
     int pagesMade = 0;
     int pagesSkipped = 0;
+    // Categories whose pages another thread made, and those it made that
+    // came out otherwise here and were made again.
+    int categoriesAhead = 0;
+    int categoriesRedone = 0;
     QStringList failures;   // files that could not be copied
     QStringList notes;      // what the build left out, and why (no sitemap without the shop's address)
     bool cancelled = false;
@@ -67,6 +71,15 @@ public:
     // leaves its inputs for the next build).
     bool skipUnchanged = true;
 
+    // Threads that make category pages. 1: this one, category after
+    // category. Above 1: that many helpers make the next categories ahead,
+    // each over its own connection to the store in the state this build
+    // reads, and their pages are played into the output in order, only when
+    // every name and picture size on them is what this thread gives at that
+    // point; any other category is made here. The site comes out byte for
+    // byte as with 1.
+    int threads = 2;
+
     // The output folder of a website: its own, inside the website's folder,
     // so that no two websites ever share one.
     static QString OutputFolderFor(const QString& storeFolder);
@@ -95,8 +108,22 @@ private:
     void CopyFolder(const QString& folder);
     bool WriteExtraPages();
     bool WriteCategoryPages();
+    // A category's pages made by `producer` into `output` (this build's or a
+    // capture); false when the category is not there. `cancelled` is asked
+    // after each page.
+    struct TMade;
+    static bool MakeCategory(TdmSiteProducer& producer, TSiteOutput& output, const QString& id, const QString& shop,
+                             bool search, const std::function<bool()>& cancelled);
+    static QString CategoryBriefStyle(const TdmSiteProducer& producer, const QString& style);
+    class TAhead;
+    // Plays what a thread made ahead into the output; false, part way, when a
+    // name or a picture's size comes out otherwise here (the category must
+    // then be made here, which gives the same names to what was played).
+    bool PlayAhead(const TSiteOutput::TJournal& journal);
+    QByteArray CategoryDigest(const QString& id) const;
+    // The category at `index` is where the last build had it, from the same products.
+    bool Reusable(qsizetype index, const QString& id) const;
     void WriteSearchPage();
-    QString CategoryBriefStyle(const QString& style) const;
     bool Cancelled() const;
 
     TdmSiteProducer& m_producer;
@@ -109,4 +136,10 @@ private:
     TBuildRecord m_record;
     // The digest of each category's products (TBuildRecord::CategoryDigests).
     std::optional<QHash<qint64, QByteArray>> m_categoryDigests;
+    // The store's rows as the digest of this build's inputs summed them, and
+    // the changes this connection had made then.
+    std::pair<QByteArray, QByteArray> m_rowDigests;
+    qint64 m_storeChanges = -1;
+    int m_ahead = 0;
+    int m_redone = 0;
 };

@@ -153,18 +153,42 @@ TSiteOutput::TSiteOutput(const QString& folder)
 {
 }
 
+TSiteOutput::TSiteOutput(const QString& folder, TCaptureTag)
+    : m_folder(folder), m_capture(true)
+{
+}
+
 TSiteOutput::~TSiteOutput() = default;
+
+std::unique_ptr<TSiteOutput> TSiteOutput::Capture(const TSiteOutput& from)
+{
+    std::unique_ptr<TSiteOutput> capture(new TSiteOutput(from.m_folder, TCaptureTag()));
+    capture->m_files = from.Files();
+    capture->m_sources = from.m_sources;
+    capture->m_holders = from.m_holders;
+    capture->m_kept = from.m_kept;
+    return capture;
+}
+
+void TSiteOutput::NoteSize(const QString& name, const QString& attributes) const
+{
+    if (m_capture && m_journaling)
+        Note({TJournalEntry::TKind::Size, QString(), attributes, name, QByteArray()});
+}
 
 void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
     ThrowIfFailed();
-    if (m_journaling)
-        Note({TJournalEntry::TKind::Write, QString(), QString(), name});
+    if (m_capture)
+        m_journal.append({TJournalEntry::TKind::Write, QString(), QString(), name, bytes});
+    else if (m_journaling)
+        Note({TJournalEntry::TKind::Write, QString(), QString(), name, QByteArray()});
     m_kept.remove(name);
     m_keptStates.remove(name);
     m_files.insert(name, m_files.value(name));
     m_holders.insert(name.toLower(), QStringLiteral("\n"));
-    m_worker->Add({name, Path(name), QString(), bytes, false});
+    if (m_worker)
+        m_worker->Add({name, Path(name), QString(), bytes, false});
 }
 
 QString TSiteOutput::NameFor(const QString& source, const QString& name) const
@@ -177,7 +201,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
     const auto own = m_holders.constFind(name.toLower());
     if (own == m_holders.cend() || *own == from) {
         if (m_journaling)
-            Note({TJournalEntry::TKind::Name, source, name, name});
+            Note({TJournalEntry::TKind::Name, source, name, name, QByteArray()});
         return name;
     }
     const QFileInfo wanted(name);
@@ -189,7 +213,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
         const auto holder = m_holders.constFind(candidate.toLower());
         if (holder == m_holders.cend() || *holder == from) {
             if (m_journaling)
-                Note({TJournalEntry::TKind::Name, source, name, candidate});
+                Note({TJournalEntry::TKind::Name, source, name, candidate, QByteArray()});
             return candidate;
         }
     }
@@ -198,14 +222,15 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
 void TSiteOutput::Copy(const QString& source, const QString& name)
 {
     if (m_journaling)
-        Note({TJournalEntry::TKind::Copy, source, QString(), name});
+        Note({TJournalEntry::TKind::Copy, source, QString(), name, QByteArray()});
     // A picture shown on many pages is copied (or found missing) once per build.
     if (m_files.contains(name) || m_sources.contains(name))
         return;
     m_sources.insert(name, source);
     m_holders.insert(name.toLower(), source.isEmpty() ? QString() : AbsolutePath(source));
     m_files.insert(name, false);
-    m_worker->Add({name, Path(name), source, QByteArray(), true});
+    if (m_worker)
+        m_worker->Add({name, Path(name), source, QByteArray(), true});
 }
 
 void TSiteOutput::Finish()
@@ -224,6 +249,8 @@ void TSiteOutput::ThrowIfFailed()
 
 void TSiteOutput::Collect(bool wait) const
 {
+    if (!m_worker)
+        return;
     for (TWorker::TDone& done : m_worker->Take(wait)) {
         if (!done.failure.isEmpty()) {
             // Not there: a later build must not take it for one it made.
@@ -324,6 +351,8 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             m_keptStates.insert(entry.name, *state);
             break;
         }
+        case TJournalEntry::TKind::Size:
+            break;
         }
     }
     return true;

@@ -60,16 +60,29 @@ public:
     // that part again, so that the names chosen after it come out the same.
     struct TJournalEntry
     {
-        enum class TKind : char { Name = 'N', Copy = 'K', Write = 'W' };
+        // Size: a picture's size attributes as a page of a capture was given
+        // them (in `requested`); never kept in a build's record.
+        enum class TKind : char { Name = 'N', Copy = 'K', Write = 'W', Size = 'Z' };
         TKind kind = TKind::Write;
         QString source;
         QString requested;
         QString name;
+        // What a capture would have written.
+        QByteArray bytes;
     };
     using TJournal = QList<TJournalEntry>;
     void BeginJournal();
     TJournal EndJournal();
     void RecordFailure(const QString& message) { m_failures.append(message); }
+
+    // A stand-in that writes and copies nothing: it starts from what `from`
+    // holds now and keeps, in its journal, the bytes of every file it is
+    // given, so that pages made on another thread can be played into the
+    // real output in order, or thrown away. Made on the thread of `from`.
+    static std::unique_ptr<TSiteOutput> Capture(const TSiteOutput& from);
+    bool Capturing() const { return m_capture; }
+    // A picture's size attributes given to a page of a capture.
+    void NoteSize(const QString& name, const QString& attributes) const;
 
     // The file this build copies or copied under `name`; empty for a file it
     // generated or was not given.
@@ -142,7 +155,13 @@ private:
     void Collect(bool wait) const;
     void ThrowIfFailed();
 
+    struct TCaptureTag
+    {
+    };
+    TSiteOutput(const QString& folder, TCaptureTag);
+
     QString m_folder;
+    bool m_capture = false;
     std::unique_ptr<TWorker> m_worker;
     mutable QMap<QString, bool> m_files;
     // Where each copied file came from.

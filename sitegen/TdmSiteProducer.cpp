@@ -383,9 +383,43 @@ QString TdmSiteProducer::PictureSizeAttributes(const QString& name) const
             file = (output ? output->Folder() : TPaths::WithTrailingSlash(outputFolder)) + name;
         it = m_pictureSizes.insert(name, file.isEmpty() ? QSize() : TPictureSize::Of(file));
     }
-    if (!it->isValid())
-        return QString();
-    return QStringLiteral(" width=\"%1\" height=\"%2\"").arg(it->width()).arg(it->height());
+    const QString attributes =
+        it->isValid() ? QStringLiteral(" width=\"%1\" height=\"%2\"").arg(it->width()).arg(it->height()) : QString();
+    // Pages made ahead on another thread are played into the build only when
+    // every size they show is the one the build itself gives at that point.
+    if (output && output->Capturing())
+        output->NoteSize(name, attributes);
+    return attributes;
+}
+
+void TdmSiteProducer::TakeBuildState(const TdmSiteProducer& from)
+{
+    firstPage = from.firstPage;
+    pageBodyAttributes = from.pageBodyAttributes;
+    pageHead = from.pageHead;
+    pageNumber = from.pageNumber;
+    currentCategoryID = from.currentCategoryID;
+    currentPageID = from.currentPageID;
+    navHighlight = from.navHighlight;
+    currentPageTitle = from.currentPageTitle;
+    navAsText = from.navAsText;
+    productsPerPage = from.productsPerPage;
+    outputFolder = from.outputFolder;
+    mode = from.mode;
+    cartKind = from.cartKind;
+    commonFilesFolder = from.commonFilesFolder;
+    programFolder = from.programFolder;
+    m_layout = from.m_layout;
+    m_pictureSizes = from.m_pictureSizes;
+    m_productTemplate = from.m_productTemplate;
+    m_detailedStyle = from.m_detailedStyle;
+    m_briefStyle = from.m_briefStyle;
+    m_layoutBriefStyle = from.m_layoutBriefStyle;
+    m_briefStyleFile = from.m_briefStyleFile;
+    m_filesTable = from.m_filesTable;
+    m_fieldsTable = from.m_fieldsTable;
+    m_categoryTemplate = from.m_categoryTemplate;
+    m_contentTemplate = from.m_contentTemplate;
 }
 
 void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) const

@@ -172,6 +172,11 @@ public:
     QString PictureSizeAttributes(const QString& name) const;
     // A new build reads the pictures' sizes again: one may have been replaced.
     void ForgetPictureSizes() { m_pictureSizes.clear(); }
+    // Where `from` stands in a build, for a second producer over its own
+    // connection to make the next pages alike: the templates read, the
+    // choices and page state set, the pictures' sizes known. Caches of the
+    // store start empty and fill from this producer's own connection.
+    void TakeBuildState(const TdmSiteProducer& from);
     // The store file's folder, ending with "/".
     QString StoreFolder() const;
     TDatabase& Store() const { return *m_store; }

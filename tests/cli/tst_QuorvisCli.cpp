@@ -144,6 +144,12 @@ void tst_QuorvisCli::rebuildMakesOnlyWhatChangedUnlessFull()
     QCOMPARE(m.captured(1).toInt(), 0);
     QCOMPARE(m.captured(3).toInt(), pages);
     QCOMPARE(m.captured(4).toInt(), 0);
+    // Pages made on one thread are byte for byte those the helpers made.
+    m = build({QStringLiteral("--full"), QStringLiteral("--threads"), QStringLiteral("1")});
+    QCOMPARE(m.captured(1).toInt(), 0);
+    QCOMPARE(m.captured(3).toInt(), pages);
+    const TRun none = Cli({QStringLiteral("build"), m_site, QStringLiteral("--out"), out, QStringLiteral("--threads"), QStringLiteral("0")});
+    QVERIFY2(none.code != 0 && none.err.contains(QStringLiteral("--threads")), qPrintable(none.err));
 }
 
 void tst_QuorvisCli::optionsChooseOutputThemeAndCart()

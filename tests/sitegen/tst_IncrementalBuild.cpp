@@ -56,13 +56,15 @@ private slots:
     void damagedRecordMeansFullBuild();
     void storeChangedInTheBuildIsSeen_data();
     void storeChangedInTheBuildIsSeen();
+    void moreThreadsBuildWhatOneDoes_data();
+    void moreThreadsBuildWhatOneDoes();
 
 private:
     // Three categories (the last with two pages), pictures (two of one name
     // in different folders, one from outside the website), a custom field
     // with options, a downloadable file, the shop's address for the sitemap.
     void OpenShop();
-    TSiteBuildSummary Build(const QString& out, bool skipUnchanged = true);
+    TSiteBuildSummary Build(const QString& out, bool skipUnchanged = true, int threads = 2);
     // Every file of the two folders (but the build's list) alike; the
     // sitemap's dates are the times of the page files of its own folder.
     void CompareSites(const QString& rebuilt, const QString& whole);
@@ -133,7 +135,7 @@ void tst_IncrementalBuild::OpenShop()
     WriteTestFile(m_store + QStringLiteral("/HTML/Page2.htm"), "<html><body><p>About the shop</p></body></html>");
 }
 
-TSiteBuildSummary tst_IncrementalBuild::Build(const QString& out, bool skipUnchanged)
+TSiteBuildSummary tst_IncrementalBuild::Build(const QString& out, bool skipUnchanged, int threads)
 {
     TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
     producer.cartKind = TCartKind::Standard;
@@ -142,6 +144,7 @@ TSiteBuildSummary tst_IncrementalBuild::Build(const QString& out, bool skipUncha
     TSiteBuild build(producer, out);
     build.openBrowser = nullptr;
     build.skipUnchanged = skipUnchanged;
+    build.threads = threads;
     return build.Run();
 }
 
@@ -372,6 +375,62 @@ void tst_IncrementalBuild::storeChangedInTheBuildIsSeen()
         QCOMPARE(after.all, before.all);
     else
         QVERIFY(after.all != before.all);
+}
+
+void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("threads");
+    // The shop has two pictures of one name in its first and last
+    // categories: a helper that makes the last without the first names its
+    // picture otherwise, and the build must make that category itself.
+    QTest::newRow("the shop, two helpers") << "shop" << 2;
+    QTest::newRow("the shop, three helpers") << "shop" << 3;
+    QTest::newRow("one picture in every product") << "one picture" << 2;
+    QTest::newRow("products without pictures, one missing") << "no pictures" << 2;
+    QTest::newRow("a category with no products") << "empty category" << 2;
+    QTest::newRow("a disabled category") << "disabled category" << 2;
+}
+
+void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes()
+{
+    QFETCH(QString, data);
+    QFETCH(int, threads);
+    OpenShop();
+    TDatabase& db = *m_app->Database();
+    if (data == u"one picture")
+        db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\red.jpg', ImageOverText = 'Images\\a\\red.jpg'"));
+    else if (data == u"no pictures") {
+        db.Exec(QStringLiteral("UPDATE Products SET ImageFile = '', ImageOverText = ''"));
+        db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\gone.jpg' WHERE ProductID = 4"));
+    } else if (data == u"empty category")
+        db.Exec(QStringLiteral("UPDATE Products SET CategoryID = '1' WHERE CategoryID = '2'"));
+    else if (data == u"disabled category")
+        db.Exec(QStringLiteral("UPDATE Categories SET Status = 1 WHERE CategoryID = 2"));
+    // The first build makes the theme's working copies.
+    Build(m_out, false, 1);
+    const QString one = m_env.NewFolder(QStringLiteral("one-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    const TSiteBuildSummary alone = Build(one, false, 1);
+    QCOMPARE(alone.categoriesAhead, 0);
+    const QString more = m_env.NewFolder(QStringLiteral("more-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    const TSiteBuildSummary together = Build(more, false, threads);
+    // A picture that is not there is reported alike.
+    QCOMPARE(together.failures, alone.failures);
+    QVERIFY2(together.categoriesAhead > 0, qPrintable(together.Line()));
+    qInfo("categories made ahead %d, made again %d", together.categoriesAhead, together.categoriesRedone);
+    QCOMPARE(together.pagesMade, alone.pagesMade);
+    QCOMPARE(together.written, alone.written);
+    CompareSites(TPaths::WithTrailingSlash(more), TPaths::WithTrailingSlash(one));
+    // What the helpers' categories were made from is kept as a category made
+    // here keeps it: the next build of that folder finds nothing to make
+    // (a build that missed a picture keeps nothing, and is made again).
+    QCOMPARE(Build(more).upToDate, alone.failures.isEmpty());
+    db.Exec(QStringLiteral("UPDATE Products SET Cost = Cost + ?1 WHERE ProductID = 12"), {TMoney::Scale});
+    const TSiteBuildSummary rebuilt = Build(more, true, threads);
+    if (alone.failures.isEmpty())
+        QVERIFY2(rebuilt.pagesSkipped > 0, qPrintable(rebuilt.Line()));
+    Build(one, false, 1);
+    CompareSites(TPaths::WithTrailingSlash(more), TPaths::WithTrailingSlash(one));
 }
 
 QTEST_MAIN(tst_IncrementalBuild)
