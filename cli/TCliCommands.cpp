@@ -51,50 +51,6 @@ private:
     int m_position = 0;
 };
 
-// "--name value" and "--name=value" options after the positional arguments' first.
-struct TOptions
-{
-    QStringList positional;
-    QHash<QString, QString> values;
-    QString error;
-};
-
-// `flags` are options without a value.
-TOptions Parse(const QStringList& arguments, const QStringList& withValue, const QStringList& flags = {})
-{
-    TOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (!a.startsWith(QStringLiteral("--"))) {
-            options.positional.append(a);
-            continue;
-        }
-        QString name = a.mid(2);
-        QString value;
-        const qsizetype equals = name.indexOf(u'=');
-        if (flags.contains(name)) {
-            options.values.insert(name, QString());
-            continue;
-        }
-        if (equals >= 0) {
-            value = name.mid(equals + 1);
-            name.truncate(equals);
-        } else if (withValue.contains(name)) {
-            if (i + 1 >= arguments.size()) {
-                options.error = QStringLiteral("--%1 needs a value").arg(name);
-                return options;
-            }
-            value = arguments.at(++i);
-        }
-        if (!withValue.contains(name)) {
-            options.error = QStringLiteral("unknown option --%1").arg(name);
-            return options;
-        }
-        options.values.insert(name, value);
-    }
-    return options;
-}
-
 } // namespace
 
 QString TCliCommands::Help()
@@ -260,9 +216,11 @@ int TCliCommands::Run(const QStringList& arguments)
 
 int TCliCommands::Build(const QStringList& arguments)
 {
-    const TOptions options = Parse(arguments, {QStringLiteral("out"), QStringLiteral("theme"), QStringLiteral("layout"),
-                                               QStringLiteral("cart"), QStringLiteral("threads")},
-                                   {QStringLiteral("full")});
+    const TCli::TCommandLine options =
+        TCli::ParseCommandLine(arguments,
+                               {QStringLiteral("out"), QStringLiteral("theme"), QStringLiteral("layout"),
+                                QStringLiteral("cart"), QStringLiteral("threads")},
+                               {QStringLiteral("full")});
     if (!options.error.isEmpty())
         return Refuse(options.error);
     if (options.positional.size() != 1)
@@ -318,7 +276,7 @@ int TCliCommands::Build(const QStringList& arguments)
         TSiteBuild build(producer, out.isEmpty() ? TSiteBuild::OutputFolderFor(folder) : QFileInfo(out).absoluteFilePath());
         // A script has no one to show the site to.
         build.openBrowser = nullptr;
-        build.skipUnchanged = !options.values.contains(QStringLiteral("full"));
+        build.skipUnchanged = !options.Flag("full");
         build.threads = threads;
         const TSiteBuildSummary summary = build.Run();
         for (const QString& failure : summary.failures)

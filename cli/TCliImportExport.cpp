@@ -26,54 +26,20 @@ using TCli::Out;
 using TCli::Refuse;
 
 // The command line: one website folder, options with values and flags.
-struct TArguments
+struct TArguments : TCli::TCommandLine
 {
     QString folder;
-    QMap<QString, QString> values;
-    QStringList flags;
-    QString error;
-
-    bool Has(const char* name) const { return values.contains(QLatin1StringView(name)); }
-    QString Value(const char* name) const { return values.value(QLatin1StringView(name)); }
 };
 
 TArguments Parse(const QStringList& arguments, const QStringList& withValue, const QStringList& flags)
 {
-    TArguments parsed;
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (!a.startsWith(QStringLiteral("--"))) {
-            positional.append(a);
-            continue;
-        }
-        QString name = a.mid(2);
-        const qsizetype equals = name.indexOf(u'=');
-        QString value;
-        if (equals >= 0) {
-            value = name.mid(equals + 1);
-            name.truncate(equals);
-        }
-        if (flags.contains(name) && equals < 0) {
-            parsed.flags.append(name);
-        } else if (withValue.contains(name)) {
-            if (equals < 0) {
-                if (i + 1 >= arguments.size()) {
-                    parsed.error = QStringLiteral("--%1 needs a value").arg(name);
-                    return parsed;
-                }
-                value = arguments.at(++i);
-            }
-            parsed.values.insert(name, value);
-        } else {
-            parsed.error = QStringLiteral("unknown option %1").arg(a);
-            return parsed;
-        }
-    }
-    if (positional.size() != 1)
+    TArguments parsed{TCli::ParseCommandLine(arguments, withValue, flags), QString()};
+    if (!parsed.error.isEmpty())
+        return parsed;
+    if (parsed.positional.size() != 1)
         parsed.error = QStringLiteral("one website folder is needed");
     else
-        parsed.folder = QFileInfo(positional.first()).absoluteFilePath();
+        parsed.folder = QFileInfo(parsed.positional.first()).absoluteFilePath();
     return parsed;
 }
 

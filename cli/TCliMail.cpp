@@ -57,19 +57,11 @@ const char* KindWord(TDeliveryOutcome::Kind kind)
 
 int TCliCommands::Mail(const QStringList& arguments)
 {
-    QStringList positional;
-    QString settingsFile = TMailSettings::DefaultFile();
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QStringLiteral("--settings") && i + 1 < arguments.size())
-            settingsFile = arguments.at(++i);
-        else if (a.startsWith(QStringLiteral("--settings=")))
-            settingsFile = a.mid(11);
-        else if (a.startsWith(QStringLiteral("--")))
-            return Refuse(QStringLiteral("unknown option %1").arg(a));
-        else
-            positional.append(a);
-    }
+    const TCli::TCommandLine line = TCli::ParseCommandLine(arguments, {QStringLiteral("settings")});
+    if (!line.error.isEmpty())
+        return Refuse(line.error);
+    const QStringList& positional = line.positional;
+    const QString settingsFile = line.Has("settings") ? line.Value("settings") : TMailSettings::DefaultFile();
     const QStringList actions{QStringLiteral("queue"), QStringLiteral("send"), QStringLiteral("log")};
     if (positional.size() != 2 || !actions.contains(positional.first()))
         return Refuse(QStringLiteral("mail takes queue, send or log and one website folder"));

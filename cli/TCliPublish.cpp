@@ -32,44 +32,8 @@ using TCli::Err;
 using TCli::Out;
 using TCli::Refuse;
 
-// "--name value", "--name=value" and "--flag" after the website folder.
-struct TArguments
-{
-    QStringList positional;
-    QHash<QString, QString> values;
-    QSet<QString> flags;
-    QString error;
-};
-
-TArguments ParseArguments(const QStringList& arguments, const QStringList& withValue, const QStringList& flags)
-{
-    TArguments parsed;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (!a.startsWith(QStringLiteral("--"))) {
-            parsed.positional.append(a);
-            continue;
-        }
-        QString name = a.mid(2);
-        const qsizetype equals = name.indexOf(u'=');
-        if (flags.contains(name)) {
-            parsed.flags.insert(name);
-        } else if (withValue.contains(equals >= 0 ? name.left(equals) : name)) {
-            if (equals >= 0) {
-                parsed.values.insert(name.left(equals), name.mid(equals + 1));
-            } else if (i + 1 < arguments.size()) {
-                parsed.values.insert(name, arguments.at(++i));
-            } else {
-                parsed.error = QStringLiteral("--%1 needs a value").arg(name);
-                return parsed;
-            }
-        } else {
-            parsed.error = QStringLiteral("unknown option --%1").arg(equals >= 0 ? name.left(equals) : name);
-            return parsed;
-        }
-    }
-    return parsed;
-}
+using TArguments = TCli::TCommandLine;
+using TCli::ParseCommandLine;
 
 QStringList SiteNames(TFTPSites& sites)
 {
@@ -139,7 +103,7 @@ int ConnectionsArgument(const QString& text)
 
 int TCliCommands::Publish(const QStringList& arguments)
 {
-    const TArguments options = ParseArguments(arguments, {QStringLiteral("site"), QStringLiteral("ca"), QStringLiteral("connections"),
+    const TArguments options = ParseCommandLine(arguments, {QStringLiteral("site"), QStringLiteral("ca"), QStringLiteral("connections"),
                                                           QStringLiteral("server"), QStringLiteral("server-ca")},
                                               {QStringLiteral("all"), QStringLiteral("html-only"), QStringLiteral("images-only")});
     if (!options.error.isEmpty())
@@ -210,7 +174,7 @@ int TCliCommands::Publish(const QStringList& arguments)
 
 int TCliCommands::Sites(const QStringList& arguments)
 {
-    const TArguments options = ParseArguments(
+    const TArguments options = ParseCommandLine(
         arguments, {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("dir"),
                     QStringLiteral("home"), QStringLiteral("ca"), QStringLiteral("connections")},
         {QStringLiteral("plain"), QStringLiteral("active")});

@@ -60,29 +60,55 @@ bool OpenWebsite(const QString& folder, const std::function<bool()>& allowed)
     return TWebsites::OpenFolder(folder); // the reason is on standard error when it fails
 }
 
-QString TServerCommandLine::Parse(const QStringList& arguments, const QString& command)
+TCommandLine ParseCommandLine(const QStringList& arguments, const QStringList& withValue, const QStringList& flags)
 {
-    QStringList positional;
+    TCommandLine line;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString a = arguments.at(i);
-        const bool isServer = a == QLatin1StringView("--server") || a.startsWith(QLatin1StringView("--server="));
-        const bool isCa = a == QLatin1StringView("--ca") || a.startsWith(QLatin1StringView("--ca="));
-        if (!isServer && !isCa) {
-            if (a.startsWith(QLatin1StringView("--")))
-                return QStringLiteral("unknown option %1").arg(a);
-            positional.append(a);
+        const QString& a = arguments.at(i);
+        if (!a.startsWith(QLatin1StringView("--"))) {
+            line.positional.append(a);
             continue;
         }
+        QString name = a.mid(2);
+        const qsizetype equals = name.indexOf(u'=');
         QString value;
-        if (a.contains(u'='))
-            value = a.section(u'=', 1);
-        else if (i + 1 < arguments.size())
-            value = arguments.at(++i);
-        else
-            return QStringLiteral("%1 needs a value").arg(a);
-        (isServer ? m_server : m_caFile) = value;
-        (isServer ? m_serverGiven : m_caGiven) = true;
+        if (equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        }
+        if (flags.contains(name)) {
+            if (equals >= 0) {
+                line.error = QStringLiteral("--%1 takes no value").arg(name);
+                return line;
+            }
+            line.flags.insert(name);
+        } else if (withValue.contains(name)) {
+            if (equals < 0) {
+                if (i + 1 >= arguments.size()) {
+                    line.error = QStringLiteral("--%1 needs a value").arg(name);
+                    return line;
+                }
+                value = arguments.at(++i);
+            }
+            line.values.insert(name, value);
+        } else {
+            line.error = QStringLiteral("unknown option --%1").arg(name);
+            return line;
+        }
     }
+    return line;
+}
+
+QString TServerCommandLine::Parse(const QStringList& arguments, const QString& command)
+{
+    const TCommandLine line = ParseCommandLine(arguments, {QStringLiteral("server"), QStringLiteral("ca")});
+    if (!line.error.isEmpty())
+        return line.error;
+    m_serverGiven = line.Has("server");
+    m_caGiven = line.Has("ca");
+    m_server = line.Value("server");
+    m_caFile = line.Value("ca");
+    const QStringList& positional = line.positional;
     if (positional.size() != 1)
         return QStringLiteral("%1 takes one website folder").arg(command);
     credentials = {qEnvironmentVariable("QUORVIS_SERVER_USER"), qEnvironmentVariable("QUORVIS_SERVER_PASSWORD")};

@@ -5,6 +5,8 @@
 #include "TServerPrompts.h"
 #include "TServerRequests.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,23 @@ int Refuse(const QString& problem);
 // control characters (what a shopper or a server may put in a text) become
 // blanks, so that a value never splits its line.
 QString Cell(QString text);
+
+// A command's words after its name: positional words, and "--name value",
+// "--name=value" and "--flag" options among them in any order.
+struct TCommandLine
+{
+    QStringList positional;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    // Empty when every option is known and has its value; else what is wrong.
+    QString error;
+
+    bool Has(const char* name) const { return values.contains(QLatin1StringView(name)); }
+    QString Value(const char* name) const { return values.value(QLatin1StringView(name)); }
+    bool Flag(const char* name) const { return flags.contains(QLatin1StringView(name)); }
+};
+// `withValue` are the options that take a value, `flags` those that take none.
+TCommandLine ParseCommandLine(const QStringList& arguments, const QStringList& withValue, const QStringList& flags = {});
 
 // What every program does before its first window, then the website's store
 // in `folder` opened in the application object. False, the reason on standard

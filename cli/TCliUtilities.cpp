@@ -32,48 +32,8 @@ public:
     void SetText(const QString& text) override { Err(QStringLiteral("  ") + text); }
 };
 
-struct TArguments
-{
-    QStringList positional;
-    QHash<QString, QString> values;
-    QStringList flags;
-    QString error;
-};
-
-TArguments ParseArguments(const QStringList& arguments, const QStringList& withValue, const QStringList& flags)
-{
-    TArguments parsed;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (!a.startsWith(QStringLiteral("--"))) {
-            parsed.positional.append(a);
-            continue;
-        }
-        QString name = a.mid(2);
-        const qsizetype equals = name.indexOf(u'=');
-        QString value;
-        if (equals >= 0) {
-            value = name.mid(equals + 1);
-            name.truncate(equals);
-        }
-        if (flags.contains(name) && equals < 0) {
-            parsed.flags.append(name);
-        } else if (withValue.contains(name)) {
-            if (equals < 0) {
-                if (i + 1 >= arguments.size()) {
-                    parsed.error = QStringLiteral("--%1 needs a value").arg(name);
-                    return parsed;
-                }
-                value = arguments.at(++i);
-            }
-            parsed.values.insert(name, value);
-        } else {
-            parsed.error = QStringLiteral("unknown option --%1").arg(name);
-            return parsed;
-        }
-    }
-    return parsed;
-}
+using TArguments = TCli::TCommandLine;
+using TCli::ParseCommandLine;
 
 bool ParseFormat(const QString& text, TPictureFormat* format)
 {
@@ -141,7 +101,7 @@ QString ApplyResizeOptions(const TArguments& a, TResizerSettings& s)
 
 int TCliCommands::Resize(const QStringList& arguments)
 {
-    const TArguments a = ParseArguments(arguments,
+    const TArguments a = ParseCommandLine(arguments,
                                         {QStringLiteral("dest"), QStringLiteral("thumb-size"), QStringLiteral("large-size"),
                                          QStringLiteral("thumb-format"), QStringLiteral("large-format"),
                                          QStringLiteral("thumb-quality"), QStringLiteral("large-quality"),
@@ -191,7 +151,7 @@ int TCliCommands::Resize(const QStringList& arguments)
 
 int TCliCommands::Backup(const QStringList& arguments)
 {
-    const TArguments a = ParseArguments(arguments, {}, {QStringLiteral("no-pictures")});
+    const TArguments a = ParseCommandLine(arguments, {}, {QStringLiteral("no-pictures")});
     if (!a.error.isEmpty())
         return Refuse(a.error);
     if (a.positional.size() != 2)
@@ -216,7 +176,7 @@ int TCliCommands::Backup(const QStringList& arguments)
 
 int TCliCommands::Verify(const QStringList& arguments)
 {
-    const TArguments a = ParseArguments(arguments, {}, {});
+    const TArguments a = ParseCommandLine(arguments, {}, {});
     if (!a.error.isEmpty())
         return Refuse(a.error);
     if (a.positional.size() != 1)
@@ -250,7 +210,7 @@ int TCliCommands::Verify(const QStringList& arguments)
 
 int TCliCommands::Restore(const QStringList& arguments)
 {
-    const TArguments a = ParseArguments(arguments, {}, {QStringLiteral("replace")});
+    const TArguments a = ParseCommandLine(arguments, {}, {QStringLiteral("replace")});
     if (!a.error.isEmpty())
         return Refuse(a.error);
     if (a.positional.size() != 2)

@@ -74,6 +74,7 @@ void tst_QuorvisCli::wrongUseIsRefused_data()
     QTest::newRow("unknown option") << QStringList({"build", "x", "--fast"}) << 2 << "unknown option --fast";
     QTest::newRow("no such cart") << QStringList({"build", "x", "--cart", "paper"}) << 2 << "--cart is standard or asp";
     QTest::newRow("option without its value") << QStringList({"build", "x", "--out"}) << 2 << "--out needs a value";
+    QTest::newRow("flag with a value") << QStringList({"build", "x", "--full=yes"}) << 2 << "--full takes no value";
     QTest::newRow("no such folder") << QStringList({"build", "/nowhere/at/all"}) << 1 << "is not a folder";
     QTest::newRow("a folder without a store") << QStringList({"build", "."}) << 1 << "";
     QTest::newRow("no such theme") << QStringList({"build", "SITE", "--theme", "Disco"}) << 1 << "there is no theme Disco; the themes are: FlowerTolvane, Harbour, Ledger";
