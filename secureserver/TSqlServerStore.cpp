@@ -225,8 +225,11 @@ void TSqlServerStore::RemoveAccount(quint32 merchantId)
 {
     Lease c = Connection();
     InWriteTransaction(*c, [&] {
+        // The shoppers' carts and the mails written to them go too: a closed
+        // account leaves no shopper's address behind.
         for (const char* sql : {"DELETE FROM orders WHERE merchant_id = ?", "DELETE FROM merchant_settings WHERE merchant_id = ?",
-                                "DELETE FROM password_resets WHERE merchant_id = ?", "DELETE FROM accounts WHERE merchant_id = ?"})
+                                "DELETE FROM password_resets WHERE merchant_id = ?", "DELETE FROM outbox WHERE merchant_id = ?",
+                                "DELETE FROM checkouts WHERE merchant_id = ?", "DELETE FROM accounts WHERE merchant_id = ?"})
             c->Prepare(sql)->Bind(1, qint64(merchantId)).Step();
     });
 }

@@ -153,17 +153,38 @@ void tst_ServerStoreContract::accountsKeepTheirMerchantIDs()
     QCOMPARE(zoe->passwordHash, QByteArray("$argon2id$new"));
     QVERIFY(!store->FindAccount(7));
 
-    // Closing an account takes its settings and orders, and nobody else's.
+    // Closing an account takes its settings, orders, shoppers' carts and the
+    // mails to them, and nobody else's.
+    const auto placeWithReceipt = [&](quint32 merchant, const QString& key) {
+        store->SaveCheckout(key, merchant, "cart");
+        TOutboxMail receipt;
+        receipt.merchantId = merchant;
+        receipt.name = QStringLiteral("receipt");
+        receipt.to = QStringLiteral("shopper@example.com");
+        receipt.subject = QStringLiteral("Your order");
+        receipt.receipt = true;
+        return store->PlaceOrder(merchant, key, 1, [&](quint32 n) {
+            receipt.orderNumber = n;
+            return TNewOrder{"<Order/>", {receipt}};
+        }, TReceiptLimits()).orderNumber;
+    };
     store->SaveSettings(4242, QStringLiteral("Tax"), "a=1");
     store->QueueOrder(4242, 1, "<Order/>");
+    const quint32 closedOrder = placeWithReceipt(4242, QStringLiteral("cart-4242"));
     store->SaveSettings(1001, QStringLiteral("Tax"), "b=2");
     store->QueueOrder(1001, 1, "<Order/>");
+    const quint32 keptOrder = placeWithReceipt(1001, QStringLiteral("cart-1001"));
+    QCOMPARE(store->MailsOfOrder(4242, closedOrder).size(), 1);
     store->RemoveAccount(4242);
+    QVERIFY(!store->Checkout(QStringLiteral("cart-4242")));
+    QVERIFY(store->MailsOfOrder(4242, closedOrder).isEmpty());
+    QVERIFY(store->Checkout(QStringLiteral("cart-1001")));
+    QCOMPARE(store->MailsOfOrder(1001, keptOrder).size(), 1);
     QVERIFY(!store->FindAccount(4242));
     QVERIFY(!store->Settings(4242, QStringLiteral("Tax")));
     QCOMPARE(store->WaitingOrders(4242), 0);
     QCOMPARE(*store->Settings(1001, QStringLiteral("Tax")), QByteArray("b=2"));
-    QCOMPARE(store->WaitingOrders(1001), 1);
+    QCOMPARE(store->WaitingOrders(1001), 2);
     QVERIFY(store->FindAccount(1001));
 }
 
