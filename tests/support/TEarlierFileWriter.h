@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Writes the files of the earlier releases for tests and fuzz seeds: tagged
+// values and component files with their sections, byte for byte as the
+// readers expect them, plus whatever damage a test asks for. Strings are
+// written in Windows-1252 (Latin-1 for the characters tests use).
+class TEarlierFileWriter
+{
+public:
+    const QByteArray& Bytes() const { return m_bytes; }
+    bool Save(const QString& path) const;
+
+    TEarlierFileWriter& Signature();
+    TEarlierFileWriter& Raw(const QByteArray& bytes);
+    TEarlierFileWriter& Tag(int tag);
+
+    // The smallest of tags 2, 3 and 4 that holds the value.
+    TEarlierFileWriter& Integer(qint64 value);
+    // Exactly the tag given (2, 3, 4 or 19), with its width.
+    TEarlierFileWriter& Integer(qint64 value, int tag);
+    // Tag 6 up to 255 characters, else 12.
+    TEarlierFileWriter& String(const QString& text);
+    TEarlierFileWriter& LongString(const QString& text);
+    TEarlierFileWriter& WideString(const QString& text);
+    TEarlierFileWriter& Utf8String(const QString& text);
+    TEarlierFileWriter& Boolean(bool value);
+    // In ten-thousandths.
+    TEarlierFileWriter& Currency(qint64 tenThousandths);
+    TEarlierFileWriter& Block(const QByteArray& bytes);
+    TEarlierFileWriter& Ident(const QString& name);
+    // An 80-bit float, converted by hand.
+    TEarlierFileWriter& Extended(double value);
+    TEarlierFileWriter& ExtendedBits(quint64 mantissa, quint16 signAndExponent);
+    TEarlierFileWriter& Single(float value);
+    TEarlierFileWriter& Date(double days);
+    TEarlierFileWriter& Binary(const QByteArray& bytes);
+    TEarlierFileWriter& Lines(const QStringList& lines);
+    TEarlierFileWriter& Set(const QStringList& members);
+
+    // The component layout: an object's head, a property's name (its value
+    // follows), the end of its properties or of its contained objects.
+    TEarlierFileWriter& BeginObject(const QString& className, const QString& objectName = QString());
+    TEarlierFileWriter& Property(const QString& name);
+    TEarlierFileWriter& End();
+    // A section's head; for an object section the object, its own sections
+    // and ComponentEnd follow.
+    TEarlierFileWriter& Section(const QString& property, const QString& className);
+    TEarlierFileWriter& MemorySection(const QString& property, const QByteArray& bytes);
+    TEarlierFileWriter& ComponentEnd();
+
+private:
+    TEarlierFileWriter& Little(quint64 value, int bytes);
+    TEarlierFileWriter& ShortString(const QString& text);
+
+    QByteArray m_bytes;
+};
