@@ -1,5 +1,6 @@
 #include "EEarlierFileError.h"
 #include "TComponentFileReader.h"
+#include "TCatalogueFileReader.h"
 #include "TEarlierClasses.h"
 #include "TEarlierFileWriter.h"
 #include "TEarlierObject.h"
@@ -79,6 +80,12 @@ private slots:
     void hostileComponentFiles();
     void everyCutOfAValidFileEndsCleanly();
     void releaseReadersTellTheMerchant();
+
+    void catalogueFilesReadBack_data();
+    void catalogueFilesReadBack();
+    void unreadableCurrencyLeavesZero();
+    void catalogueFaultsShowTheirBoxes_data();
+    void catalogueFaultsShowTheirBoxes();
 };
 
 void tst_EarlierFiles::initTestCase()
@@ -603,6 +610,18 @@ void tst_EarlierFiles::everyCutOfAValidFileEndsCleanly()
     TComponentFileReader reader(whole);
     reader.Read(root);
     QVERIFY(reader.SectionsComplete());
+
+    // The catalogue and ISP files have no optional tail: every cut fails.
+    const QByteArray catalogue = W::Catalogue(TCatalogueFileReader::Mark203, true).Bytes();
+    const QByteArray isp = W::Isp(TCatalogueFileReader::IspMark, "21").Bytes();
+    for (int cut = 0; cut < catalogue.size(); ++cut) {
+        TEarlierObject old("TQuorvis_203");
+        QVERIFY_THROWS_EXCEPTION(EEarlierFileError, TCatalogueFileReader::ReadCatalogue(catalogue.left(cut), old));
+    }
+    for (int cut = 0; cut < isp.size(); ++cut) {
+        TEarlierObject old("TQuorvis_203");
+        QVERIFY_THROWS_EXCEPTION(EEarlierFileError, TCatalogueFileReader::ReadIsp(isp.left(cut), old));
+    }
 }
 
 void tst_EarlierFiles::releaseReadersTellTheMerchant()
@@ -645,10 +664,143 @@ void tst_EarlierFiles::releaseReadersTellTheMerchant()
     QCOMPARE(messages.shown.size(), 2);
 
     // Every class a file can name is registered, and only those.
-    QCOMPARE(TEarlierClasses::All().size(), 20);
+    QCOMPARE(TEarlierClasses::All().size(), 22);
     QVERIFY(TEarlierClasses::Find("tisp"));
-    QVERIFY(!TEarlierClasses::Find("TQuorvis_201"));
+    QVERIFY(TEarlierClasses::Find("TQuorvis_201"));
     QVERIFY_THROWS_EXCEPTION(EEarlierFileError, TEarlierObject("TButton"));
+}
+
+void tst_EarlierFiles::catalogueFilesReadBack_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<qint64>("mark");
+
+    QTest::newRow("2.01") << "TQuorvis_201" << TCatalogueFileReader::Mark201;
+    QTest::newRow("2.03") << "TQuorvis_203" << TCatalogueFileReader::Mark203;
+}
+
+void tst_EarlierFiles::catalogueFilesReadBack()
+{
+    QFETCH(QString, className);
+    QFETCH(qint64, mark);
+
+    QTemporaryDir dir;
+    TMessageRecorder messages;
+    const bool blocks = mark == TCatalogueFileReader::Mark203;
+    QVERIFY(W::Catalogue(mark, blocks).Save(dir.filePath("shop.cat")));
+    QVERIFY(W::Isp(TCatalogueFileReader::IspMark, " 2121").Save(dir.filePath("SHOP.ipd")));
+
+    TEarlierObject root(className);
+    TCatalogueFileReader::Read(dir.filePath("shop.cat"), root);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(root.String("CategoryMode"), QStringLiteral("NoCategories"));
+    QCOMPARE(root.String("WWWTitle"), QStringLiteral("Rose Garden"));
+    QCOMPARE(root.String("MerchantLogo"), QStringLiteral("logo.gif"));
+    if (blocks)
+        QCOMPARE(root.Stream("MerchantBriefDescription"), QByteArray("Brief\r\nline two"));
+    else
+        QCOMPARE(root.String("MerchantBriefDescription"), QStringLiteral("Brief\r\nline two"));
+    QCOMPARE(root.String("FreightMode"), QStringLiteral("FreightPerProduct"));
+    QCOMPARE(root.Currency("FPC1"), 25000);
+    QCOMPARE(root.Currency("FPC2"), 30000);
+    QCOMPARE(root.Currency("Max"), 1000000);
+    QCOMPARE(root.String("Country"), QStringLiteral("Australia"));
+    QCOMPARE(root.String("CurrentTheme"), QStringLiteral("Garden"));
+    QCOMPARE(root.Integer("ThemeVersion"), 2);
+    QCOMPARE(root.Boolean("LargeImageBorder"), true);
+    QCOMPARE(root.Boolean("SmallImageBorder"), false);
+    QCOMPARE(root.String("aLinkColor"), QStringLiteral("#FF0000"));
+    QCOMPARE(root.Boolean("DetailedProductPage"), false);
+    QCOMPARE(root.String("MetaKeyWords"), QStringLiteral("roses;garden;plants;seeds"));
+    QCOMPARE(root.String("HostLogin"), QStringLiteral("rose"));
+    QCOMPARE(root.String("Host"), QStringLiteral("ftp.example.net"));
+    QCOMPARE(root.Integer("Port"), 2121);
+    QCOMPARE(root.String("Homepage"), QStringLiteral("http://www.example.net/"));
+}
+
+void tst_EarlierFiles::unreadableCurrencyLeavesZero()
+{
+    QByteArray bytes = W::Catalogue(TCatalogueFileReader::Mark201, false).Bytes();
+    // FPC2 is the integer 3 (tag 2); a string in its place is passed over.
+    const QByteArray fpc = W().Boolean(true).Currency(25000).Integer(3).Bytes();
+    const qsizetype at = bytes.indexOf(fpc);
+    QVERIFY(at > 0);
+    bytes.replace(at + fpc.size() - 2, 2, W().String("n/a").Bytes());
+    TEarlierObject root("TQuorvis_201");
+    TCatalogueFileReader::ReadCatalogue(bytes, root);
+    QCOMPARE(root.Currency("FPC1"), 25000);
+    QCOMPARE(root.Currency("FPC2"), 0);
+    QCOMPARE(root.Currency("Max"), 1000000);
+    QCOMPARE(root.String("Country"), QStringLiteral("Australia"));
+}
+
+void tst_EarlierFiles::catalogueFaultsShowTheirBoxes_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QByteArray>("isp");
+    QTest::addColumn<QList<int>>("boxes");
+    // The language string of the error passed on; 0 for a reading error of its own.
+    QTest::addColumn<int>("error");
+
+    const QByteArray c201 = W::Catalogue(TCatalogueFileReader::Mark201, false).Bytes();
+    const QByteArray c203 = W::Catalogue(TCatalogueFileReader::Mark203, true).Bytes();
+    const QByteArray isp = W::Isp(TCatalogueFileReader::IspMark, "21").Bytes();
+
+    QTest::newRow("2.03 read as 2.01") << "TQuorvis_201" << c203 << isp << QList<int>{6000, 6001} << 6002;
+    QTest::newRow("2.01 read as 2.03") << "TQuorvis_203" << c201 << isp << QList<int>{6000, 6001} << 6002;
+    QTest::newRow("catalogue signature") << "TQuorvis_201" << QByteArray("XPF0") << isp << QList<int>{6001} << 0;
+    QTest::newRow("catalogue mark cut") << "TQuorvis_201" << QByteArray("TPF0\x04\x65") << isp << QList<int>{6001} << 0;
+    QTest::newRow("catalogue cut") << "TQuorvis_201" << c201.left(c201.size() / 2) << isp << QList<int>{6001} << 0;
+    QTest::newRow("isp mark") << "TQuorvis_201" << c201 << W::Isp(17251, "21").Bytes() << QList<int>{6003, 6004}
+                              << 6005;
+    QTest::newRow("isp signature") << "TQuorvis_201" << c201 << QByteArray("TPF") << QList<int>{6004} << 0;
+    QTest::newRow("isp cut") << "TQuorvis_201" << c201 << isp.left(isp.size() - 3) << QList<int>{6004} << 0;
+    QTest::newRow("port not a number") << "TQuorvis_201" << c201 << W::Isp(TCatalogueFileReader::IspMark, "ftp").Bytes()
+                                       << QList<int>{} << 6025;
+    QTest::newRow("isp missing") << "TQuorvis_201" << c201 << QByteArray() << QList<int>{} << 6022;
+    QTest::newRow("catalogue missing") << "TQuorvis_201" << QByteArray() << isp << QList<int>{} << 6022;
+}
+
+void tst_EarlierFiles::catalogueFaultsShowTheirBoxes()
+{
+    QFETCH(QString, className);
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QByteArray, isp);
+    QFETCH(QList<int>, boxes);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    if (!catalogue.isEmpty())
+        QVERIFY(W().Raw(catalogue).Save(dir.filePath("shop.cat")));
+    if (!isp.isEmpty())
+        QVERIFY(W().Raw(isp).Save(dir.filePath("shop.IPD")));
+    TMessageRecorder messages;
+    TEarlierObject root(className);
+    QString passedOn;
+    try {
+        TCatalogueFileReader::Read(dir.filePath("shop.cat"), root);
+    } catch (const EEarlierFileError& e) {
+        passedOn = e.Message();
+    }
+    QVERIFY(!passedOn.isEmpty());
+    QStringList shown;
+    for (const auto& message : messages.shown) {
+        QCOMPARE(message.first, TMessenger::Kind::Error);
+        shown.append(message.second);
+    }
+    QStringList expected;
+    for (int box : boxes)
+        expected.append(LangStr(box));
+    QCOMPARE(shown, expected);
+    if (error == 6002 || error == 6005)
+        QCOMPARE(passedOn, LangStr(error));
+    else if (error == 6025)
+        QCOMPARE(passedOn, LangStr(error).arg(QStringLiteral("ftp")));
+    else if (error != 0)
+        QVERIFY2(passedOn.startsWith(LangStr(error).left(8)), qPrintable(passedOn));
+    else
+        QVERIFY2(passedOn.startsWith(LangStr(6011).left(8)), qPrintable(passedOn));
 }
 
 QTEST_GUILESS_MAIN(tst_EarlierFiles)

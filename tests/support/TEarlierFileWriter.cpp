@@ -184,3 +184,33 @@ TEarlierFileWriter& TEarlierFileWriter::ComponentEnd()
 {
     return String(QStringLiteral("*** Component End ***"));
 }
+
+TEarlierFileWriter TEarlierFileWriter::Catalogue(qint64 mark, bool descriptionsAsBlocks)
+{
+    TEarlierFileWriter w;
+    w.Signature().Integer(mark).Boolean(true);
+    w.String("C:\\Shop\\Built").String("Rose Garden").String("Example ISP").String("logo.gif");
+    for (const char* text : {"Brief\r\nline two", "Detailed", "Since 1920"}) {
+        if (descriptionsAsBlocks)
+            w.Block(text);
+        else
+            w.String(QString::fromLatin1(text));
+    }
+    w.String("unused 1").String("unused 2").String("unused 3");
+    w.Boolean(true).Currency(25000).Integer(3).Currency(0).Currency(1000000);
+    w.String("Fitzroy").String("3065").String("VIC").String("Australia").String("Garden");
+    w.Integer(2).Boolean(true).Boolean(false).Boolean(true);
+    w.String("#FFFFFF").String("#EEEEEE").String("#DDDDDD").String("#000000").String("#0000FF").String("#800080")
+        .String("#FF0000");
+    w.Boolean(false).String("Roses and more").String("roses\r\ngarden\rplants\nseeds");
+    w.String("unused 4").String("unused 5").Integer(0);
+    return w;
+}
+
+TEarlierFileWriter TEarlierFileWriter::Isp(qint64 mark, const QString& port)
+{
+    TEarlierFileWriter w;
+    w.Signature().Integer(mark).String("rose").String("secret").String("ftp.example.net").String(port)
+        .String("/public_html").String("http://www.example.net/");
+    return w;
+}

@@ -52,6 +52,12 @@ public:
     TEarlierFileWriter& MemorySection(const QString& property, const QByteArray& bytes);
     TEarlierFileWriter& ComponentEnd();
 
+    // A small shop as release 2.01 (descriptions as strings) or 2.03 (as
+    // blocks) wrote its catalogue file, with the mark given.
+    static TEarlierFileWriter Catalogue(qint64 mark, bool descriptionsAsBlocks);
+    // Its ISP file with the mark and port text given.
+    static TEarlierFileWriter Isp(qint64 mark, const QString& port);
+
 private:
     TEarlierFileWriter& Little(quint64 value, int bytes);
     TEarlierFileWriter& ShortString(const QString& text);

@@ -138,6 +138,26 @@ QList<TClass> Build()
                      Obj("MetaTags", "TMetaTags")},
                     false});
 
+    // The catalogue files of 2.01 and 2.03 hold the same values in a fixed
+    // order; only the descriptions differ, strings in one and blocks of
+    // lines in the other.
+    for (const bool blocks : {false, true}) {
+        const auto text = [blocks](const QString& name) { return blocks ? Stream(name) : Str(name); };
+        classes.append({blocks ? QStringLiteral("TQuorvis_203") : QStringLiteral("TQuorvis_201"),
+                        {Ident("CategoryMode", CategoryModes, "Categories"), Str("BuiltCataloguePath"),
+                         Str("WWWTitle"), Str("ISP"), Str("MerchantLogo"), text("MerchantBriefDescription"),
+                         text("MerchantDetailedDescription"), text("MerchantSlogan"),
+                         Ident("FreightMode", FreightModes, "FreightPerOrder"), Money("FPC1"), Money("FPC2"),
+                         Money("FPC3"), Money("Max"), Str("Suburb"), Str("Postcode"), Str("State"), Str("Country"),
+                         Str("CurrentTheme"), Int("ThemeVersion"), Bool("LargeImageBorder"),
+                         Bool("SmallImageBorder"), Bool("LogoBorder"), Str("BackGround"), Str("OptionalColor1"),
+                         Str("OptionalColor2"), Str("ProductPageText"), Str("LinkColor"), Str("vLinkColor"),
+                         Str("aLinkColor"), Bool("DetailedProductPage"), Str("MetaDescription"),
+                         Str("MetaKeyWords"), Str("HostLogin"), Str("HostPassword"), Str("Host"), Int("Port"),
+                         Str("InitialDir"), Str("Homepage")},
+                        false});
+    }
+
     TClass isp = Section("TISP", {Str("HostName"), Str("Login"), Str("Password"), Str("InitialRemoteDir"),
                                   Str("LocalPath"), Int("ConnectionRetries", 3), Int("ConnectionTimeout", 30),
                                   Str("ProxyName"), Str("ProxyBypassList"), Int("Port", 21), Str("Homepage"),

@@ -44,6 +44,9 @@ public:
 
     // The file's bytes, refused when larger than MaxFileSize or unreadable.
     static QByteArray ReadWholeFile(const QString& path);
+    // The file beside `path` with its extension replaced, found without
+    // regard to letter case.
+    static QString CompanionFile(const QString& path, const QString& extension);
 
     qint64 Position() const { return m_pos; }
     qint64 Size() const { return m_data.size(); }

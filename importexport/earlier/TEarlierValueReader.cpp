@@ -3,8 +3,10 @@
 #include "EEarlierFileError.h"
 #include "TCodePage.h"
 #include "TGlobalResourceManager.h"
+#include "TPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstring>
@@ -25,6 +27,14 @@ QByteArray TEarlierValueReader::ReadWholeFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw EEarlierFileError(LangStr(6022).arg(path, file.errorString()));
     return data;
+}
+
+QString TEarlierValueReader::CompanionFile(const QString& path, const QString& extension)
+{
+    const QFileInfo info(path);
+    const QString name = info.completeBaseName() + extension;
+    const QString resolved = TPaths::Resolve(info.absolutePath(), name);
+    return resolved.isEmpty() ? info.absolutePath() + QLatin1Char('/') + name : resolved;
 }
 
 void TEarlierValueReader::Fail(const QString& reason) const

@@ -5,9 +5,6 @@
 #include "TEarlierObject.h"
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
-#include "TPaths.h"
-
-#include <QFileInfo>
 
 using TEarlierClasses::Kind;
 using Tag = TEarlierValueReader::Tag;
@@ -39,14 +36,6 @@ std::optional<qint64> NamedColour(const QString& name)
     if (it == colours.cend())
         return std::nullopt;
     return *it;
-}
-
-QString ReplacedExtension(const QString& path, const QString& extension)
-{
-    const QFileInfo info(path);
-    const QString name = info.completeBaseName() + extension;
-    const QString resolved = TPaths::Resolve(info.absolutePath(), name);
-    return resolved.isEmpty() ? info.absolutePath() + QLatin1Char('/') + name : resolved;
 }
 
 } // namespace
@@ -295,7 +284,7 @@ bool TComponentFileReader::Read302(const QString& path, TEarlierObject& root)
 {
     root.Reset();
     try {
-        ReadFile(ReplacedExtension(path, QStringLiteral(".vyo")), root);
+        ReadFile(TEarlierValueReader::CompanionFile(path, QStringLiteral(".vyo")), root);
         return true;
     } catch (const EEarlierFileError&) {
         TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(6009));
