@@ -5,6 +5,8 @@
 #include "TEarlierFileWriter.h"
 #include "TEarlierObject.h"
 #include "TEarlierValueReader.h"
+#include "TProductsFileReader.h"
+#include "TSavedTableLoader.h"
 #include "TGlobalResourceManager.h"
 #include "TestSupport.h"
 
@@ -86,6 +88,16 @@ private slots:
     void unreadableCurrencyLeavesZero();
     void catalogueFaultsShowTheirBoxes_data();
     void catalogueFaultsShowTheirBoxes();
+
+    void savedTablesLoad_data();
+    void savedTablesLoad();
+    void damagedSavedTablesAreRefused_data();
+    void damagedSavedTablesAreRefused();
+    void productsFilesReadBack_data();
+    void productsFilesReadBack();
+    void productsFileFaults_data();
+    void productsFileFaults();
+    void everyCutOfAProductsFileEndsCleanly();
 };
 
 void tst_EarlierFiles::initTestCase()
@@ -801,6 +813,192 @@ void tst_EarlierFiles::catalogueFaultsShowTheirBoxes()
         QVERIFY2(passedOn.startsWith(LangStr(error).left(8)), qPrintable(passedOn));
     else
         QVERIFY2(passedOn.startsWith(LangStr(6011).left(8)), qPrintable(passedOn));
+}
+
+namespace {
+
+const QStringList TableColumns{"Category", "Product ID", "Product Name", "Price", "BriefDescription"};
+const QList<QStringList> TableRows{{"Roses", "R1", "Red Rose", "12.50", "Deep red\r\nscented"},
+                                   {"Roses", "R2", "Tab\there", "3", "back\\slash @ 1"},
+                                   {"Tulips", "T1", "@", "0.5", ""}};
+
+} // namespace
+
+void tst_EarlierFiles::savedTablesLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("generation 1") << W::SavedTable(1, TableColumns, TableRows);
+    QTest::newRow("generation 2") << W::SavedTable(2, TableColumns, TableRows);
+    QTest::newRow("lone LF") << W::SavedTable(2, TableColumns, TableRows).replace("\r\n", "\n");
+    QTest::newRow("lone CR") << W::SavedTable(1, TableColumns, TableRows).replace("\r\n", "\r");
+    QTest::newRow("without a record count") << W::SavedTable(1, TableColumns, TableRows).replace("Records=3\r\n", "");
+}
+
+void tst_EarlierFiles::savedTablesLoad()
+{
+    QFETCH(QByteArray, bytes);
+
+    const TEarlierTable table = TSavedTableLoader::Load(bytes);
+    QCOMPARE(table.columns, TableColumns);
+    QCOMPARE(table.rows, TableRows);
+    QCOMPARE(table.Cell(0, "product name"), QStringLiteral("Red Rose"));
+    QCOMPARE(table.Cell(0, "Tax"), QString());
+}
+
+void tst_EarlierFiles::damagedSavedTablesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray good = W::SavedTable(2, TableColumns, TableRows);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no section") << QByteArray("Version=1\r\n");
+    QTest::newRow("no version") << QByteArray(good).replace("Version=2\r\n", "");
+    QTest::newRow("version 3") << QByteArray(good).replace("Version=2", "Version=3");
+    QTest::newRow("no data") << QByteArray("[INFO]\r\nVersion=1\r\n[FIELD]\r\nA=String\r\n");
+    QTest::newRow("no columns") << QByteArray("[INFO]\r\nVersion=1\r\n[DATA]\r\nx\r\n");
+    QTest::newRow("cell missing") << QByteArray(good).replace("\tRed Rose", "");
+    QTest::newRow("bad escape") << QByteArray(good).replace("Red Rose", "Red\\qRose");
+    QTest::newRow("escape at end") << QByteArray(good).replace("\t12.50", "\t12.50\\");
+    QTest::newRow("memo missing") << QByteArray(good).replace("0=Deep", "9=Deep");
+    QTest::newRow("unknown section") << QByteArray(good).replace("[INDEX]", "[OTHER]");
+    QTest::newRow("blob in generation 1") << QByteArray(good).replace("Version=2", "Version=1");
+    const QByteArray first = W::SavedTable(1, TableColumns, TableRows);
+    QTest::newRow("last record cut off") << first.left(first.lastIndexOf("Tulips"));
+    QTest::newRow("record count not a number") << QByteArray(first).replace("Records=3", "Records=x");
+}
+
+void tst_EarlierFiles::damagedSavedTablesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+
+    QVERIFY_THROWS_EXCEPTION(EEarlierFileError, TSavedTableLoader::Load(bytes));
+    const TEarlierTable empty = TSavedTableLoader::LoadOrEmpty(bytes);
+    QVERIFY(empty.IsEmpty());
+    QVERIFY(empty.columns.isEmpty());
+}
+
+void tst_EarlierFiles::productsFilesReadBack_data()
+{
+    QTest::addColumn<qint64>("mark");
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("29523") << TProductsFileReader::Mark203 << 1;
+    QTest::newRow("29524") << TProductsFileReader::Mark302 << 2;
+}
+
+void tst_EarlierFiles::productsFilesReadBack()
+{
+    QFETCH(qint64, mark);
+    QFETCH(int, version);
+
+    QTemporaryDir dir;
+    TMessageRecorder messages;
+    QVERIFY(W::Products(mark, W::SavedTable(version, TableColumns, TableRows)).Save(dir.filePath("Shop.Dat")));
+    const TProductsFileReader::TResult result = TProductsFileReader::Read(dir.filePath("Shop.vyo"), mark);
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(result.warnings.isEmpty());
+    QCOMPARE(result.products.columns, TableColumns);
+    QCOMPARE(result.products.rows, TableRows);
+}
+
+void tst_EarlierFiles::productsFileFaults_data()
+{
+    QTest::addColumn<qint64>("mark");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("boxes");
+    // The error passed on, 0 for none (the reading goes on).
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("products");
+
+    const QByteArray table = W::SavedTable(1, TableColumns, TableRows);
+    const QList<QStringList> records{{"Roses", "R1", "Red Rose", "12.50"}, {"Roses", "R2", "White Rose", "9"}};
+    QTest::newRow("2.01 read back") << TProductsFileReader::Mark201 << W::Products201(records, 2).Bytes()
+                                    << QList<int>{} << 0 << 2;
+    QTest::newRow("2.01 more products than its category count")
+        << TProductsFileReader::Mark201 << W::Products201(records + records, 1).Bytes() << QList<int>{} << 0 << 4;
+    QTest::newRow("2.01 wrong mark") << TProductsFileReader::Mark201
+                                     << W::Products(TProductsFileReader::Mark203, table).Bytes() << QList<int>{6000}
+                                     << 6006 << 0;
+    QTest::newRow("2.01 no signature") << TProductsFileReader::Mark201 << QByteArray("TPF") << QList<int>{} << 6006 << 0;
+    QTest::newRow("2.01 record cut") << TProductsFileReader::Mark201 << W::Products201(records, 2).Bytes().chopped(3)
+                                     << QList<int>{} << 6011 << 0;
+    QTest::newRow("2.01 huge count") << TProductsFileReader::Mark201
+                                     << W().Signature().Integer(29522).Integer(0x7FFFFFFF).Integer(1).Bytes()
+                                     << QList<int>{} << 6011 << 0;
+    QTest::newRow("saved wrong mark") << TProductsFileReader::Mark302
+                                      << W::Products(TProductsFileReader::Mark203, table).Bytes()
+                                      << QList<int>{6000, 6001} << 6001 << 0;
+    QTest::newRow("damaged block") << TProductsFileReader::Mark203
+                                   << W::Products(TProductsFileReader::Mark203, table.left(table.size() - 20)).Bytes()
+                                   << QList<int>{6008} << 0 << 0;
+    QTest::newRow("block past the end") << TProductsFileReader::Mark203
+                                        << W::Products(TProductsFileReader::Mark203, table).Bytes().chopped(5)
+                                        << QList<int>{6008} << 0 << 0;
+    QTest::newRow("negative category details")
+        << TProductsFileReader::Mark203
+        << W().Signature().Integer(29523).Integer(1).String("Roses").Integer(1).Integer(0).Integer(-7).Bytes()
+        << QList<int>{6007, 6008} << 0 << 0;
+    QTest::newRow("category count past the file")
+        << TProductsFileReader::Mark302 << W().Signature().Integer(29524).Integer(100000).Block(table).Bytes()
+        << QList<int>{6007} << 0 << 3;
+}
+
+void tst_EarlierFiles::productsFileFaults()
+{
+    QFETCH(qint64, mark);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, boxes);
+    QFETCH(int, error);
+    QFETCH(int, products);
+
+    TMessageRecorder messages;
+    QString passedOn;
+    TProductsFileReader::TResult result;
+    try {
+        result = TProductsFileReader::ReadBytes(bytes, mark);
+    } catch (const EEarlierFileError& e) {
+        passedOn = e.Message();
+    }
+    QStringList expected;
+    for (int box : boxes)
+        expected.append(LangStr(box));
+    QStringList shown;
+    for (const auto& message : messages.shown)
+        shown.append(message.second);
+    QCOMPARE(shown, expected);
+    if (error == 0)
+        QVERIFY2(passedOn.isEmpty(), qPrintable(passedOn));
+    else if (error == 6011)
+        QVERIFY2(passedOn.startsWith(LangStr(6011).left(8)), qPrintable(passedOn));
+    else
+        QCOMPARE(passedOn, LangStr(error));
+    QCOMPARE(result.products.rows.size(), products);
+    if (mark == TProductsFileReader::Mark201 && error == 0) {
+        QCOMPARE(result.products.Cell(1, "Product Name"), QStringLiteral("White Rose"));
+        QCOMPARE(result.products.Cell(0, "Price"), QStringLiteral("12.50"));
+        QCOMPARE(result.warnings.size(), products == 2 ? 0 : 1);
+    }
+    if (!boxes.isEmpty() && error == 0)
+        QCOMPARE(result.warnings.size(), boxes.size());
+}
+
+void tst_EarlierFiles::everyCutOfAProductsFileEndsCleanly()
+{
+    TMessageRecorder messages;
+    const QList<QByteArray> files{
+        W::Products(TProductsFileReader::Mark302, W::SavedTable(2, TableColumns, TableRows)).Bytes(),
+        W::Products201({{"Roses", "R1", "Red Rose", "12.50"}}, 1).Bytes()};
+    const QList<qint64> marks{TProductsFileReader::Mark302, TProductsFileReader::Mark201};
+    for (int f = 0; f < files.size(); ++f) {
+        for (int cut = 0; cut < files[f].size(); ++cut) {
+            try {
+                const TProductsFileReader::TResult result = TProductsFileReader::ReadBytes(files[f].left(cut), marks[f]);
+                QVERIFY(result.products.rows.size() <= 3);
+            } catch (const EEarlierFileError&) {
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_EarlierFiles)

@@ -214,3 +214,58 @@ TEarlierFileWriter TEarlierFileWriter::Isp(qint64 mark, const QString& port)
         .String("/public_html").String("http://www.example.net/");
     return w;
 }
+
+namespace {
+
+QString Escaped(QString text)
+{
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\r", "\\r").replace("\n", "\\n");
+}
+
+} // namespace
+
+QByteArray TEarlierFileWriter::SavedTable(int version, const QStringList& columns, const QList<QStringList>& rows)
+{
+    QString text = QStringLiteral("[INFO]\r\nVersion=%1\r\nRecords=%2\r\n[FIELD]\r\n").arg(version).arg(rows.size());
+    for (const QString& column : columns)
+        text += column + QStringLiteral("=String,100\r\n");
+    text += QStringLiteral("[INDEX]\r\nPrimary=0\r\n[DATA]\r\n");
+    QStringList blobs;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& cell : row) {
+            if (version == 2 && cell.contains(QLatin1Char('\n'))) {
+                blobs.append(QStringLiteral("%1=%2").arg(blobs.size()).arg(Escaped(cell)));
+                cells.append(QStringLiteral("@%1").arg(blobs.size() - 1));
+            } else {
+                cells.append(Escaped(cell));
+            }
+        }
+        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    if (version == 2)
+        text += QStringLiteral("[BLOB]\r\n") + blobs.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return text.toLatin1();
+}
+
+TEarlierFileWriter TEarlierFileWriter::Products(qint64 mark, const QByteArray& block)
+{
+    TEarlierFileWriter w;
+    w.Signature().Integer(mark).Integer(2);
+    w.String("Roses").Integer(1).Integer(0).Block("{\\rtf1 Roses}");
+    w.String("Tulips").Integer(2).Integer(0).Integer(-1);
+    return w.Block(block);
+}
+
+TEarlierFileWriter TEarlierFileWriter::Products201(const QList<QStringList>& records, qint64 declared)
+{
+    TEarlierFileWriter w;
+    w.Signature().Integer(29522).Integer(1).Integer(declared);
+    w.String("Roses").Integer(1).Integer(0).String("");
+    w.Integer(records.isEmpty() ? 0 : records.first().size());
+    for (const QStringList& record : records) {
+        for (const QString& cell : record)
+            w.String(cell);
+    }
+    return w;
+}

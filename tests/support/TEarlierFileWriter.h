@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 // Writes the files of the earlier releases for tests and fuzz seeds: tagged
@@ -57,6 +58,16 @@ public:
     static TEarlierFileWriter Catalogue(qint64 mark, bool descriptionsAsBlocks);
     // Its ISP file with the mark and port text given.
     static TEarlierFileWriter Isp(qint64 mark, const QString& port);
+
+    // A saved in-memory table in the program's documented layout, generation
+    // 1 or 2 (whose memo cells, those holding a line break, go to [BLOB]).
+    static QByteArray SavedTable(int version, const QStringList& columns, const QList<QStringList>& rows);
+    // A products file of mark 29523 or 29524: two category entries (one
+    // without details), then the block given.
+    static TEarlierFileWriter Products(qint64 mark, const QByteArray& block);
+    // A products file of mark 29522 with the records given, F strings each,
+    // and the product count the file declares.
+    static TEarlierFileWriter Products201(const QList<QStringList>& records, qint64 declared);
 
 private:
     TEarlierFileWriter& Little(quint64 value, int bytes);
