@@ -103,6 +103,26 @@ private slots:
 void tst_EarlierFiles::initTestCase()
 {
     TGlobalResourceManager::Instance().SetLanguage(3081);
+
+    // The seeds of fuzz/corpus/earlier are these fixtures:
+    // QUORVIS_WRITE_EARLIER_SEEDS=<folder> tst_EarlierFiles valuesReadBack
+    const QString seeds = qEnvironmentVariable("QUORVIS_WRITE_EARLIER_SEEDS");
+    if (seeds.isEmpty())
+        return;
+    const QByteArray table1 = W::SavedTable(1, {"Category", "Product ID", "Price"}, {{"Roses", "R1", "2.5"}});
+    const QByteArray table2 = W::SavedTable(2, {"Name", "URL"}, {{"About\r\nus", "about.htm"}});
+    const QList<std::pair<const char*, QByteArray>> files{
+        {"component_302", Shop302().Bytes()},
+        {"component_root_only", RootOnly("TQuorvis_Tlv").Bytes()},
+        {"catalogue_201", W::Catalogue(TCatalogueFileReader::Mark201, false).Bytes()},
+        {"catalogue_203", W::Catalogue(TCatalogueFileReader::Mark203, true).Bytes()},
+        {"isp", W::Isp(TCatalogueFileReader::IspMark, "21").Bytes()},
+        {"products_29522", W::Products201({{"Roses", "R1", "Red Rose", "12.50"}}, 1).Bytes()},
+        {"products_29523", W::Products(TProductsFileReader::Mark203, table1).Bytes()},
+        {"products_29524", W::Products(TProductsFileReader::Mark302, table2).Bytes()},
+        {"saved_table_2", table2}};
+    for (const auto& [name, bytes] : files)
+        QVERIFY(W().Raw(bytes).Save(seeds + QLatin1Char('/') + QLatin1String(name)));
 }
 
 void tst_EarlierFiles::valuesReadBack_data()
