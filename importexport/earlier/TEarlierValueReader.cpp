@@ -92,10 +92,9 @@ QString TEarlierValueReader::Decode(const QByteArray& bytes) const
 
 void TEarlierValueReader::ReadSignature()
 {
-    if (Take(4 > Left() ? Left() : 4) != QByteArrayLiteral("TPF0")) {
-        m_pos = 0;
+    if (Left() < 4 || m_data.mid(m_pos, 4) != QByteArrayLiteral("TPF0"))
         Fail(LangStr(6019));
-    }
+    m_pos += 4;
 }
 
 quint8 TEarlierValueReader::ReadTag()
@@ -258,15 +257,21 @@ TEarlierValueReader::TValue TEarlierValueReader::ReadValue(int depth)
     case Binary: result.value = Take(CheckedLength(ReadLittleEndian(4))); break;
     case Set: {
         QStringList members;
-        for (QString member = ReadShortString(); !member.isEmpty(); member = ReadShortString())
+        for (QString member = ReadShortString(); !member.isEmpty(); member = ReadShortString()) {
+            if (members.size() >= MaxItems)
+                Fail(LangStr(6028).arg(MaxItems));
             members.append(member);
+        }
         result.value = members;
         break;
     }
     case List: {
         QVariantList items;
-        while (PeekTag() != Null)
+        while (PeekTag() != Null) {
+            if (items.size() >= MaxItems)
+                Fail(LangStr(6028).arg(MaxItems));
             items.append(ReadValue(depth + 1).value);
+        }
         ReadTag();
         result.value = items;
         break;

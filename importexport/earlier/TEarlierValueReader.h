@@ -27,6 +27,9 @@ public:
     static constexpr qint64 MaxValueSize = qint64(64) << 20;
     // Objects, lists and sections nest no deeper than this.
     static constexpr int MaxDepth = 32;
+    // A list or set holds no more items than this: each costs the reader far
+    // more memory than its byte in the file.
+    static constexpr qint64 MaxItems = 1000000;
 
     // A value of any type, as ReadValue gives it.
     struct TValue

@@ -51,7 +51,11 @@ TProductsFileReader::TResult Read201(TEarlierValueReader& reader)
                                                                       : QStringLiteral("Field%1").arg(i + 1));
     // The release took the category count for the number of products, which
     // loses products; every record to the end of the file is read instead.
+    qint64 cells = 0;
     while (fields > 0 && reader.Left() > 0) {
+        cells += fields;
+        if (cells > TSavedTableLoader::MaxCells)
+            reader.Fail(LangStr(6028).arg(TSavedTableLoader::MaxCells));
         QStringList record;
         for (qint64 i = 0; i < fields; ++i)
             record.append(reader.ReadString());

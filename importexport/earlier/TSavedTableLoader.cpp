@@ -55,6 +55,7 @@ TEarlierTable TSavedTableLoader::Load(const QByteArray& bytes, int codePage)
     QList<std::pair<QPair<int, int>, QString>> references;
     QHash<QString, QString> blobs;
     bool sawData = false;
+    qint64 cells = 0;
 
     for (int number = 1; number <= lines.size(); ++number) {
         const QString& line = lines[number - 1];
@@ -105,12 +106,15 @@ TEarlierTable TSavedTableLoader::Load(const QByteArray& bytes, int codePage)
         case Section::Data: {
             if (version == 0 || table.columns.isEmpty())
                 Fail(number);
-            const QStringList cells = line.split(u'\t');
-            if (cells.size() != table.columns.size())
+            const QStringList cellsOfLine = line.split(u'\t');
+            if (cellsOfLine.size() != table.columns.size())
+                Fail(number);
+            cells += cellsOfLine.size();
+            if (cells > MaxCells)
                 Fail(number);
             QStringList row;
-            row.reserve(cells.size());
-            for (const QString& cell : cells) {
+            row.reserve(cellsOfLine.size());
+            for (const QString& cell : cellsOfLine) {
                 if (version == 2 && cell.size() > 1 && cell.startsWith(u'@')) {
                     references.append({{int(table.rows.size()), int(row.size())}, cell.mid(1)});
                     row.append(QString());

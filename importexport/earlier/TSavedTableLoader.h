@@ -32,6 +32,10 @@
 class TSavedTableLoader
 {
 public:
+    // Cells of one table at most: an empty cell costs far more memory than
+    // its byte in the file (100,000 products of twelve columns fit eight times).
+    static constexpr qint64 MaxCells = 10000000;
+
     // Throws EEarlierFileError when the bytes are not a saved table.
     static TEarlierTable Load(const QByteArray& bytes, int codePage = 1252);
     // As Load, but a form that cannot be loaded gives an empty table.

@@ -151,6 +151,7 @@ void tst_EarlierFiles::valuesReadBack_data()
     QTest::newRow("tag 12 empty") << W().LongString("").Bytes() << string << QVariant(QString(""));
     QTest::newRow("wide") << W().WideString("花園").Bytes() << string << QVariant(QStringLiteral("花園"));
     QTest::newRow("utf-8") << W().Utf8String("Grün").Bytes() << string << QVariant(QStringLiteral("Grün"));
+    QTest::newRow("tag 6 in Windows-1252") << QByteArray("\x06\x03\x80 \xE9") << string << QVariant(QStringLiteral("€ é"));
     QTest::newRow("tag 9 true") << W().Boolean(true).Bytes() << boolean << QVariant(true);
     QTest::newRow("tag 8 false") << W().Boolean(false).Bytes() << boolean << QVariant(false);
     QTest::newRow("other tag false") << W().Tag(2).Bytes() << boolean << QVariant(false);
@@ -254,6 +255,7 @@ void tst_EarlierFiles::hostileValuesEndInAnError_data()
     QByteArray deep(40, '\x01');
     deep.append(QByteArray(40, '\x00'));
     QTest::newRow("lists past the depth cap") << deep << any;
+    QTest::newRow("list past the item cap") << W().Tag(1).Raw(QByteArray(Reader::MaxItems + 1, '\x0D')).Tag(0).Bytes() << any;
     QTest::newRow("no signature") << QByteArray("TPF1....") << signature;
     QTest::newRow("signature cut") << QByteArray("TP") << signature;
 }
