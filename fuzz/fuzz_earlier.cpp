@@ -7,6 +7,7 @@
 #include "TSavedTableLoader.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TSilentMessenger silent;
     TMessenger::Install(&silent);
+    // No language is loaded here, so every message text is empty; Qt's
+    // warnings about its missing arguments would drown the fuzzer's output.
+    static const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    Q_UNUSED(previous);
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
     for (const char* root : {"TQuorvis_302", "TQuorvis_204", "TQuorvis_Tlv"}) {

@@ -6,6 +6,11 @@
 #include "TGlobalResourceManager.h"
 #include "TMessenger.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+
 using TEarlierClasses::Kind;
 using Tag = TEarlierValueReader::Tag;
 
@@ -191,9 +196,13 @@ void TComponentFileReader::ReadProperty(TEarlierObject& object, const QString& n
         object.SetValue(first, value.value.toString());
         break;
     case Kind::Colour:
-        if (IsIntegerTag(tag) && tag != Tag::Int64)
-            object.SetValue(first, value.value.toLongLong());
-        else if (tag == Tag::Ident) {
+        if (IsIntegerTag(tag) && tag != Tag::Int64) {
+            // 0x00BBGGRR; a number with its high byte set names a colour of
+            // the desktop scheme and keeps the default, as its name would.
+            const qint64 colour = value.value.toLongLong();
+            if (colour >= 0 && colour <= 0xFFFFFF)
+                object.SetValue(first, colour);
+        } else if (tag == Tag::Ident) {
             if (const auto colour = NamedColour(value.value.toString()))
                 object.SetValue(first, *colour);
         } else

@@ -2,6 +2,8 @@
 
 #include "TGlobalResourceManager.h"
 
+#include <algorithm>
+
 namespace TEarlierClasses {
 
 namespace {

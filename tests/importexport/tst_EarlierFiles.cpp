@@ -511,6 +511,8 @@ void tst_EarlierFiles::propertyValuesMustFitTheirKind_data()
     QTest::newRow("colour number") << "TFrame" << "Color" << W().Integer(0xFF, 4).Bytes() << true << QVariant(qint64(0xFF));
     QTest::newRow("system colour keeps default") << "TFrame" << "Color" << W().Ident("clWindow").Bytes() << true
                                                  << QVariant(qint64(0));
+    QTest::newRow("system colour number keeps default") << "TFrame" << "Color" << W().Integer(-16777201, 4).Bytes() << true
+                                                        << QVariant(qint64(0));
     QTest::newRow("list of strings") << "TFrame" << "FrameHTML.Strings" << W().Lines({"<b>", ""}).Bytes() << true
                                      << QVariant(QStringList{"<b>", ""});
     QTest::newRow("list holding a number") << "TFrame" << "FrameHTML.Strings" << W().Tag(1).Integer(1).Tag(0).Bytes()
