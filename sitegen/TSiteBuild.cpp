@@ -493,7 +493,7 @@ public:
             auto helper = std::make_unique<THelper>();
             helper->store = TDatabase::Open(main.Store().FileName(), TDatabase::OpenMode::OpenExisting);
             // A helper reads its categories' rows once: a small cache will do.
-            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-4096"));
+            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-1024"));
             helper->snapshot = std::make_unique<TReadTransaction>(*helper->store);
             helper->producer = std::make_unique<TdmSiteProducer>(helper->store, main.Theme(), main.Settings(), main.Progress());
             helper->producer->TakeBuildState(main);
