@@ -113,6 +113,22 @@ void Inspect204(TEarlierInspection& result)
     ReadProducts(result, TProductsFileReader::Mark203);
 }
 
+// The rows of a 3.02 table saved in a memory stream. One that cannot be
+// loaded stays empty for the import too, which the merchant is told here
+// rather than finding the pages or taxes quietly gone; a stream the file did
+// not hold is no fault.
+qint64 SavedTableRows(TEarlierInspection& result, const QByteArray& saved, int warning)
+{
+    if (saved.isEmpty())
+        return 0;
+    try {
+        return TSavedTableLoader::Load(saved, ProgramCodePage()).rows.size();
+    } catch (const EEarlierFileError& error) {
+        AddWarnings(result, {LangStr(warning).arg(error.Message())});
+        return 0;
+    }
+}
+
 void Inspect302(TEarlierInspection& result)
 {
     TEarlierObject root(TEarlierRelease::RootClass(result.release));
@@ -122,10 +138,8 @@ void Inspect302(TEarlierInspection& result)
     result.ftpHost = isp->String(QStringLiteral("HostName")).trimmed();
     result.ftpPort = isp->Integer(QStringLiteral("Port"));
     ReadProducts(result, TProductsFileReader::Mark302);
-    // Tables that cannot be loaded stay empty for the import, too.
-    const int codePage = ProgramCodePage();
-    result.taxes = TSavedTableLoader::LoadOrEmpty(root.Stream(QStringLiteral("TaxationRates")), codePage).rows.size();
-    result.pages = TSavedTableLoader::LoadOrEmpty(root.Stream(QStringLiteral("Links")), codePage).rows.size();
+    result.taxes = SavedTableRows(result, root.Stream(QStringLiteral("TaxationRates")), 6035);
+    result.pages = SavedTableRows(result, root.Stream(QStringLiteral("Links")), 6034);
 }
 
 void InspectVyoTolvane(TEarlierInspection& result)

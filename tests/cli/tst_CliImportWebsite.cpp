@@ -62,6 +62,7 @@ private slots:
     void inspectsEachReleaseAndWritesNothing();
     void readersWarningsArePrinted();
     void failedSourcesAreNamedAndTheOthersStillRead();
+    void release302PagesAndTaxesFromItsStreams();
     void importWithoutInspectIsNotAvailableYet();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
@@ -194,6 +195,29 @@ void tst_CliImportWebsite::failedSourcesAreNamedAndTheOthersStillRead()
     QVERIFY2(errors[2].contains(gone) && errors[2].contains(QStringLiteral("cannot be opened")), qPrintable(err));
     QVERIFY2(errors[3].contains(badPort) && errors[3].contains(QStringLiteral("twenty-one")), qPrintable(err));
     QCOMPARE(Snapshot(m_sites->path()), before);
+}
+
+void tst_CliImportWebsite::release302PagesAndTaxesFromItsStreams()
+{
+    // Two pages in the saved page table; a tax table that cannot be loaded
+    // is empty for the import, and the merchant is told.
+    const QString folder = Folder(QStringLiteral("shop"));
+    const QString source = TEarlierWebsites::Release302(folder);
+    TEarlierFileWriter w;
+    w.Signature().BeginObject("TQuorvis_302", "Quorvis").Property("WWWTitle").String("Pages").End().End();
+    w.MemorySection("Links", TEarlierFileWriter::SavedTable(2, {"Name", "URL", "Visible"},
+                                                            {{"About", "about.htm", "True"}, {"Map", "map.htm", "False"}}));
+    w.MemorySection("TaxationRates", "[INFO]\r\nVersion=2\r\nRecords=4\r\n[FIELD]\r\nCategory=String\r\n[DATA]\r\nGST\r\n");
+    w.ComponentEnd();
+    QVERIFY(w.Save(QDir(folder).filePath(QStringLiteral("SHOP.VYO"))));
+
+    const TCliRun run = Cli({QStringLiteral("import-website"), source, QStringLiteral("--inspect")});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("pages\t2\n")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("taxes\t0\n")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("warning\tThe table of tax rates cannot be loaded and is left empty: ")),
+             qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QStringLiteral("additional pages cannot")), qPrintable(run.out));
 }
 
 void tst_CliImportWebsite::importWithoutInspectIsNotAvailableYet()
