@@ -51,19 +51,23 @@ TEarlierRelease::Code TEarlierRelease::Detect(const QString& sourcePath)
     const std::optional<QByteArray> source = Bytes(sourcePath);
     if (!source)
         return Unknown;
-    const int codePage = ProgramCodePage();
-    if (HoldsRoot(*source, RootClass(VyoTolvane), codePage))
-        return VyoTolvane;
     // Release 3.02 keeps its component file under the ".vyo" name beside the
     // source; that may be the source itself.
     const QString vyoPath = TEarlierValueReader::CompanionFile(sourcePath, QStringLiteral(".vyo"));
     const std::optional<QByteArray> vyo = QFileInfo(vyoPath) == QFileInfo(sourcePath) ? source : Bytes(vyoPath);
+    return Detect(*source, vyo ? &*vyo : nullptr, ProgramCodePage());
+}
+
+TEarlierRelease::Code TEarlierRelease::Detect(const QByteArray& source, const QByteArray* vyo, int codePage)
+{
+    if (HoldsRoot(source, RootClass(VyoTolvane), codePage))
+        return VyoTolvane;
     if (vyo && HoldsRoot(*vyo, RootClass(Release302), codePage))
         return Release302;
-    if (HoldsRoot(*source, RootClass(Release204), codePage))
+    if (HoldsRoot(source, RootClass(Release204), codePage))
         return Release204;
     try {
-        TEarlierValueReader reader(*source, codePage);
+        TEarlierValueReader reader(source, codePage);
         reader.ReadSignature();
         const qint64 mark = reader.ReadInteger();
         if (mark == TCatalogueFileReader::Mark201)

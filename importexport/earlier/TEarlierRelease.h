@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Which earlier release made a website, told from its source file alone: the
@@ -23,6 +24,9 @@ enum Code {
 // 2.01 from 2.03. Anything else, a missing or unreadable file included, is
 // Unknown. Nothing is shown to the merchant and nothing written.
 Code Detect(const QString& sourcePath);
+// The same from the bytes of the source and of the ".vyo" file beside it
+// (nothing when there is none), strings in the code page given.
+Code Detect(const QByteArray& source, const QByteArray* vyo, int codePage);
 
 // "2.01", "2.03", "2.04", "3.02", "vyoTolvane" or "unknown".
 QString Name(Code code);
