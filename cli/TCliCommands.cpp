@@ -170,6 +170,16 @@ QString TCliCommands::Help()
         "      Restores a backup into a new website folder, or with --replace over\n"
         "      the website in FOLDER, which must not be open anywhere: its store is\n"
         "      kept as store.db.pre-restore and its folders as NAME.pre-restore.\n"
+        "  import-website SOURCE_FILE... --inspect\n"
+        "      Reads websites of earlier releases (2.01, 2.03, 2.04, 3.02 and\n"
+        "      vyoTolvane), each named by its source file, and prints for each, as\n"
+        "      name and values between tabs: its source, release (code and name),\n"
+        "      title, FTP host and port (never a login or password), the categories,\n"
+        "      products, pages and taxes found, the vyoTolvane tables with their\n"
+        "      rows, and each warning of the readers; sources are parted by a blank\n"
+        "      line. Nothing is written. Non-zero when a source cannot be read (the\n"
+        "      reason on standard error); the others are still read. The import\n"
+        "      itself is not available yet.\n"
         "  --help\n"
         "      Shows this text.\n"
         "\n"
@@ -211,6 +221,8 @@ int TCliCommands::Run(const QStringList& arguments)
         return Verify(arguments.mid(1));
     if (command == QStringLiteral("restore"))
         return Restore(arguments.mid(1));
+    if (command == QStringLiteral("import-website"))
+        return ImportWebsite(arguments.mid(1));
     return Refuse(QStringLiteral("unknown command %1").arg(command));
 }
 

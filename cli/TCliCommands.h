@@ -23,6 +23,7 @@ int Orders(const QStringList& arguments);
 // cli/TCliImportExport.cpp
 int Import(const QStringList& arguments);
 int Export(const QStringList& arguments);
+int ImportWebsite(const QStringList& arguments);
 // cli/TCliUtilities.cpp
 int Resize(const QStringList& arguments);
 int Backup(const QStringList& arguments);

@@ -6,6 +6,8 @@
 
 #include "TApp.h"
 #include "TCodePage.h"
+#include "TEarlierInspection.h"
+#include "EQuorvisError.h"
 #include "TExportTemplates.h"
 #include "TGlobalResourceManager.h"
 #include "TImportTemplates.h"
@@ -205,4 +207,50 @@ int TCliCommands::Export(const QStringList& arguments)
         Err(QStringLiteral("quorvis-cli: ") + Cell(error.Message()));
         return 1;
     }
+}
+
+int TCliCommands::ImportWebsite(const QStringList& arguments)
+{
+    const TCli::TCommandLine args = TCli::ParseCommandLine(arguments, {}, {QStringLiteral("inspect")});
+    if (!args.error.isEmpty())
+        return Refuse(QStringLiteral("import-website: ") + args.error);
+    if (args.positional.isEmpty())
+        return Refuse(QStringLiteral("import-website takes one or more source files"));
+    if (!args.Flag("inspect")) {
+        Err(QStringLiteral("quorvis-cli: import-website can only --inspect websites of earlier releases for now; "
+                           "importing them is not available yet"));
+        return 1;
+    }
+    // Only reads: no program folder is seeded, no website opened.
+    int failed = 0;
+    int printed = 0;
+    for (const QString& source : args.positional) {
+        try {
+            const TEarlierInspection found = TEarlierInspection::Inspect(source);
+            if (printed++ > 0)
+                Out(QString());
+            Out(QStringLiteral("source\t") + Cell(QDir::toNativeSeparators(found.source)));
+            Out(QStringLiteral("release\t%1\t%2").arg(int(found.release)).arg(TEarlierRelease::Name(found.release)));
+            Out(QStringLiteral("title\t") + Cell(found.title));
+            if (found.release == TEarlierRelease::VyoTolvane)
+                Out(QStringLiteral("website-name\t") + Cell(found.websiteName));
+            if (found.ftpHost.isEmpty())
+                Out(QStringLiteral("ftp-host"));
+            else
+                Out(QStringLiteral("ftp-host\t%1\t%2").arg(Cell(found.ftpHost)).arg(found.ftpPort));
+            Out(QStringLiteral("categories\t%1").arg(found.categories));
+            Out(QStringLiteral("products\t%1").arg(found.products));
+            Out(QStringLiteral("pages\t%1").arg(found.pages));
+            Out(QStringLiteral("taxes\t%1").arg(found.taxes));
+            for (const auto& table : found.tables)
+                Out(QStringLiteral("table\t%1\t%2").arg(table.first).arg(table.second));
+            for (const QString& warning : found.warnings)
+                Out(QStringLiteral("warning\t") + Cell(warning));
+        } catch (const EQuorvisError& error) {
+            Err(QStringLiteral("quorvis-cli: import-website: %1: %2")
+                    .arg(QDir::toNativeSeparators(source), error.Message()));
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }

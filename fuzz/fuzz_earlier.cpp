@@ -2,6 +2,7 @@
 #include "TCatalogueFileReader.h"
 #include "TComponentFileReader.h"
 #include "TEarlierObject.h"
+#include "TEarlierRelease.h"
 #include "TMessenger.h"
 #include "TProductsFileReader.h"
 #include "TSavedTableLoader.h"
@@ -67,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const EEarlierFileError&) {
         }
     }
+    // Telling the release tries the bytes as every root and as a catalogue,
+    // also as the ".vyo" file beside a source.
+    const TEarlierRelease::Code code = TEarlierRelease::Detect(bytes, &bytes, 1252);
+    if (code < TEarlierRelease::Release201 || code > TEarlierRelease::Unknown)
+        __builtin_trap();
     const TEarlierTable table = TSavedTableLoader::LoadOrEmpty(bytes);
     for (const QStringList& row : table.rows) {
         if (row.size() != table.columns.size())
