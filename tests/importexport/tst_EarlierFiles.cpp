@@ -104,7 +104,8 @@ void tst_EarlierFiles::initTestCase()
 {
     TGlobalResourceManager::Instance().SetLanguage(3081);
 
-    // The seeds of fuzz/corpus/earlier are these fixtures:
+    // The seeds of fuzz/corpus/earlier_component, earlier_catalogue and
+    // earlier_products are these fixtures:
     // QUORVIS_WRITE_EARLIER_SEEDS=<folder> tst_EarlierFiles valuesReadBack
     const QString seeds = qEnvironmentVariable("QUORVIS_WRITE_EARLIER_SEEDS");
     if (seeds.isEmpty())

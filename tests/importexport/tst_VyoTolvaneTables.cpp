@@ -42,7 +42,7 @@ class tst_VyoTolvaneTables : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TGlobalResourceManager::Instance().SetLanguage(3081); }
+    void initTestCase();
     void init();
     void readsListedColumnsOfEncryptedTables();
     void everyListedTableOfTheWebsiteReads();
@@ -54,6 +54,43 @@ private:
     QString m_source;
     QString m_wwwDb;
 };
+
+void tst_VyoTolvaneTables::initTestCase()
+{
+    TGlobalResourceManager::Instance().SetLanguage(3081);
+
+    // The seeds of fuzz/corpus/vyotolvane are these tables, each as the fuzz
+    // target takes it (the table's index in the list, the table's length in
+    // four bytes, the table, its memo file):
+    // QUORVIS_WRITE_VYOTOLVANE_SEEDS=<folder> tst_VyoTolvaneTables readsListedColumnsOfEncryptedTables
+    const QString seeds = qEnvironmentVariable("QUORVIS_WRITE_VYOTOLVANE_SEEDS");
+    if (seeds.isEmpty())
+        return;
+    QTemporaryDir dir;
+    TEarlierWebsites::VyoTolvaneTables(dir.path());
+    const QFileInfoList files = QDir(dir.path()).entryInfoList(QDir::Files);
+    const auto bytesOf = [&files](const QString& name, const char* suffix) {
+        for (const QFileInfo& file : files) {
+            if (file.completeBaseName().compare(name, Qt::CaseInsensitive) == 0
+                && file.suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0) {
+                QFile read(file.filePath());
+                return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+            }
+        }
+        return QByteArray();
+    };
+    const QList<TVyoTolvaneTables::TTable>& tables = TVyoTolvaneTables::Tables();
+    for (int i = 0; i < tables.size(); ++i) {
+        const QByteArray db = bytesOf(tables[i].name, "DB");
+        QVERIFY2(!db.isEmpty(), qPrintable(tables[i].name));
+        QByteArray seed(1, char(i));
+        const quint32 length = quint32(db.size());
+        seed.append(reinterpret_cast<const char*>(&length), 4);
+        seed += db + bytesOf(tables[i].name, "MB");
+        QFile out(seeds + QLatin1Char('/') + tables[i].name);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(seed) == seed.size());
+    }
+}
 
 void tst_VyoTolvaneTables::init()
 {
