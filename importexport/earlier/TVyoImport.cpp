@@ -165,6 +165,9 @@ private:
     void CopyPageFile(const QString& url, const QString& title, qint64 pageId);
 
     // ---- the releases
+    // Reads a component file into the root, its section faults among the
+    // warnings; throws when the root cannot be read.
+    void ReadComponent(const QString& path, TEarlierObject& root);
     void RunCatalogue(bool release203);
     void Run204();
     void Run302();
@@ -446,6 +449,14 @@ void TVyoImportRun::TakeProducts(const TProductsFileReader::TResult& read)
         Warn(warning);
 }
 
+void TVyoImportRun::ReadComponent(const QString& path, TEarlierObject& root)
+{
+    QStringList warnings;
+    TComponentFileReader::ReadFile(path, root, &warnings);
+    for (const QString& warning : warnings)
+        Warn(warning);
+}
+
 void TVyoImportRun::RunCatalogue(bool release203)
 {
     Start(20);
@@ -473,7 +484,7 @@ void TVyoImportRun::Run204()
     Next();
     TEarlierObject root(TEarlierRelease::RootClass(m.m_release));
     try {
-        TComponentFileReader::ReadFile(m.m_source, root);
+        ReadComponent(m.m_source, root);
     } catch (const EEarlierFileError& error) {
         // The release went on with every value empty; the merchant is told why.
         root.Reset();
@@ -487,7 +498,6 @@ void TVyoImportRun::Run204()
     m.m_webSiteDescription = HtmlOrPlain(Text(root, QStringLiteral("MerchantBriefDescription")));
     Next();
     Merchant2x(root, PlainForm(Text(root, QStringLiteral("MerchantDetailedDescription"))), nullptr, [this] { Next(); });
-    Next();
     FtpSite(root.String(QStringLiteral("Host")), root.String(QStringLiteral("InitialDir")),
             root.Integer(QStringLiteral("Port")), root.String(QStringLiteral("Homepage")));
     Next();
@@ -517,7 +527,7 @@ void TVyoImportRun::Run302()
     Start(16);
     TEarlierObject root(TEarlierRelease::RootClass(m.m_release));
     try {
-        TComponentFileReader::ReadFile(TEarlierValueReader::CompanionFile(m.m_source, QStringLiteral(".vyo")), root);
+        ReadComponent(TEarlierValueReader::CompanionFile(m.m_source, QStringLiteral(".vyo")), root);
     } catch (const EEarlierFileError& error) {
         root.Reset();
         TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(6009));
@@ -753,7 +763,7 @@ void TVyoImportRun::RunVyoTolvane()
     Start(17);
     TEarlierObject root(TEarlierRelease::RootClass(m.m_release));
     try {
-        TComponentFileReader::ReadFile(m.m_source, root);
+        ReadComponent(m.m_source, root);
     } catch (const EEarlierFileError& error) {
         root.Reset();
         TMessenger::Current().Show(TMessenger::Kind::Information, LangStr(6010));

@@ -139,6 +139,8 @@ private slots:
     void lateFailureLeavesTheTemplatesStore_data();
     void lateFailureLeavesTheTemplatesStore();
     void linksUnderResAreNotFollowed();
+    void windows1252TextsAndDamagedSectionsAreRead();
+    void damagedProductBlockIsSaidLoudly();
     void sequenceListsImportedAndFailedAndSkipsUnknown();
 
 private:
@@ -565,6 +567,8 @@ void tst_VyoImport::lateFailureLeavesTheTemplatesStore()
     const QString folder = Source(QStringLiteral("shop"));
     const QString source = VyoTolvane(folder);
     const QString website = OpenNewWebsite();
+    // A picture of the template that the import replaces, until it fails.
+    WriteFile(website + QStringLiteral("Images/rose_large.jpg"), "template's");
     spoil(folder, website);
     const QByteArray before = HashStore();
     const QStringList filesBefore = Files(website);
@@ -583,6 +587,7 @@ void tst_VyoImport::lateFailureLeavesTheTemplatesStore()
         QStringList after = Files(website);
         after.removeAll(QStringLiteral("Log.txt"));
         QCOMPARE(after, filesBefore);
+        QCOMPARE(ReadFile(website + QStringLiteral("Images/rose_large.jpg")), QByteArray("template's"));
         const QString log = QString::fromUtf8(ReadFile(website + QStringLiteral("Log.txt")));
         QVERIFY2(log.contains(error.Message()), qPrintable(log));
     }
@@ -615,6 +620,56 @@ void tst_VyoImport::linksUnderResAreNotFollowed()
              qPrintable(files.join(u' ')));
     QCOMPARE(import.Warnings().filter(QStringLiteral("is a link")).size(), 3);
     QCOMPARE(import.Warnings().filter(QStringLiteral("folders deep")).size(), 1);
+}
+
+void tst_VyoImport::windows1252TextsAndDamagedSectionsAreRead()
+{
+    const QString source = TEarlierWebsites::Release204(Source(QStringLiteral("shop")));
+    QDir().mkpath(Source(QStringLiteral("shop/res")));
+    W w;
+    w.Signature().BeginObject("TQuorvis_204", "Quorvis")
+        .Property("WWWTitle").String(QStringLiteral("Caf\u00e9 Ros\u00e9"))
+        .Property("Host").String("ftp.example.net")
+        .Property("Port").Integer(0)
+        .End().End();
+    w.MemorySection("MerchantDetailedDescription", "Fleurs d'\xe9t\xe9");
+    // A section of a class no release had: what was read before it stays.
+    w.Section("Theme", "TNoSuchClass").BeginObject("TNoSuchClass", "Theme").End().End().ComponentEnd();
+    w.ComponentEnd();
+    QVERIFY(w.Save(source));
+    OpenNewWebsite();
+    TVyoImport import(source);
+    QVERIFY(import.Import());
+    QCOMPARE(import.WebSiteName(), QStringLiteral("Caf\u00e9 Ros\u00e9"));
+    QCOMPARE(Value(QStringLiteral("SELECT DetailedMercDesc FROM MerchantSettings")), QStringLiteral("Fleurs d'\u00e9t\u00e9"));
+    // No port: the FTP site takes the usual one, and the merchant is told.
+    QCOMPARE(Value(QStringLiteral("SELECT Port FROM FTPSites")), QStringLiteral("21"));
+    QVERIFY(import.Warnings().contains(LangStr(6046).arg(0)));
+    const QString rest = LangStr(6024).arg(QString()).trimmed();
+    QCOMPARE(import.Warnings().filter(rest).size(), 1);
+    QVERIFY(QString::fromUtf8(ReadFile(import.LogFile())).contains(rest));
+    // An empty picture folder copies nothing.
+    QVERIFY(import.Counts().contains(qMakePair(QStringLiteral("pictures"), qint64(0))));
+}
+
+void tst_VyoImport::damagedProductBlockIsSaidLoudly()
+{
+    const QString folder = Source(QStringLiteral("shop"));
+    const QString source = TEarlierWebsites::Catalogue(folder, true);
+    QVERIFY(W::Products(29523, "[INFO]\r\nVersion=1\r\nRecords=9\r\n[FIELD]\r\nCategory=String,100\r\n[DATA]\r\nRoses\r\n")
+                .Save(QDir(folder).filePath(QStringLiteral("shop.DAT"))));
+    OpenNewWebsite();
+    TVyoImport import(source);
+    QVERIFY(import.Import());
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM Products")), QStringLiteral("0"));
+    const QString shown = LangStr(6008);
+    QVERIFY2(import.Warnings().filter(shown).size() == 1, qPrintable(import.Warnings().join(u'\n')));
+    QVERIFY(QString::fromUtf8(ReadFile(import.LogFile())).contains(shown));
+    // The reader's own message reached the merchant.
+    bool told = false;
+    for (const auto& message : std::as_const(m_messages->shown))
+        told = told || message.second.startsWith(shown);
+    QVERIFY(told);
 }
 
 void tst_VyoImport::sequenceListsImportedAndFailedAndSkipsUnknown()
