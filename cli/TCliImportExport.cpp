@@ -12,6 +12,7 @@
 #include "TGlobalResourceManager.h"
 #include "TImportTemplates.h"
 #include "TMerchant.h"
+#include "TMessenger.h"
 #include "TPaths.h"
 #include "TProgress.h"
 #include "TShippedTemplates.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,25 @@ int ShopCodePage(TApp& application)
     return TCodePage::ForLanguage(application.Merchant()->LanguageID());
 }
 
+// Keeps what the import shows the merchant: most of it is among the
+// outcome's warnings, printed once there.
+class TKeptMessages : public TMessenger
+{
+public:
+    TKeptMessages() : m_before(&TMessenger::Current()) { TMessenger::Install(this); }
+    ~TKeptMessages() override { TMessenger::Install(m_before); }
+    void Show(Kind, const QString& text) override { kept.append(text); }
+    bool Confirm(const QString& text) override
+    {
+        kept.append(text);
+        return false;
+    }
+    QStringList kept;
+
+private:
+    TMessenger* m_before;
+};
+
 // Each source into a new website of its own, listed in the program's list of
 // websites as the selection window lists it; one that fails or is skipped
 // leaves the others to go on.
@@ -64,10 +86,21 @@ int ImportWebsites(const QStringList& sources)
     TProgramFolders::Seed();
     TWebsites websites;
     TWebsiteImport import(websites);
+    TKeptMessages messages;
     int failed = 0;
     int printed = 0;
     for (const QString& source : sources) {
+        messages.kept.clear();
         const TWebsiteImport::TOutcome outcome = import.Import(source);
+        // A message the outcome does not tell goes to standard error.
+        for (const QString& text : std::as_const(messages.kept)) {
+            const bool told = outcome.message.contains(text)
+                              || std::any_of(outcome.warnings.cbegin(), outcome.warnings.cend(),
+                                             [&](const QString& warning) { return warning.startsWith(text); });
+            if (!told)
+                Err(QStringLiteral("quorvis-cli: import-website: %1: %2")
+                        .arg(QDir::toNativeSeparators(outcome.source), Cell(text)));
+        }
         if (outcome.result == TWebsiteImport::TResult::Skipped) {
             Err(QStringLiteral("quorvis-cli: import-website: %1: %2")
                     .arg(QDir::toNativeSeparators(outcome.source), Cell(outcome.message)));

@@ -65,6 +65,7 @@ private slots:
     void failedSourcesAreNamedAndTheOthersStillRead();
     void release302PagesAndTaxesFromItsStreams();
     void importsEachSourceIntoANewListedWebsite();
+    void importWarningsArePrintedOnce();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
 
@@ -277,6 +278,28 @@ void tst_CliImportWebsite::importsEachSourceIntoANewListedWebsite()
     const TCliRun help = Cli({QStringLiteral("--help")});
     QVERIFY(help.out.contains(QStringLiteral("import-website SOURCE_FILE...\n")));
     QVERIFY(help.out.contains(QStringLiteral("import-website SOURCE_FILE... --inspect")));
+}
+
+void tst_CliImportWebsite::importWarningsArePrintedOnce()
+{
+    // A 2.03 website whose product block is damaged is imported without
+    // products, and says why, once, among its warnings.
+    const QString source = TEarlierWebsites::Catalogue(Folder(QStringLiteral("damaged")), true);
+    QVERIFY(TEarlierFileWriter::Products(29523, "[INFO]\r\nVersion=1\r\nRecords=9\r\n[FIELD]\r\nCategory=String,100\r\n[DATA]\r\nRoses\r\n")
+                .Save(QDir(Folder(QStringLiteral("damaged"))).filePath(QStringLiteral("shop.DAT"))));
+    const TCliRun run = Cli({QStringLiteral("import-website"), source});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("\nproducts\t0\n")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("warning\tAn error occured while loading product information")),
+             qPrintable(run.out));
+    QCOMPARE(run.out.count(QStringLiteral("An error occured while loading product information")), 1);
+    QVERIFY2(Messages(run.err).isEmpty(), qPrintable(run.err));
+    // Log.txt says it too.
+    const QString log = QDir(m_home->path()).filePath(QStringLiteral("WebSites/Website1/Log.txt"));
+    QVERIFY(run.out.contains(QStringLiteral("log\t") + log));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("An error occured while loading product information"));
 }
 
 void tst_CliImportWebsite::wrongUseIsRefused_data()
