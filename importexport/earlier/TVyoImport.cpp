@@ -24,6 +24,7 @@
 #include "TMessenger.h"
 #include "TPaths.h"
 #include "TPaymentMethods.h"
+#include "TProductCustomFields.h"
 #include "TProducts.h"
 #include "TProductsFileReader.h"
 #include "TSavedTableLoader.h"
@@ -1105,6 +1106,9 @@ void TVyoImportRun::LinksTlv(const TVyoTolvaneTables& tables)
 {
     const QString name = QStringLiteral("CustomFieldsLinker");
     const TEarlierTable rows = tables.Read(name);
+    // One collection of every link for the whole table: a product's own
+    // collections, made again for each row, cost a query each.
+    TRef<TProductCustomFields> links(new TProductCustomFields(m_app.OpenSharedTable(QStringLiteral("ProductsCustomFieldsMM"))));
     for (int row = 0; row < rows.rows.size(); ++row) {
         const QString oldField = rows.Cell(row, QStringLiteral("CustomFieldID"));
         bool ok = false;
@@ -1113,18 +1117,14 @@ void TVyoImportRun::LinksTlv(const TVyoTolvaneTables& tables)
             Warn(LangStr(6037).arg(row + 1).arg(name, oldField));
             continue;
         }
-        TRef<TProduct> product = MappedProduct(name, row, rows.Cell(row, QStringLiteral("ProductID")));
-        if (!product)
+        const QString oldProduct = rows.Cell(row, QStringLiteral("ProductID"));
+        const qint64 productId = m_productIds.value(oldProduct.trimmed().toLongLong(&ok), -1);
+        if (!ok || productId < 0) {
+            Warn(LangStr(6036).arg(row + 1).arg(name, oldProduct));
             continue;
-        TRef<TCustomFields> available = product->AvailableCustomFields();
-        // A link the table holds twice is made once.
-        TRef<TCustomField> field;
-        for (int i = 0; i < available->Count() && !field; ++i) {
-            TRef<TCustomField> candidate = available->Items(i);
-            if (candidate->ID() == fieldId)
-                field = candidate;
         }
-        if (field && available->LinkToProduct())
+        // A link the table holds twice is made once.
+        if (links->Link(fieldId, productId))
             Count(QStringLiteral("custom field links"));
     }
 }

@@ -142,6 +142,7 @@ private slots:
     void windows1252TextsAndDamagedSectionsAreRead();
     void damagedProductBlockIsSaidLoudly();
     void sequenceListsImportedAndFailedAndSkipsUnknown();
+    void websiteThatCannotBeMadeIsSkipped();
 
 private:
     // A new website from the shipped template, opened.
@@ -728,6 +729,21 @@ void tst_VyoImport::sequenceListsImportedAndFailedAndSkipsUnknown()
     // The failed website opens, as the template made it.
     QVERIFY(TWebsites::OpenFolder(outcomes[0].folder));
     QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM Products")), QStringLiteral("0"));
+}
+
+void tst_VyoImport::websiteThatCannotBeMadeIsSkipped()
+{
+    const QString source = TEarlierWebsites::Release204(Source(QStringLiteral("shop")));
+    TWebsites websites;
+    websites.SetTemplateArchive(m_env.Home() + QStringLiteral("/gone.dat"));
+    const TWebsiteImport::TOutcome outcome = TWebsiteImport(websites).Import(source);
+    QCOMPARE(outcome.result, TWebsiteImport::TResult::Skipped);
+    QCOMPARE(outcome.release, int(TEarlierRelease::Release204));
+    QVERIFY2(outcome.message.contains(QStringLiteral("gone.dat")), qPrintable(outcome.message));
+    QVERIFY(websites.List().isEmpty());
+    QCOMPARE(QDir(TWebsites::WebsitesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    QVERIFY(!m_app->IsOpen());
+    QVERIFY(m_app->Settings().ValueNames(QStringLiteral("Imported Files")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_VyoImport)
