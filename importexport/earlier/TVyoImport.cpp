@@ -1202,6 +1202,14 @@ bool TVyoImport::Import(TProgress& progress)
     } catch (const std::exception& error) {
         failed = true;
         failure = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        // Not an error of the import (a progress that stops it its own
+        // way): the files go as they would, and it is passed on.
+        run.UndoFiles();
+        run.DropBackups();
+        run.SaveLog(ImportFailed);
+        progress.Finish();
+        throw;
     }
     if (failed) {
         // The transaction is rolled back; the files go with it, and nothing

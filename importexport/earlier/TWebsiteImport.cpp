@@ -115,6 +115,12 @@ TWebsiteImport::TOutcome TWebsiteImport::Import(const QString& source, TProgress
         skipped.message = MessageOf(error);
         skipped.warnings = engine->Warnings();
         return skipped;
+    } catch (...) {
+        // What the progress throws goes on to its caller, with no website
+        // left open or half made.
+        app.CloseDatabase();
+        QDir(WithoutSlash(outcome.folder)).removeRecursively();
+        throw;
     }
     outcome.counts = engine->Counts();
     outcome.warnings = engine->Warnings();

@@ -132,6 +132,7 @@ private slots:
     void releasesBeforeVyoTolvane();
     void freightPerProductGivesModeFourAndNoRange();
     void release201ReadsEveryProductRecord();
+    void release201WithoutCategoriesAndInWindows1252();
     void release302PagesReplacedOnlyWhenOldRowsExist();
     void pageFilesOutsideTheSourceFolderAreNotCopied();
     void vyoTolvaneAgainstExpectedRows();
@@ -143,6 +144,7 @@ private slots:
     void damagedProductBlockIsSaidLoudly();
     void sequenceListsImportedAndFailedAndSkipsUnknown();
     void websiteThatCannotBeMadeIsSkipped();
+    void progressThatStopsTheImportLeavesNothing();
 
 private:
     // A new website from the shipped template, opened.
@@ -262,6 +264,7 @@ void tst_VyoImport::releasesBeforeVyoTolvane()
     QFETCH(QString, port);
     QFETCH(int, plain);
     const QString source = WithPictures(make(Source(QStringLiteral("shop"))));
+    const QStringList sourceFiles = Files(Source(QStringLiteral("shop")));
     const QString folder = OpenNewWebsite();
 
     TRecordingProgress progress;
@@ -310,6 +313,8 @@ void tst_VyoImport::releasesBeforeVyoTolvane()
         QVERIFY2(import.Warnings().contains(LangStr(6044).arg(plain)), qPrintable(import.Warnings().join(u'\n')));
     }
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral(".import-backup")));
+    // Nothing is written beside the source, which may be on a disk that cannot be written.
+    QCOMPARE(Files(Source(QStringLiteral("shop"))), sourceFiles);
 }
 
 void tst_VyoImport::freightPerProductGivesModeFourAndNoRange()
@@ -358,8 +363,30 @@ void tst_VyoImport::release201ReadsEveryProductRecord()
              (QList<QStringList>{{"R1", "125000"}, {"R2", "25000"}, {"T1", "0"}}));
     QVERIFY2(import.Warnings().contains(LangStr(6026).arg(3).arg(1)), qPrintable(import.Warnings().join(u'\n')));
     QVERIFY(import.Warnings().contains(LangStr(6045).arg(QStringLiteral("a lot"), QStringLiteral("T1"))));
+    // Every record of the file, none left out for its name or category.
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM Categories")), QStringLiteral("2"));
     const QString log = QString::fromUtf8(ReadFile(import.LogFile()));
     QVERIFY2(log.contains(LangStr(6026).arg(3).arg(1)), qPrintable(log));
+}
+
+void tst_VyoImport::release201WithoutCategoriesAndInWindows1252()
+{
+    const QString folder = Source(QStringLiteral("shop"));
+    const QString source = TEarlierWebsites::Catalogue(folder, false);
+    QVERIFY(W::Products201({{"", "C1", QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"), "4", "", "", "", ""},
+                            {"  ", "C2", "", "5", "", "", "", ""},
+                            {QStringLiteral("G\u00e2teaux"), "G1", "Cake", "6", "", "", "", ""}},
+                           3)
+                .Save(QDir(folder).filePath(QStringLiteral("shop.DAT"))));
+    OpenNewWebsite();
+    TVyoImport import(source);
+    QVERIFY(import.Import());
+    // Products without a category name share one category named for them.
+    QCOMPARE(Rows(QStringLiteral("SELECT c.CategoryName, p.ProductCode, p.ProductName FROM Products p JOIN Categories c "
+                                 "ON CAST(c.CategoryID AS INTEGER) = CAST(p.CategoryID AS INTEGER) ORDER BY p.ProductCode")),
+             (QList<QStringList>{{LangStr(6048), "C1", QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e")},
+                                 {LangStr(6048), "C2", ""},
+                                 {QStringLiteral("G\u00e2teaux"), "G1", "Cake"}}));
 }
 
 void tst_VyoImport::release302PagesReplacedOnlyWhenOldRowsExist()
@@ -744,6 +771,38 @@ void tst_VyoImport::websiteThatCannotBeMadeIsSkipped()
     QCOMPARE(QDir(TWebsites::WebsitesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
     QVERIFY(!m_app->IsOpen());
     QVERIFY(m_app->Settings().ValueNames(QStringLiteral("Imported Files")).isEmpty());
+}
+
+void tst_VyoImport::progressThatStopsTheImportLeavesNothing()
+{
+    // A progress that stops the import its own way, half through the steps.
+    struct TStop
+    {
+    };
+    class TStoppingProgress : public TRecordingProgress
+    {
+    public:
+        void SetPosition(int value) override
+        {
+            TRecordingProgress::SetPosition(value);
+            if (value == 9)
+                throw TStop();
+        }
+    };
+    const QString source = VyoTolvane(Source(QStringLiteral("shop")));
+    TWebsites websites;
+    TStoppingProgress progress;
+    bool stopped = false;
+    try {
+        TWebsiteImport(websites).Import(source, progress);
+    } catch (const TStop&) {
+        stopped = true;
+    }
+    QVERIFY(stopped);
+    QVERIFY(progress.finished >= 1);
+    QVERIFY(!m_app->IsOpen());
+    QVERIFY(websites.List().isEmpty());
+    QCOMPARE(QDir(TWebsites::WebsitesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(tst_VyoImport)
