@@ -549,9 +549,16 @@ void tst_VyoImport::orphanRowsAreLoggedAndSkipped()
                             {1, 50.0, 200.0, 9.0, 9.0, 9.0, 0, 0, 0, 0, 0, 0, 0, 0},
                             {2, 0.0, 100.0, 0, 0, 0, 0, 5, 1, 1, 1, 0, 0, 0}},
                            "x");
+    // A subcategory stored before its parent.
+    TParadoxFixture::Write(wwwDb + QStringLiteral("/CATEGORY.DB"),
+                           {{"CategoryID", H::Long, 4}, {"ParentID", H::Long, 4}, {"CatName", H::Alpha, 60},
+                            {"Desc", H::Memo, 10}, {"Seq", H::Short, 2}},
+                           {{8, 7, "Tulips", QVariant(), 2}, {7, 0, "Flowers", QVariant(), 1}}, "x");
     OpenNewWebsite();
     TVyoImport import(source);
     QVERIFY(import.Import());
+    QCOMPARE(Rows(QStringLiteral("SELECT CategoryID, ParentCategory, CategoryName FROM Categories ORDER BY CategoryID")),
+             (QList<QStringList>{{"7", "0", "Flowers"}, {"8", "7", "Tulips"}}));
     const QStringList warnings = import.Warnings();
     QVERIFY2(warnings.contains(LangStr(6036).arg(2).arg(QStringLiteral("Images"), QStringLiteral("999"))),
              qPrintable(warnings.join(u'\n')));
