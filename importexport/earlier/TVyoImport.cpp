@@ -1186,8 +1186,12 @@ bool TVyoImport::Import(TProgress& progress)
     if (!app.IsOpen())
         throw EImportFailureError(ImportFailed + LangStr(5000));
     // The kinds the merchant looks for first, counted even when none came over.
-    for (const char* kind : {"categories", "products", "pages", "taxes", "pictures"})
-        m_counts.append({QString::fromLatin1(kind), 0});
+    const auto countNothing = [this] {
+        m_counts.clear();
+        for (const char* kind : {"categories", "products", "pages", "taxes", "pictures"})
+            m_counts.append({QString::fromLatin1(kind), 0});
+    };
+    countNothing();
 
     TVyoImportRun run(*this, progress);
     bool failed = false;
@@ -1214,8 +1218,7 @@ bool TVyoImport::Import(TProgress& progress)
     if (failed) {
         // The transaction is rolled back; the files go with it, and nothing
         // was taken over.
-        for (auto& counted : m_counts)
-            counted.second = 0;
+        countNothing();
         run.UndoFiles();
         run.DropBackups();
         run.SaveLog(ImportFailed + failure);
