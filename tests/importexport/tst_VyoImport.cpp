@@ -442,6 +442,8 @@ void tst_VyoImport::pageFilesOutsideTheSourceFolderAreNotCopied()
                                             {"Absolute", Source(QStringLiteral("secret.htm")), "True"},
                                             {"Linked", "linked.htm", "True"},
                                             {"Gone", "gone.htm", "True"}}));
+    // A tax table that cannot be loaded: no taxes, and the merchant is told.
+    w.MemorySection("TaxationRates", "[INFO]\r\nVersion=2\r\nRecords=4\r\n[FIELD]\r\nCategory=String\r\n[DATA]\r\nGST\r\n");
     w.ComponentEnd();
     QVERIFY(w.Save(QDir(folder).filePath(QStringLiteral("SHOP.VYO"))));
     const QString website = OpenNewWebsite();
@@ -454,6 +456,9 @@ void tst_VyoImport::pageFilesOutsideTheSourceFolderAreNotCopied()
     QVERIFY(import.Warnings().contains(LangStr(6039).arg(QStringLiteral("Linked"), QStringLiteral("linked.htm"))));
     QVERIFY(import.Warnings().contains(LangStr(6040).arg(QStringLiteral("gone.htm"), QStringLiteral("Gone"))));
     QCOMPARE(import.Warnings().filter(QStringLiteral("Absolute")).size(), 1);
+    QCOMPARE(import.Warnings().filter(LangStr(6035).arg(QString())).size(), 1);
+    QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM Taxes")), QStringLiteral("0"));
+    QVERIFY(QString::fromUtf8(ReadFile(import.LogFile())).contains(LangStr(6035).arg(QString())));
 }
 
 void tst_VyoImport::vyoTolvaneAgainstExpectedRows()
