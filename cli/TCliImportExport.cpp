@@ -12,13 +12,20 @@
 #include "TGlobalResourceManager.h"
 #include "TImportTemplates.h"
 #include "TMerchant.h"
+#include "TMessenger.h"
 #include "TPaths.h"
 #include "TProgress.h"
 #include "TShippedTemplates.h"
+#include "TStoreRecordClasses.h"
+#include "TProgramFolders.h"
+#include "TWebsiteImport.h"
+#include "TWebsites.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +55,81 @@ TArguments Parse(const QStringList& arguments, const QStringList& withValue, con
 int ShopCodePage(TApp& application)
 {
     return TCodePage::ForLanguage(application.Merchant()->LanguageID());
+}
+
+// Keeps what the import shows the merchant: most of it is among the
+// outcome's warnings, printed once there.
+class TKeptMessages : public TMessenger
+{
+public:
+    TKeptMessages() : m_before(&TMessenger::Current()) { TMessenger::Install(this); }
+    ~TKeptMessages() override { TMessenger::Install(m_before); }
+    void Show(Kind, const QString& text) override { kept.append(text); }
+    bool Confirm(const QString& text) override
+    {
+        kept.append(text);
+        return false;
+    }
+    QStringList kept;
+
+private:
+    TMessenger* m_before;
+};
+
+// Each source into a new website of its own, listed in the program's list of
+// websites as the selection window lists it; one that fails or is skipped
+// leaves the others to go on.
+int ImportWebsites(const QStringList& sources)
+{
+    TApp application;
+    RegisterStoreRecordClasses();
+    TProgramFolders::Seed();
+    TWebsites websites;
+    TWebsiteImport import(websites);
+    TKeptMessages messages;
+    int failed = 0;
+    int printed = 0;
+    for (const QString& source : sources) {
+        messages.kept.clear();
+        const TWebsiteImport::TOutcome outcome = import.Import(source);
+        // A message the outcome does not tell goes to standard error.
+        for (const QString& text : std::as_const(messages.kept)) {
+            const bool told = outcome.message.contains(text)
+                              || std::any_of(outcome.warnings.cbegin(), outcome.warnings.cend(),
+                                             [&](const QString& warning) { return warning.startsWith(text); });
+            if (!told)
+                Err(QStringLiteral("quorvis-cli: import-website: %1: %2")
+                        .arg(QDir::toNativeSeparators(outcome.source), Cell(text)));
+        }
+        if (outcome.result == TWebsiteImport::TResult::Skipped) {
+            Err(QStringLiteral("quorvis-cli: import-website: %1: %2")
+                    .arg(QDir::toNativeSeparators(outcome.source), Cell(outcome.message)));
+            ++failed;
+            continue;
+        }
+        if (printed++ > 0)
+            Out(QString());
+        const bool imported = outcome.result == TWebsiteImport::TResult::Imported;
+        Out(QStringLiteral("source\t") + Cell(QDir::toNativeSeparators(outcome.source)));
+        Out(QStringLiteral("release\t%1\t%2")
+                .arg(outcome.release)
+                .arg(TEarlierRelease::Name(TEarlierRelease::Code(outcome.release))));
+        Out(QStringLiteral("result\t") + (imported ? QStringLiteral("imported") : QStringLiteral("failed")));
+        Out(QStringLiteral("website\t%1\t%2").arg(outcome.websiteID).arg(Cell(outcome.name)));
+        Out(QStringLiteral("folder\t") + Cell(QDir::toNativeSeparators(outcome.folder)));
+        for (const auto& counted : outcome.counts)
+            Out(QStringLiteral("%1\t%2").arg(counted.first).arg(counted.second));
+        for (const QString& warning : outcome.warnings)
+            Out(QStringLiteral("warning\t") + Cell(warning));
+        Out(QStringLiteral("log\t") + Cell(QDir::toNativeSeparators(outcome.logFile)));
+        if (!imported) {
+            Err(QStringLiteral("quorvis-cli: import-website: %1: %2")
+                    .arg(QDir::toNativeSeparators(outcome.source), Cell(outcome.message)));
+            ++failed;
+        }
+    }
+    TWebsiteImport::Finish();
+    return failed == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -216,11 +298,8 @@ int TCliCommands::ImportWebsite(const QStringList& arguments)
         return Refuse(QStringLiteral("import-website: ") + args.error);
     if (args.positional.isEmpty())
         return Refuse(QStringLiteral("import-website takes one or more source files"));
-    if (!args.Flag("inspect")) {
-        Err(QStringLiteral("quorvis-cli: import-website can only --inspect websites of earlier releases for now; "
-                           "importing them is not available yet"));
-        return 1;
-    }
+    if (!args.Flag("inspect"))
+        return ImportWebsites(args.positional);
     // Only reads: no program folder is seeded, no website opened.
     int failed = 0;
     int printed = 0;

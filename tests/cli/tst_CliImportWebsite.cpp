@@ -1,6 +1,7 @@
 // quorvis-cli import-website as a merchant's script runs it: a process of its
 // own on websites of earlier releases written at test time.
 #include "CliRunner.h"
+#include "TDatabase.h"
 #include "TEarlierFileWriter.h"
 #include "TEarlierWebsites.h"
 
@@ -63,7 +64,8 @@ private slots:
     void readersWarningsArePrinted();
     void failedSourcesAreNamedAndTheOthersStillRead();
     void release302PagesAndTaxesFromItsStreams();
-    void importWithoutInspectIsNotAvailableYet();
+    void importsEachSourceIntoANewListedWebsite();
+    void importWarningsArePrintedOnce();
     void wrongUseIsRefused_data();
     void wrongUseIsRefused();
 
@@ -220,19 +222,84 @@ void tst_CliImportWebsite::release302PagesAndTaxesFromItsStreams()
     QVERIFY2(!run.out.contains(QStringLiteral("additional pages cannot")), qPrintable(run.out));
 }
 
-void tst_CliImportWebsite::importWithoutInspectIsNotAvailableYet()
+void tst_CliImportWebsite::importsEachSourceIntoANewListedWebsite()
 {
-    const QString source = TEarlierWebsites::Release302(Folder(QStringLiteral("shop")));
-    const QStringList before = Snapshot(m_sites->path());
-    const TCliRun run = Cli({QStringLiteral("import-website"), source});
+    const QString good = TEarlierWebsites::Release204(Folder(QStringLiteral("good")));
+    QDir().mkpath(Folder(QStringLiteral("junk")));
+    const QString junk = QDir(Folder(QStringLiteral("junk"))).filePath(QStringLiteral("notes.txt"));
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Not a website at all.\r\n") > 0);
+    file.close();
+    // A vyoTolvane website whose table of taxes is damaged: it fails after
+    // its catalogue was stored.
+    const QString failing = TEarlierWebsites::VyoTolvane(Folder(QStringLiteral("failing")));
+    QFile taxes(QDir(Folder(QStringLiteral("failing"))).filePath(QStringLiteral("WWWdb/Taxes.db")));
+    QVERIFY(taxes.open(QIODevice::WriteOnly) && taxes.write(QByteArray(2048, 'x')) > 0);
+    taxes.close();
+    const QString tlv = TEarlierWebsites::VyoTolvane(Folder(QStringLiteral("tlv")));
+
+    const TCliRun run = Cli({QStringLiteral("import-website"), good, junk, failing, tlv});
     QCOMPARE(run.code, 1);
-    QVERIFY2(Messages(run.err).contains(QStringLiteral("not available yet")), qPrintable(run.err));
-    QVERIFY(run.out.isEmpty());
-    QCOMPARE(Snapshot(m_sites->path()), before);
-    QCOMPARE(Snapshot(m_home->path()), QStringList());
+    const QString sites = QDir(m_home->path()).filePath(QStringLiteral("WebSites/"));
+    const QStringList out = run.out.split(u'\n');
+    for (const QString& line :
+         {QStringLiteral("source\t") + good, QStringLiteral("release\t2\t2.04"), QStringLiteral("result\timported"),
+          QStringLiteral("website\t1\tRose Garden 2.04"), QStringLiteral("folder\t") + sites + QStringLiteral("Website1/"),
+          QStringLiteral("products\t3"), QStringLiteral("categories\t2"),
+          QStringLiteral("log\t") + sites + QStringLiteral("Website1/Log.txt"), QStringLiteral("source\t") + failing,
+          QStringLiteral("result\tfailed"), QStringLiteral("website\t2\tFailed Import : ") + failing,
+          QStringLiteral("log\t") + sites + QStringLiteral("Website2/Log.txt"), QStringLiteral("website\t3\tRose Garden Tlv"),
+          QStringLiteral("folder\t") + sites + QStringLiteral("Website3/"), QStringLiteral("custom fields\t2")})
+        QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + run.out));
+    // The unknown source is named on standard error only, with no folder.
+    QVERIFY(!run.out.contains(junk));
+    const QStringList errors = Messages(run.err).split(u'\n');
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors[0].contains(junk) && errors[0].contains(QStringLiteral("not a website of an earlier release")),
+             qPrintable(run.err));
+    QVERIFY2(errors[1].contains(failing) && errors[1].contains(QStringLiteral("Import Failed: ")), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(sites + QStringLiteral("Website4")));
+
+    // Listed in the program's list of websites, as the selection window shows it.
+    const auto common = TDatabase::Open(QDir(m_home->path()).filePath(QStringLiteral("CommonDB/common.db")),
+                                        TDatabase::OpenMode::OpenExisting);
+    QStringList listed;
+    TStatement rows(*common, QStringLiteral("SELECT vchBusinessName, vchPath FROM Websites ORDER BY autId"));
+    while (rows.Step())
+        listed.append(rows.Value(0).toString() + u'|' + rows.Value(1).toString());
+    QCOMPARE(listed, (QStringList{QStringLiteral("Rose Garden 2.04|") + sites + QStringLiteral("Website1/"),
+                                  QStringLiteral("Failed Import : ") + failing + u'|' + sites + QStringLiteral("Website2/"),
+                                  QStringLiteral("Rose Garden Tlv|") + sites + QStringLiteral("Website3/")}));
+    // The failed website's store is as the template made it.
+    const auto failed = TDatabase::Open(sites + QStringLiteral("Website2/store.db"), TDatabase::OpenMode::OpenExisting);
+    QCOMPARE(failed->Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toInt(), 0);
+    QCOMPARE(failed->Scalar(QStringLiteral("SELECT COUNT(*) FROM Categories")).toInt(), 0);
 
     const TCliRun help = Cli({QStringLiteral("--help")});
+    QVERIFY(help.out.contains(QStringLiteral("import-website SOURCE_FILE...\n")));
     QVERIFY(help.out.contains(QStringLiteral("import-website SOURCE_FILE... --inspect")));
+}
+
+void tst_CliImportWebsite::importWarningsArePrintedOnce()
+{
+    // A 2.03 website whose product block is damaged is imported without
+    // products, and says why, once, among its warnings.
+    const QString source = TEarlierWebsites::Catalogue(Folder(QStringLiteral("damaged")), true);
+    QVERIFY(TEarlierFileWriter::Products(29523, "[INFO]\r\nVersion=1\r\nRecords=9\r\n[FIELD]\r\nCategory=String,100\r\n[DATA]\r\nRoses\r\n")
+                .Save(QDir(Folder(QStringLiteral("damaged"))).filePath(QStringLiteral("shop.DAT"))));
+    const TCliRun run = Cli({QStringLiteral("import-website"), source});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("\nproducts\t0\n")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("warning\tAn error occured while loading product information")),
+             qPrintable(run.out));
+    QCOMPARE(run.out.count(QStringLiteral("An error occured while loading product information")), 1);
+    QVERIFY2(Messages(run.err).isEmpty(), qPrintable(run.err));
+    // Log.txt says it too.
+    const QString log = QDir(m_home->path()).filePath(QStringLiteral("WebSites/Website1/Log.txt"));
+    QVERIFY(run.out.contains(QStringLiteral("log\t") + log));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("An error occured while loading product information"));
 }
 
 void tst_CliImportWebsite::wrongUseIsRefused_data()
