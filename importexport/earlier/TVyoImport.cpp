@@ -1170,6 +1170,9 @@ void TVyoImportRun::WorkflowsTlv(const TVyoTolvaneTables& tables)
 TVyoImport::TVyoImport(const QString& sourcePath)
     : m_source(QFileInfo(sourcePath).absoluteFilePath())
 {
+    // A path typed wrong is told apart from a file of no known release.
+    if (!QFileInfo(m_source).isFile())
+        throw EInvalidWebsiteError(LangStr(6061).arg(QDir::toNativeSeparators(m_source)));
     m_release = TEarlierRelease::Detect(m_source);
     if (m_release == TEarlierRelease::Unknown)
         throw EInvalidWebsiteError(LangStr(1543));

@@ -233,6 +233,16 @@ void tst_VyoImport::unknownSourceIsRefusedBeforeAnything()
     QVERIFY(outcome.folder.isEmpty());
     QVERIFY(!QFileInfo::exists(TWebsites::WebsitesFolder() + QStringLiteral("Website1")));
     QVERIFY(websites.List().isEmpty());
+
+    // A path typed wrong, and a folder picked instead of a file, are said to be
+    // missing rather than of no known release.
+    for (const QString& path : {Source(QStringLiteral("shopp.qvs")), Source(QString())}) {
+        const TWebsiteImport::TOutcome missing = TWebsiteImport(websites).Import(path);
+        QCOMPARE(missing.result, TWebsiteImport::TResult::Skipped);
+        QVERIFY2(missing.message.startsWith(LangStr(6061).section(QLatin1Char('%'), 0, 0)), qPrintable(missing.message));
+        QVERIFY(!QFileInfo::exists(TWebsites::WebsitesFolder() + QStringLiteral("Website1")));
+    }
+    QVERIFY(websites.List().isEmpty());
 }
 
 void tst_VyoImport::releasesBeforeVyoTolvane_data()
