@@ -5,6 +5,7 @@
 #include "TCommandRegistry.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
+#include "TImportHaldenWebsitesForm.h"
 #include "TImportTemplate.h"
 #include "TScreenshots.h"
 #include "TfrmCategorySelect.h"
@@ -121,5 +122,8 @@ void TImportExportWindows::RegisterImportExportWindows()
         return TCommandRegistry::Instance().Open(QString::fromLatin1(WindowNames::Import), owner, request)
                && request.accepted;
     });
+    // The website selection's Import button waits for this one.
+    TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::ImportHaldenWebsites),
+                                          TCommandRegistry::Opener(&TImportHaldenWebsitesForm::Execute));
     TScreenshots::Register(QStringLiteral("importexport"), &GrabWindows);
 }
