@@ -29,6 +29,14 @@ namespace {
 
 void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
 {
+    {
+        // One of them imported before: offered unticked.
+        TImportHaldenWebsitesForm earlier(owner, {{QStringLiteral("/home/anna/Quorvis/Flowers Tolvane/flowers.qvs"), false},
+                                                  {QStringLiteral("/home/anna/Quorvis/Garden Gifts/gifts.qvs"), true},
+                                                  {QStringLiteral("/home/anna/vyoTolvane/Rose Nursery/nursery.vto"), false}});
+        TScreenshots::Picture(earlier, folder, QStringLiteral("import-earlier-websites") + suffix);
+    }
+
     TApp& app = TApp::Instance();
     if (!app.IsOpen())
         return;
