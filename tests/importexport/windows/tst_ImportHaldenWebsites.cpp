@@ -388,8 +388,10 @@ void tst_ImportHaldenWebsites::cancelImportsNothing()
 void tst_ImportHaldenWebsites::unknownSourceIsSkippedAndTheSelectionStaysUsable_data()
 {
     QTest::addColumn<bool>("browse");
-    QTest::newRow("ticked in the list") << false;
-    QTest::newRow("chosen with Browse") << true;
+    QTest::addColumn<int>("ticked"); // entries of the history, all ticked
+    QTest::newRow("ticked in the list") << false << 1;
+    QTest::newRow("two ticked: the second is tried after the first") << false << 2;
+    QTest::newRow("chosen with Browse") << true << 1;
 }
 
 // A file that is no website of an earlier release is turned away with a
@@ -397,9 +399,11 @@ void tst_ImportHaldenWebsites::unknownSourceIsSkippedAndTheSelectionStaysUsable_
 void tst_ImportHaldenWebsites::unknownSourceIsSkippedAndTheSelectionStaysUsable()
 {
     QFETCH(bool, browse);
+    QFETCH(int, ticked);
     TImportExportWindows::RegisterImportExportWindows();
     const QString notes = Source(QStringLiteral("notes.txt"), "Roses: 12\r\nTulips: 30\r\n");
-    WriteHistory(QStringLiteral("vyoTolvane"), {notes});
+    const QString empty = Source(QStringLiteral("empty.qvs"), QByteArray());
+    WriteHistory(QStringLiteral("vyoTolvane"), ticked == 2 ? QStringList{notes, empty} : QStringList{notes});
     const qint64 existing = TWebsites().Create(QStringLiteral("Roses"), QString());
 
     TfrmSelectSite selection;
@@ -413,15 +417,19 @@ void tst_ImportHaldenWebsites::unknownSourceIsSkippedAndTheSelectionStaysUsable(
     });
     selection.btnImport->click();
 
-    QVERIFY(!m_messages->shown.isEmpty());
-    QCOMPARE(m_messages->shown.last().first, TMessenger::Kind::Warning);
-    for (const auto& [kind, text] : m_messages->shown)
+    // One warning for each source at least (the readers may have said more).
+    int warnings = 0;
+    for (const auto& [kind, text] : m_messages->shown) {
         QVERIFY2(kind != TMessenger::Kind::Error, qPrintable(text));
+        warnings += kind == TMessenger::Kind::Warning;
+    }
+    QVERIFY(warnings >= ticked);
+    QCOMPARE(m_messages->shown.last().first, TMessenger::Kind::Warning);
     QCOMPARE(selection.lstWebsites->count(), 1);
     QCOMPARE(selection.SelectedID(), existing);
     QCOMPARE(WebsiteFolders().size(), 1);
     QVERIFY(!m_app->IsOpen());
-    QVERIFY(!m_app->Settings().ValueExists(QStringLiteral("Imported Files"), notes));
+    QVERIFY(!m_app->Settings().KeyExists(QStringLiteral("Imported Files")));
 
     // Usable afterwards: every control as before, and Import once more.
     QVERIFY(selection.isEnabled());
