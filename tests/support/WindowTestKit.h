@@ -58,7 +58,7 @@ inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text =
 }
 
 // Answers the next file dialog of that name with the file, typed as the
-// merchant would type it. A dialog answered while it is still reading its
+// merchant would type it; an empty file cancels the dialog. A dialog answered while it is still reading its
 // folder may ignore the answer: it is answered again until it closes.
 inline void ChooseFile(const QString& name, const QString& file, int timeoutMs = 15000)
 {
@@ -88,6 +88,10 @@ inline void ChooseFile(const QString& name, const QString& file, int timeoutMs =
         }
         *answered = dialog;
         *once = true;
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
         if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             edit->setText(file);
         else

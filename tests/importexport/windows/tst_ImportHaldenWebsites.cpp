@@ -63,6 +63,7 @@ private slots:
     void selectAllTicksEveryEntry();
     void okGivesTheTickedEntriesInListOrder();
     void browseClosesWithTheChosenFile();
+    void browseCancelledKeepsTheDialogOpen();
     void captionsComeFromTheLanguageLibrary();
 
     void historyInWindows1252NamesItsFile();
@@ -260,6 +261,25 @@ void tst_ImportHaldenWebsites::browseClosesWithTheChosenFile()
     // The chosen file alone, whatever is ticked.
     QCOMPARE(form.Sources(), QStringList{form.FileName()});
     QVERIFY(m_messages->shown.isEmpty());
+}
+
+void tst_ImportHaldenWebsites::browseCancelledKeepsTheDialogOpen()
+{
+    const QString listed = Source(QStringLiteral("listed.qvs"));
+    WriteHistory(QStringLiteral("Quorvis"), {listed});
+
+    TImportHaldenWebsitesForm form;
+    bool stillOpen = false;
+    ChooseFile(QStringLiteral("dlgOpenWebsite"), QString());
+    WhenShown(QStringLiteral("TImportHaldenWebsitesForm"), [&stillOpen](QWidget* w) {
+        auto* shown = static_cast<TImportHaldenWebsitesForm*>(w);
+        shown->btnBrowse->click();
+        stillOpen = shown->isVisible() && shown->FileName().isEmpty();
+        shown->btnOK->click();
+    });
+    QCOMPARE(form.exec(), int(QDialog::Accepted));
+    QVERIFY(stillOpen);
+    QCOMPARE(form.Sources(), QStringList{listed});
 }
 
 void tst_ImportHaldenWebsites::captionsComeFromTheLanguageLibrary()
