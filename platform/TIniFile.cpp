@@ -25,6 +25,46 @@ bool IsSectionLine(const QString& line)
     return t.startsWith(u'[') && t.contains(u']');
 }
 
+// Windows-1252 where it differs from Latin-1 (0x80 to 0x9F): the euro sign,
+// curly quotes, dashes. The five bytes it leaves undefined keep their Latin-1
+// meaning, as Windows itself reads them, so every file reads and is written
+// back byte for byte.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[i] = QChar(b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+// A character the code page has no place for is written as "?", as Windows does.
+QByteArray ToWindows1252(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = char(c);
+        } else {
+            for (int k = 0; k < 32; ++k) {
+                if (Windows1252High[k] == c) {
+                    b = char(0x80 + k);
+                    break;
+                }
+            }
+        }
+        bytes[i] = b;
+    }
+    return bytes;
+}
+
 } // namespace
 
 TIniFile::TIniFile(const QString& fileName)
@@ -43,8 +83,8 @@ TIniFile::TIniFile(const QString& fileName)
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (utf8.hasError()) {
-        m_latin1 = true;
-        text = QString::fromLatin1(bytes);
+        m_windows1252 = true;
+        text = FromWindows1252(bytes);
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
@@ -240,7 +280,7 @@ void TIniFile::UpdateFile()
         return;
     QSaveFile file(m_fileName);
     const QString text = Text();
-    const QByteArray bytes = (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + (m_latin1 ? text.toLatin1() : text.toUtf8());
+    const QByteArray bytes = (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + (m_windows1252 ? ToWindows1252(text) : text.toUtf8());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EQuorvisError(QStringLiteral("Cannot write %1: %2").arg(m_fileName, file.errorString()));
     m_modified = false;

@@ -47,7 +47,7 @@ private:
 
     QString m_fileName;
     QStringList m_lines;
-    bool m_latin1 = false;
+    bool m_windows1252 = false;
     bool m_bom = false;
     bool m_crlf = true;
     bool m_modified = false;

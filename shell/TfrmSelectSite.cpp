@@ -12,6 +12,7 @@
 #include "TWebsites.h"
 #include "TfrmEditBusinessInfo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,10 +20,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
@@ -47,8 +51,66 @@ QString AskForFolder(QWidget* parent, const QString& caption)
 
 // ---- pictures for the documentation (QUORVIS_SCREENSHOTS, see TScreenshots)
 
-// Pictures of the selection and of the details dialog; then the sample store
-// is opened, so that the main window's pictures show it.
+// The selection while a file that is no earlier website is imported (the
+// warning over it) and after: the import's dialog is answered with Browse and
+// that file, each message with OK. Whatever is left open after a while is
+// closed, so that the walk never hangs.
+void PictureImportAttempt(TfrmSelectSite& dialog, const QString& folder)
+{
+    using namespace TScreenshots;
+    QTemporaryDir work;
+    const QString file = work.filePath(QStringLiteral("price list.txt"));
+    QFile text(file);
+    if (!work.isValid() || !text.open(QIODevice::WriteOnly))
+        return;
+    text.write("Roses, red, 12 stems: 24.00\nTulips, mixed, 20 stems: 18.50\n");
+    text.close();
+
+    bool browsed = false;
+    bool warned = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Each answer that waits for a window of its own is queued: a timer
+    // whose handler is still running does not fire again.
+    QTimer driver;
+    driver.setInterval(100);
+    QObject::connect(&driver, &QTimer::timeout, &dialog, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &dialog)
+            return;
+        if (elapsed.elapsed() > 30000) {
+            if (auto* stuck = qobject_cast<QDialog*>(modal))
+                stuck->reject();
+            return;
+        }
+        if (modal->objectName() == QLatin1StringView(TfrmSelectSite::ImportWindow)) {
+            auto* browse = modal->findChild<QPushButton*>(QStringLiteral("btnBrowse"));
+            if (browse && !std::exchange(browsed, true))
+                QMetaObject::invokeMethod(browse, &QAbstractButton::click, Qt::QueuedConnection);
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(file);
+            static_cast<QDialog*>(files)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (!std::exchange(warned, true)) {
+                Wait(400);
+                const QRect area = dialog.frameGeometry().united(box->frameGeometry());
+                Save(QGuiApplication::platformName() == QLatin1StringView("offscreen") ? box->grab() : GrabScreenArea(area),
+                     folder, QStringLiteral("select-site-import-skipped"));
+            }
+            box->accept();
+        }
+    });
+    driver.start();
+    dialog.btnImport->click();
+    driver.stop();
+    Wait(400);
+    Save(Grab(dialog), folder, QStringLiteral("select-site-after-import"));
+}
+
+// Pictures of the selection and of the details dialog, and of an import that
+// finds no earlier website; then the sample store is opened, so that the
+// main window's pictures show it.
 void TakeScreenshots(TfrmSelectSite& dialog, const bool& previewLoaded, const QString& folder)
 {
     using namespace TScreenshots;
@@ -65,6 +127,8 @@ void TakeScreenshots(TfrmSelectSite& dialog, const bool& previewLoaded, const QS
         Wait(400);
         Save(Grab(info), folder, QStringLiteral("edit-business-info"));
     }
+    if (dialog.btnImport->isEnabled())
+        PictureImportAttempt(dialog, folder);
 
     qint64 open = TWebsites::SampleStoreID;
     if (!dialog.SelectID(open)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TCommandRegistry.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -23,7 +25,7 @@ public:
     // The earlier-release import registers its window under this name
     // (TCommandRegistry); the import button is enabled once it has. The opener
     // gets this dialog as owner and is followed by a fresh look at the list.
-    static constexpr const char* ImportWindow = "TImportHaldenWebsitesForm";
+    static constexpr const char* ImportWindow = WindowNames::ImportHaldenWebsites;
     // How a folder is asked for (a folder dialog unless replaced; empty: cancelled).
     using FolderChooser = std::function<QString(QWidget* parent, const QString& caption)>;
 

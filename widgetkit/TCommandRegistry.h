@@ -28,6 +28,7 @@ inline constexpr const char BackupDatabase[] = "BackupDatabase";         // page
 inline constexpr const char Tools[] = "TfrmTools";                       // page unused; the tools menu is rebuilt after it
 inline constexpr const char SendToServer[] = "TfrmSendToServer";         // 0 send now, 1 closing (ask first), 2 catalogue after a publish
 inline constexpr const char Publish[] = "TfrmPublish";                   // page unused; the FTP sites and Upload
+inline constexpr const char ImportHaldenWebsites[] = "TImportHaldenWebsitesForm"; // page unused; the websites of earlier releases
 } // namespace WindowNames
 
 // What a window is opened for: its page (for the import window, the

@@ -5,6 +5,7 @@
 #include "TCommandRegistry.h"
 #include "TDatabase.h"
 #include "TGlobalResourceManager.h"
+#include "TImportHaldenWebsitesForm.h"
 #include "TImportTemplate.h"
 #include "TScreenshots.h"
 #include "TfrmCategorySelect.h"
@@ -28,6 +29,14 @@ namespace {
 
 void GrabWindows(QWidget* owner, const QString& folder, const QString& suffix)
 {
+    {
+        // One of them imported before: offered unticked.
+        TImportHaldenWebsitesForm earlier(owner, {{QStringLiteral("/home/anna/Quorvis/Flowers Tolvane/flowers.qvs"), false},
+                                                  {QStringLiteral("/home/anna/Quorvis/Garden Gifts/gifts.qvs"), true},
+                                                  {QStringLiteral("/home/anna/vyoTolvane/Rose Nursery/nursery.vto"), false}});
+        TScreenshots::Picture(earlier, folder, QStringLiteral("import-earlier-websites") + suffix);
+    }
+
     TApp& app = TApp::Instance();
     if (!app.IsOpen())
         return;
@@ -121,5 +130,8 @@ void TImportExportWindows::RegisterImportExportWindows()
         return TCommandRegistry::Instance().Open(QString::fromLatin1(WindowNames::Import), owner, request)
                && request.accepted;
     });
+    // The website selection's Import button waits for this one.
+    TCommandRegistry::Instance().Register(QLatin1StringView(WindowNames::ImportHaldenWebsites),
+                                          TCommandRegistry::Opener(&TImportHaldenWebsitesForm::Execute));
     TScreenshots::Register(QStringLiteral("importexport"), &GrabWindows);
 }

@@ -4,6 +4,7 @@
 namespace TImportExportWindows {
 
 // Registers the import and export window under WindowNames::Import, the
+// import of earlier websites under WindowNames::ImportHaldenWebsites, the
 // accounts frame's import and the windows' pictures.
 void RegisterImportExportWindows();
 

@@ -15,6 +15,7 @@ private slots:
     void newKeysAndSections();
     void deleteAndErase();
     void windowsCodePageFileStaysInItsEncoding();
+    void windowsCodePageReadsItsOwnPunctuation();
     void unchangedFileIsNotRewritten();
     void utf8MarkStaysWhenWritten();
 
@@ -121,6 +122,23 @@ void tst_TIniFile::windowsCodePageFileStaysInItsEncoding()
     QFile f(file);
     f.open(QIODevice::ReadOnly);
     QCOMPARE(f.readAll(), QByteArray("[Theme]\r\nName=Caf\xe9\r\nOther=x\r\n"));
+}
+
+// Bytes 0x80 to 0x9F are the euro sign, dashes and curly quotes, not control
+// characters; the five the code page leaves undefined survive a rewrite.
+void tst_TIniFile::windowsCodePageReadsItsOwnPunctuation()
+{
+    const QByteArray bytes("[Theme]\r\nName=\x93" "Caf\xe9\x94 \x96 \x80" "5\r\nOdd=\x81\x8d\x8f\x90\x9d\r\n");
+    const QString file = Write(bytes);
+    {
+        TIniFile ini(file);
+        QCOMPARE(ini.ReadString(QStringLiteral("Theme"), QStringLiteral("Name")), QStringLiteral("\u201CCafé\u201D \u2013 \u20AC5"));
+        ini.WriteString(QStringLiteral("Theme"), QStringLiteral("Sign"), QStringLiteral("\u2018\u2122\u2019 \u4E2D"));
+        ini.UpdateFile();
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    QCOMPARE(f.readAll(), bytes + QByteArray("Sign=\x91\x99\x92 ?\r\n"));
 }
 
 void tst_TIniFile::unchangedFileIsNotRewritten()

@@ -8,7 +8,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +55,50 @@ inline void AnswerMessageBox(QMessageBox::StandardButton button, QString* text =
             *text = box->text();
         box->button(button)->click();
     });
+}
+
+// Answers the next file dialog of that name with the file, typed as the
+// merchant would type it; an empty file cancels the dialog. A dialog answered while it is still reading its
+// folder may ignore the answer: it is answered again until it closes.
+inline void ChooseFile(const QString& name, const QString& file, int timeoutMs = 15000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    auto answered = std::make_shared<QPointer<QFileDialog>>();
+    auto once = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, file, waited, answered, once, timeoutMs] {
+        *waited += 20;
+        QFileDialog* dialog = answered->data();
+        if (*once && (!dialog || !dialog->isVisible())) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (!dialog) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == name)
+                    dialog = qobject_cast<QFileDialog*>(w);
+        }
+        if (!dialog) {
+            if (*waited > timeoutMs) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        *answered = dialog;
+        *once = true;
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(file);
+        else
+            dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start(20);
 }
 
 // Processes events until `done` or the timeout; whether it was done.
