@@ -3,8 +3,10 @@
 #include "TGlobalResourceManager.h"
 #include "TImportExportWindows.h"
 #include "TImportHaldenWebsitesForm.h"
+#include "TDatabase.h"
 #include "TResourceSchemeHandler.h"
 #include "TWebsites.h"
+#include "TEarlierWebsites.h"
 #include "TestSupport.h"
 #include "TfrmSelectSite.h"
 #include "WindowTestKit.h"
@@ -74,6 +76,7 @@ private slots:
     void cancelImportsNothing();
     void unknownSourceIsSkippedAndTheSelectionStaysUsable_data();
     void unknownSourceIsSkippedAndTheSelectionStaysUsable();
+    void earlierWebsitesBecomeListedWebsites();
 
 private:
     // A file of the test's own under its sources folder; returns its path.
@@ -465,6 +468,77 @@ void tst_ImportHaldenWebsites::unknownSourceIsSkippedAndTheSelectionStaysUsable(
     });
     selection.btnImport->click();
     QVERIFY(again);
+}
+
+// The whole way a merchant takes: the history offers the earlier websites,
+// Import takes each ticked one over into a new website and lists it, a failed
+// one is listed as such, and the next opening offers the imported ones unticked.
+void tst_ImportHaldenWebsites::earlierWebsitesBecomeListedWebsites()
+{
+    TImportExportWindows::RegisterImportExportWindows();
+    const QString tlv = TEarlierWebsites::VyoTolvane(m_env.NewFolder(QStringLiteral("tlv")));
+    const QString r201 = TEarlierWebsites::Catalogue(m_env.NewFolder(QStringLiteral("r201")), false);
+    // A vyoTolvane website whose last table is damaged fails late, after
+    // everything before it was stored.
+    const QString broken = TEarlierWebsites::VyoTolvane(m_env.NewFolder(QStringLiteral("broken")));
+    WriteTestFile(QFileInfo(broken).absolutePath() + QStringLiteral("/WWWdb/WorkFlow.db"), QByteArray(3000, 'x'));
+    const QString notes = Source(QStringLiteral("notes.txt"), "Roses: 12\r\nTulips: 30\r\n");
+    WriteHistory(QStringLiteral("Quorvis"), {r201});
+    WriteHistory(QStringLiteral("vyoTolvane"), {tlv, broken, notes});
+
+    TfrmSelectSite selection;
+    selection.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selection));
+    WhenShown(QStringLiteral("TImportHaldenWebsitesForm"), [](QWidget* w) {
+        static_cast<TImportHaldenWebsitesForm*>(w)->btnOK->click();
+    });
+    selection.btnImport->click();
+
+    QStringList rows;
+    for (int i = 0; i < selection.lstWebsites->count(); ++i)
+        rows.append(selection.lstWebsites->item(i)->text());
+    const QString failed = QStringLiteral("Failed Import : ") + QFileInfo(broken).absoluteFilePath();
+    QCOMPARE(rows, (QStringList{QStringLiteral("Rose Garden"), QStringLiteral("Rose Garden Tlv"), failed}));
+    QCOMPARE(WebsiteFolders().size(), 3);
+    QVERIFY(!m_app->IsOpen());
+
+    // The failure told as an error naming the source; the text file turned away.
+    int errors = 0;
+    for (const auto& [kind, text] : m_messages->shown) {
+        if (kind != TMessenger::Kind::Error)
+            continue;
+        ++errors;
+        QVERIFY2(text.startsWith(QStringLiteral("Import Failed: ")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\r with ") + QFileInfo(broken).absoluteFilePath())
+                     || text.endsWith(QStringLiteral("\n\r with ") + broken),
+                 qPrintable(text));
+    }
+    QCOMPARE(errors, 1);
+    QCOMPARE(m_messages->shown.last(), qMakePair(TMessenger::Kind::Warning, LangStr(1543)));
+
+    // The failed website's store is as the template left it, and its Log.txt says why.
+    const TWebsite failedSite = TWebsites().List().last();
+    QCOMPARE(failedSite.name, failed);
+    QVERIFY(TWebsites::ReadMerchant(failedSite.path).has_value());
+    QFile log(failedSite.path + QStringLiteral("Log.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Import Failed: "));
+
+    // The imported websites open, with what was taken over.
+    QVERIFY(TWebsites::OpenFolder(TWebsites().List().at(1).path));
+    {
+        TStatement count(*m_app->Database(), QStringLiteral("SELECT COUNT(*) FROM Products"));
+        QVERIFY(count.Step());
+        QCOMPARE(count.Value(0).toLongLong(), 2);
+    }
+    m_app->CloseDatabase();
+
+    // Next time only what did not come over is offered ticked.
+    TImportHaldenWebsitesForm form;
+    QCOMPARE(Listed(form), (QStringList{QStringLiteral("[ ] ") + QDir::toNativeSeparators(r201),
+                                        QStringLiteral("[ ] ") + QDir::toNativeSeparators(tlv),
+                                        QStringLiteral("[x] ") + QDir::toNativeSeparators(broken),
+                                        QStringLiteral("[x] ") + QDir::toNativeSeparators(notes)}));
 }
 
 QTEST_MAIN(tst_ImportHaldenWebsites)
