@@ -161,13 +161,32 @@ TSiteBuildSummary TSiteBuild::Run()
     // the store): otherwise the next build must look at everything again.
     // The record's lines (some megabytes for a large shop) are put together
     // meanwhile: they touch nothing but the record.
+    // The record's lines (some megabytes for a large shop) are put together
+    // and the files gone are removed meanwhile, on threads of their own:
+    // they touch nothing but the record and the output folder. The new list
+    // waits for the answer.
     std::future<QByteArray> record;
     if (!summary.cancelled)
         record = std::async(std::launch::async, [this] { return m_record.Text(); });
-    const bool steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+    std::promise<TSiteOutput::TKept> kept;
+    std::future<int> forgetting =
+        std::async(std::launch::async, [this, complete = !summary.cancelled, watched = TBuildInputs::Folders(m_producer),
+                                        answer = kept.get_future().share()] {
+            return m_output.Forget(complete, [&answer] { return answer.get(); }, watched);
+        });
+    bool steady = false;
+    try {
+        steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+    } catch (...) {
+        // Remembered without its inputs: the next build looks at everything again.
+        kept.set_value({});
+        forgetting.wait();
+        progress.Finish();
+        throw;
+    }
     const QByteArray recordText = record.valid() ? record.get() : QByteArray();
-    summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer),
-                                      steady ? recordText : QByteArray());
+    kept.set_value(steady ? TSiteOutput::TKept{inputs, recordText} : TSiteOutput::TKept());
+    summary.removed = forgetting.get();
     summary.written = m_output.Written();
     summary.unchanged = m_output.Unchanged();
     summary.failures = m_output.Failures();
@@ -740,7 +759,7 @@ bool TSiteBuild::WriteCategoryPages()
             }
         }
         if (made && made->state == TMade::TState::Missing) {
-            m_record.parts.append({id, digest, QString(), {}});
+            m_record.parts.append({id, digest, QString(), {}, {}});
             continue;
         }
         if (made && made->state == TMade::TState::Made) {
@@ -751,7 +770,9 @@ bool TSiteBuild::WriteCategoryPages()
                 ++m_ahead;
                 if (search)
                     m_producer.searchList += made->search;
-                m_record.parts.append({id, digest, made->search, journalOf(made->journal)});
+                m_record.parts.append({id, digest, made->search, journalOf(made->journal), {}});
+                // Written and recorded: only its lines are kept for the record.
+                TBuildRecord::Seal(m_record.parts.last());
                 m_producer.Progress().Step();
                 if (Cancelled())
                     return false;
@@ -765,12 +786,13 @@ bool TSiteBuild::WriteCategoryPages()
         TSiteOutput::TJournal journal = m_output.EndJournal();
         if (!there) {
             // Nothing made: nothing to take from the last build either.
-            m_record.parts.append({id, digest, QString(), {}});
+            m_record.parts.append({id, digest, QString(), {}, {}});
             continue;
         }
         if (Cancelled())
             return false;
-        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), std::move(journal)});
+        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), std::move(journal), {}});
+        TBuildRecord::Seal(m_record.parts.last());
         m_producer.Progress().Step();
     }
     return true;
