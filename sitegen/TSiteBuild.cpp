@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -512,7 +513,7 @@ public:
             auto helper = std::make_unique<THelper>();
             helper->store = TDatabase::Open(main.Store().FileName(), TDatabase::OpenMode::OpenExisting);
             // A helper reads its categories' rows once: a small cache will do.
-            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-1024"));
+            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-256"));
             helper->snapshot = std::make_unique<TReadTransaction>(*helper->store);
             helper->producer = std::make_unique<TdmSiteProducer>(helper->store, main.Theme(), main.Settings(), main.Progress());
             helper->producer->TakeBuildState(main);
@@ -577,8 +578,9 @@ private:
                 helper->thread.join();
     }
 
-    // How far ahead of the build the helpers go: the pages they hold wait in memory.
-    static constexpr qsizetype MaxAhead = 8;
+    // How far ahead of the build the helpers go: the pages they hold wait in
+    // memory, and two categories ahead keep them as busy as eight did.
+    static constexpr qsizetype MaxAhead = 2;
     struct THelper
     {
         std::shared_ptr<TDatabase> store;
@@ -661,6 +663,17 @@ bool TSiteBuild::Reusable(qsizetype index, const QString& id) const
     return before.categoryId == id && before.digest == CategoryDigest(id);
 }
 
+namespace {
+
+// A text of another thread's making, copied: what the build keeps is then
+// all its own, and the helper's memory, once freed, can go back whole.
+QString Own(const QString& text)
+{
+    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
+
+} // namespace
+
 bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
 {
     using TKind = TSiteOutput::TJournalEntry::TKind;
@@ -675,7 +688,7 @@ bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
                 return false;
             break;
         case TKind::Copy:
-            m_producer.CopyToOutput(entry.source, entry.name);
+            m_producer.CopyToOutput(Own(entry.source), Own(entry.name));
             break;
         case TKind::Size:
             if (m_producer.PictureSizeAttributes(entry.name) != entry.requested)
@@ -688,7 +701,7 @@ bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
         }
     }
     for (const TSiteOutput::TJournalEntry* entry : writes)
-        m_producer.WriteToOutput(entry->name, entry->bytes);
+        m_producer.WriteToOutput(Own(entry->name), entry->bytes);
     return true;
 }
 
@@ -770,7 +783,7 @@ bool TSiteBuild::WriteCategoryPages()
                 ++m_ahead;
                 if (search)
                     m_producer.searchList += made->search;
-                m_record.parts.append({id, digest, made->search, journalOf(made->journal), {}});
+                m_record.parts.append({id, digest, Own(made->search), journalOf(made->journal), {}});
                 // Written and recorded: only its lines are kept for the record.
                 TBuildRecord::Seal(m_record.parts.last());
                 m_producer.Progress().Step();
@@ -795,6 +808,10 @@ bool TSiteBuild::WriteCategoryPages()
         TBuildRecord::Seal(m_record.parts.last());
         m_producer.Progress().Step();
     }
+    // The helpers' memory, freed now, goes back before the record is put
+    // together, so that the two do not add up.
+    ahead.reset();
+    ::malloc_trim(0);
     return true;
 }
 

@@ -336,14 +336,19 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
         case TJournalEntry::TKind::Copy: {
             // The source is as it was (the inputs say so) and so is the copy:
             // nothing to compare.
+            // Each name is looked for once and put in where it was looked
+            // for: a rebuild plays back tens of thousands.
             const auto state = last.asLeft.constFind(entry.name);
-            if (state == last.asLeft.cend() || m_files.contains(entry.name) || m_sources.contains(entry.name)) {
+            const auto file = m_files.lowerBound(entry.name);
+            const auto source = m_sources.lowerBound(entry.name);
+            if (state == last.asLeft.cend() || (file != m_files.end() && file.key() == entry.name)
+                || (source != m_sources.end() && source.key() == entry.name)) {
                 Copy(entry.source, entry.name);
                 break;
             }
-            m_sources.insert(entry.name, entry.source);
+            m_sources.insert(source, entry.name, entry.source);
             m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
-            m_files.insert(entry.name, false);
+            m_files.insert(file, entry.name, false);
             m_kept.insert(entry.name);
             m_keptStates.insert(entry.name, *state);
             break;
@@ -352,9 +357,16 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             // Written again by this build already (a page another part made):
             // the part's own page must be made again too.
             const auto state = last.asLeft.constFind(entry.name);
-            if (state == last.asLeft.cend() || (m_files.contains(entry.name) && !m_kept.contains(entry.name)))
+            const auto file = m_files.lowerBound(entry.name);
+            const bool there = file != m_files.end() && file.key() == entry.name;
+            if (state == last.asLeft.cend() || (there && !m_kept.contains(entry.name)))
                 return false;
-            Keep(entry.name);
+            // As Keep does.
+            if (!there) {
+                m_files.insert(file, entry.name, false);
+                m_holders.insert(entry.name.toLower(), QStringLiteral("\n"));
+                m_kept.insert(entry.name);
+            }
             m_keptStates.insert(entry.name, *state);
             break;
         }
