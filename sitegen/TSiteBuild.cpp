@@ -176,16 +176,19 @@ TSiteBuildSummary TSiteBuild::Run()
             return m_output.Forget(complete, [&answer] { return answer.get(); }, watched);
         });
     bool steady = false;
+    QByteArray recordText;
     try {
         steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+        if (record.valid())
+            recordText = record.get();
     } catch (...) {
-        // Remembered without its inputs: the next build looks at everything again.
+        // Remembered without its inputs: the next build looks at everything
+        // again. The list waits for this answer, so it is given first.
         kept.set_value({});
         forgetting.wait();
         progress.Finish();
         throw;
     }
-    const QByteArray recordText = record.valid() ? record.get() : QByteArray();
     kept.set_value(steady ? TSiteOutput::TKept{inputs, recordText} : TSiteOutput::TKept());
     summary.removed = forgetting.get();
     summary.written = m_output.Written();
