@@ -13,10 +13,13 @@
 // same size, a comparable layout with the same pictures) and built by Hugo in
 // the same run; our pages per second are printed as a ratio of Hugo's.
 //
-//   bench_site_build [--products N] [--categories M] [--keep DIR]
+//   bench_site_build [--products N] [--categories M] [--keep DIR] [--price-rebuilds K] [--full-only T]
 //
 // --keep leaves the store, the site and the Hugo site in DIR, and a later run
-// with the same DIR (and the same sizes) reuses the store.
+// with the same DIR (and the same sizes) reuses the store. --price-rebuilds,
+// with a DIR a run has left, does nothing but K rebuilds of that site after
+// one price change each, for a profiler; --full-only does nothing but a full
+// build on T threads, and prints its pages per second and peak memory.
 
 #include "SyntheticStore.h"
 
@@ -226,6 +229,8 @@ int main(int argc, char* argv[])
     QStandardPaths::setTestModeEnabled(true);
     TSyntheticStore shop;
     QString keep;
+    int priceRebuilds = 0;
+    int fullOnly = 0;
     const QStringList args = application.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QStringLiteral("--products"))
@@ -234,6 +239,10 @@ int main(int argc, char* argv[])
             shop.categories = args.at(i + 1).toInt();
         else if (args.at(i) == QStringLiteral("--keep"))
             keep = args.at(i + 1);
+        else if (args.at(i) == QStringLiteral("--price-rebuilds"))
+            priceRebuilds = args.at(i + 1).toInt();
+        else if (args.at(i) == QStringLiteral("--full-only"))
+            fullOnly = args.at(i + 1).toInt();
     }
     if (shop.products < 1 || shop.categories < 1)
         qFatal("usage: bench_site_build [--products N] [--categories M] [--keep DIR]");
@@ -251,9 +260,28 @@ int main(int argc, char* argv[])
         shop.Make(store);
     }
     const QString out = root + QStringLiteral("/site");
+    if (priceRebuilds > 0) {
+        if (keep.isEmpty() || !QFileInfo::exists(out + QStringLiteral("/index.htm")))
+            qFatal("--price-rebuilds needs a --keep folder with a site built by an earlier run");
+        for (int i = 0; i < priceRebuilds; ++i) {
+            Change(store, QStringLiteral("UPDATE Products SET Cost = Cost + 10000 WHERE ProductID = ?1"),
+                   {QString::number(shop.products / 2 + 1)});
+            const TRun run = Build(store, out);
+            std::printf("price rebuild %d: %d files written, %d pages made in %.3f s\n", i + 1, run.summary.written,
+                        run.summary.pagesMade, run.seconds);
+        }
+        return 0;
+    }
     QDir(out).removeRecursively();
     QDir(root + QStringLiteral("/hugo")).removeRecursively();
 
+    if (fullOnly > 0) {
+        const TRun run = Build(store, out, true, fullOnly);
+        const int made = CountPages(out, QStringLiteral("prod*.htm")) + CountPages(out, QStringLiteral("category*_*.htm"));
+        std::printf("full build on %d threads: %d pages in %.2f s, %.0f pages/s, peak memory %ld kB\n", fullOnly, made,
+                    run.seconds, made / run.seconds, PeakKilobytes(RUSAGE_SELF));
+        return 0;
+    }
     const TRun full = Build(store, out);
     const int productPages = CountPages(out, QStringLiteral("prod*.htm"));
     const int categoryPages = CountPages(out, QStringLiteral("category*_*.htm"));

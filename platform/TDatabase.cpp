@@ -345,34 +345,39 @@ void TDatabase::HashRows(const QString& table, QCryptographicHash& hash)
     sqlite3_stmt* statement = s.m_stmt;
     const int columns = sqlite3_column_count(statement);
     hash.addData(table.toUtf8());
+    // Each row's bytes are put together and summed at once: the digest is the
+    // same, and one call per row costs far less than one per value.
+    QByteArray row;
     while (s.Step()) {
+        row.clear();
         for (int c = 0; c < columns; ++c) {
-            const char type = char('0' + sqlite3_column_type(statement, c));
-            hash.addData(QByteArrayView(&type, 1));
-            switch (sqlite3_column_type(statement, c)) {
+            const int type = sqlite3_column_type(statement, c);
+            row.append(char('0' + type));
+            switch (type) {
             case SQLITE_INTEGER: {
                 const qint64 v = sqlite3_column_int64(statement, c);
-                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                row.append(reinterpret_cast<const char*>(&v), sizeof v);
                 break;
             }
             case SQLITE_FLOAT: {
                 const double v = sqlite3_column_double(statement, c);
-                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+                row.append(reinterpret_cast<const char*>(&v), sizeof v);
                 break;
             }
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
                 const void* data = sqlite3_column_blob(statement, c);
                 const qint64 n = sqlite3_column_bytes(statement, c);
-                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+                row.append(reinterpret_cast<const char*>(&n), sizeof n);
                 if (n > 0)
-                    hash.addData(QByteArrayView(static_cast<const char*>(data), n));
+                    row.append(static_cast<const char*>(data), n);
                 break;
             }
             default:
                 break;
             }
         }
+        hash.addData(row);
     }
 }
 

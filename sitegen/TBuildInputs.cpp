@@ -62,7 +62,9 @@ void AddFile(QCryptographicHash& hash, const QString& file)
 // order; read with readdir and stat because a large shop's folder holds tens
 // of thousands of pictures. Links are followed to files but not to folders,
 // so a link back up the tree cannot make the walk endless.
-void AddFolder(QCryptographicHash& hash, const QByteArray& folder, const QByteArray& relative, const QSet<QByteArray>& skip)
+// The folder's part is put together in `out` and summed by the caller: the
+// digest is that of the same bytes, without a call of the hash per file.
+void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& relative, const QSet<QByteArray>& skip)
 {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
@@ -77,9 +79,13 @@ void AddFolder(QCryptographicHash& hash, const QByteArray& folder, const QByteAr
     // Looked up from the open folder, not from the root each time: a shop
     // keeps thousands of pictures in one folder.
     const int at = ::dirfd(dir);
+    // A path left out can be in this folder only when it starts with the
+    // folder's own: otherwise no file's whole path is put together.
+    const QByteArray prefix = folder + '/';
+    const bool mayHoldSkipped = std::any_of(skip.cbegin(), skip.cend(), [&](const QByteArray& s) { return s.startsWith(prefix); });
+    out.reserve(out.size() + qsizetype(names.size()) * (relative.size() + 48));
     for (const QByteArray& name : names) {
-        const QByteArray path = folder + '/' + name;
-        if (skip.contains(path))
+        if (mayHoldSkipped && skip.contains(prefix + name))
             continue;
         struct stat st{};
         if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -87,16 +93,19 @@ void AddFolder(QCryptographicHash& hash, const QByteArray& folder, const QByteAr
         const bool link = S_ISLNK(st.st_mode);
         if (link && ::fstatat(at, name.constData(), &st, 0) != 0)
             continue;
-        const QByteArray inside = relative + '/' + name;
         if (S_ISDIR(st.st_mode)) {
-            hash.addData(QByteArrayView("d"));
-            hash.addData(inside);
+            const QByteArray inside = relative + '/' + name;
+            out += 'd';
+            out += inside;
             if (!link)
-                AddFolder(hash, path, inside, skip);
+                AddFolder(out, prefix + name, inside, skip);
         } else if (S_ISREG(st.st_mode)) {
-            hash.addData(QByteArrayView("f"));
-            hash.addData(inside);
-            AddFileState(hash, st);
+            out += 'f';
+            out += relative;
+            out += '/';
+            out += name;
+            for (const qint64 value : {qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)})
+                out.append(reinterpret_cast<const char*>(&value), sizeof value);
         }
     }
     ::closedir(dir);
@@ -201,8 +210,11 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
     for (const QString& folder : Folders(producer)) {
         const QByteArray root = Native(folder);
         hash.addData(root);
-        if (!folder.isEmpty())
-            AddFolder(hash, root, QByteArray(), skip);
+        if (!folder.isEmpty()) {
+            QByteArray files;
+            AddFolder(files, root, QByteArray(), skip);
+            hash.addData(files);
+        }
     }
     digests.shared = hash.result().toHex();
     QCryptographicHash all(QCryptographicHash::Sha1);

@@ -104,10 +104,13 @@ void AddSized(QCryptographicHash& hash, QByteArrayView bytes)
     hash.addData(bytes);
 }
 
-QByteArray RecordLines(const TBuildRecord& record)
+void AppendPartLines(QByteArray& out, const TBuildRecord::TPart& part)
 {
-    QByteArray out;
-    for (const TBuildRecord::TPart& part : record.parts) {
+    if (!part.lines.isEmpty()) {
+        out += part.lines;
+        return;
+    }
+    {
         out += LineMark;
         out += "C\t" + Encoded(part.categoryId) + '\t' + part.digest + '\t' + Encoded(part.search) + '\n';
         const TSiteOutput::TJournal& journal = part.journal;
@@ -143,10 +146,31 @@ QByteArray RecordLines(const TBuildRecord& record)
             out += '\n';
         }
     }
+}
+
+QByteArray RecordLines(const TBuildRecord& record)
+{
+    qsizetype size = 0;
+    for (const TBuildRecord::TPart& part : record.parts)
+        size += part.lines.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const TBuildRecord::TPart& part : record.parts)
+        AppendPartLines(out, part);
     return out;
 }
 
 } // namespace
+
+void TBuildRecord::Seal(TPart& part)
+{
+    if (!part.lines.isEmpty())
+        return;
+    QByteArray lines;
+    AppendPartLines(lines, part);
+    part.lines = std::move(lines);
+    part.journal = TSiteOutput::TJournal();
+}
 
 QByteArray TBuildRecord::Text() const
 {
@@ -178,11 +202,14 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArray>& lines)
         const QList<QByteArray> fields = line.mid(qstrlen(LineMark) + 1).split('\t');
         const char kind = line.at(qstrlen(LineMark));
         if (kind == 'C' && fields.size() == 4 && fields.at(0).isEmpty()) {
-            record.parts.append({Decoded(fields.at(1)), fields.at(2), Decoded(fields.at(3)), {}});
+            record.parts.append({Decoded(fields.at(1)), fields.at(2), Decoded(fields.at(3)), {}, {}});
+            // A part taken as it is goes into the next record with the same lines.
+            record.parts.last().lines = line + '\n';
             continue;
         }
         if (record.parts.isEmpty())
             return {};
+        record.parts.last().lines.append(line).append('\n');
         TSiteOutput::TJournal& journal = record.parts.last().journal;
         using TKind = TSiteOutput::TJournalEntry::TKind;
         if ((kind == char(TKind::Name) || kind == 'P') && fields.size() == 4 && fields.at(0).isEmpty()) {

@@ -35,7 +35,13 @@ public:
         QString search;
         // What the category's pages did to the output, in order.
         TSiteOutput::TJournal journal;
+        // The part's lines as Text() keeps them, once Seal() made them: a
+        // large shop's journals take far more memory than their lines.
+        QByteArray lines;
     };
+    // Puts the part's journal into its lines and lets the journal go; a
+    // sealed part can be written but not played back.
+    static void Seal(TPart& part);
 
     QByteArray shared;
     QList<TPart> parts;

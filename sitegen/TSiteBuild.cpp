@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -161,13 +162,35 @@ TSiteBuildSummary TSiteBuild::Run()
     // the store): otherwise the next build must look at everything again.
     // The record's lines (some megabytes for a large shop) are put together
     // meanwhile: they touch nothing but the record.
+    // The record's lines (some megabytes for a large shop) are put together
+    // and the files gone are removed meanwhile, on threads of their own:
+    // they touch nothing but the record and the output folder. The new list
+    // waits for the answer.
     std::future<QByteArray> record;
     if (!summary.cancelled)
         record = std::async(std::launch::async, [this] { return m_record.Text(); });
-    const bool steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
-    const QByteArray recordText = record.valid() ? record.get() : QByteArray();
-    summary.removed = m_output.Forget(!summary.cancelled, steady ? inputs : QByteArray(), TBuildInputs::Folders(m_producer),
-                                      steady ? recordText : QByteArray());
+    std::promise<TSiteOutput::TKept> kept;
+    std::future<int> forgetting =
+        std::async(std::launch::async, [this, complete = !summary.cancelled, watched = TBuildInputs::Folders(m_producer),
+                                        answer = kept.get_future().share()] {
+            return m_output.Forget(complete, [&answer] { return answer.get(); }, watched);
+        });
+    bool steady = false;
+    QByteArray recordText;
+    try {
+        steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+        if (record.valid())
+            recordText = record.get();
+    } catch (...) {
+        // Remembered without its inputs: the next build looks at everything
+        // again. The list waits for this answer, so it is given first.
+        kept.set_value({});
+        forgetting.wait();
+        progress.Finish();
+        throw;
+    }
+    kept.set_value(steady ? TSiteOutput::TKept{inputs, recordText} : TSiteOutput::TKept());
+    summary.removed = forgetting.get();
     summary.written = m_output.Written();
     summary.unchanged = m_output.Unchanged();
     summary.failures = m_output.Failures();
@@ -493,7 +516,7 @@ public:
             auto helper = std::make_unique<THelper>();
             helper->store = TDatabase::Open(main.Store().FileName(), TDatabase::OpenMode::OpenExisting);
             // A helper reads its categories' rows once: a small cache will do.
-            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-1024"));
+            helper->store->Exec(QStringLiteral("PRAGMA cache_size=-256"));
             helper->snapshot = std::make_unique<TReadTransaction>(*helper->store);
             helper->producer = std::make_unique<TdmSiteProducer>(helper->store, main.Theme(), main.Settings(), main.Progress());
             helper->producer->TakeBuildState(main);
@@ -558,8 +581,9 @@ private:
                 helper->thread.join();
     }
 
-    // How far ahead of the build the helpers go: the pages they hold wait in memory.
-    static constexpr qsizetype MaxAhead = 8;
+    // How far ahead of the build the helpers go: the pages they hold wait in
+    // memory, and two categories ahead keep them as busy as eight did.
+    static constexpr qsizetype MaxAhead = 2;
     struct THelper
     {
         std::shared_ptr<TDatabase> store;
@@ -642,6 +666,17 @@ bool TSiteBuild::Reusable(qsizetype index, const QString& id) const
     return before.categoryId == id && before.digest == CategoryDigest(id);
 }
 
+namespace {
+
+// A text of another thread's making, copied: what the build keeps is then
+// all its own, and the helper's memory, once freed, can go back whole.
+QString Own(const QString& text)
+{
+    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
+
+} // namespace
+
 bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
 {
     using TKind = TSiteOutput::TJournalEntry::TKind;
@@ -656,7 +691,7 @@ bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
                 return false;
             break;
         case TKind::Copy:
-            m_producer.CopyToOutput(entry.source, entry.name);
+            m_producer.CopyToOutput(Own(entry.source), Own(entry.name));
             break;
         case TKind::Size:
             if (m_producer.PictureSizeAttributes(entry.name) != entry.requested)
@@ -669,7 +704,7 @@ bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
         }
     }
     for (const TSiteOutput::TJournalEntry* entry : writes)
-        m_producer.WriteToOutput(entry->name, entry->bytes);
+        m_producer.WriteToOutput(Own(entry->name), entry->bytes);
     return true;
 }
 
@@ -740,7 +775,7 @@ bool TSiteBuild::WriteCategoryPages()
             }
         }
         if (made && made->state == TMade::TState::Missing) {
-            m_record.parts.append({id, digest, QString(), {}});
+            m_record.parts.append({id, digest, QString(), {}, {}});
             continue;
         }
         if (made && made->state == TMade::TState::Made) {
@@ -751,7 +786,9 @@ bool TSiteBuild::WriteCategoryPages()
                 ++m_ahead;
                 if (search)
                     m_producer.searchList += made->search;
-                m_record.parts.append({id, digest, made->search, journalOf(made->journal)});
+                m_record.parts.append({id, digest, Own(made->search), journalOf(made->journal), {}});
+                // Written and recorded: only its lines are kept for the record.
+                TBuildRecord::Seal(m_record.parts.last());
                 m_producer.Progress().Step();
                 if (Cancelled())
                     return false;
@@ -765,14 +802,19 @@ bool TSiteBuild::WriteCategoryPages()
         TSiteOutput::TJournal journal = m_output.EndJournal();
         if (!there) {
             // Nothing made: nothing to take from the last build either.
-            m_record.parts.append({id, digest, QString(), {}});
+            m_record.parts.append({id, digest, QString(), {}, {}});
             continue;
         }
         if (Cancelled())
             return false;
-        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), std::move(journal)});
+        m_record.parts.append({id, digest, m_producer.searchList.mid(searchFrom), std::move(journal), {}});
+        TBuildRecord::Seal(m_record.parts.last());
         m_producer.Progress().Step();
     }
+    // The helpers' memory, freed now, goes back before the record is put
+    // together, so that the two do not add up.
+    ahead.reset();
+    ::malloc_trim(0);
     return true;
 }
 

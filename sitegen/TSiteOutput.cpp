@@ -320,6 +320,13 @@ void TSiteOutput::Note(const TJournalEntry& entry) const
 
 bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
 {
+    // A rebuild plays back most of the last build's files: room for all of
+    // them at once, not a rehash after each doubling.
+    if (m_keptStates.isEmpty()) {
+        m_keptStates.reserve(last.asLeft.size());
+        m_kept.reserve(last.asLeft.size());
+        m_holders.reserve(last.asLeft.size());
+    }
     for (const TJournalEntry& entry : journal) {
         switch (entry.kind) {
         case TJournalEntry::TKind::Name:
@@ -329,14 +336,19 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
         case TJournalEntry::TKind::Copy: {
             // The source is as it was (the inputs say so) and so is the copy:
             // nothing to compare.
+            // Each name is looked for once and put in where it was looked
+            // for: a rebuild plays back tens of thousands.
             const auto state = last.asLeft.constFind(entry.name);
-            if (state == last.asLeft.cend() || m_files.contains(entry.name) || m_sources.contains(entry.name)) {
+            const auto file = m_files.lowerBound(entry.name);
+            const auto source = m_sources.lowerBound(entry.name);
+            if (state == last.asLeft.cend() || (file != m_files.end() && file.key() == entry.name)
+                || (source != m_sources.end() && source.key() == entry.name)) {
                 Copy(entry.source, entry.name);
                 break;
             }
-            m_sources.insert(entry.name, entry.source);
+            m_sources.insert(source, entry.name, entry.source);
             m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
-            m_files.insert(entry.name, false);
+            m_files.insert(file, entry.name, false);
             m_kept.insert(entry.name);
             m_keptStates.insert(entry.name, *state);
             break;
@@ -345,9 +357,16 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             // Written again by this build already (a page another part made):
             // the part's own page must be made again too.
             const auto state = last.asLeft.constFind(entry.name);
-            if (state == last.asLeft.cend() || (m_files.contains(entry.name) && !m_kept.contains(entry.name)))
+            const auto file = m_files.lowerBound(entry.name);
+            const bool there = file != m_files.end() && file.key() == entry.name;
+            if (state == last.asLeft.cend() || (there && !m_kept.contains(entry.name)))
                 return false;
-            Keep(entry.name);
+            // As Keep does.
+            if (!there) {
+                m_files.insert(file, entry.name, false);
+                m_holders.insert(entry.name.toLower(), QStringLiteral("\n"));
+                m_kept.insert(entry.name);
+            }
             m_keptStates.insert(entry.name, *state);
             break;
         }
@@ -542,6 +561,11 @@ void RemoveLeftCopies(const QString& root, const QMap<QString, bool>& files)
 
 int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringList& watched, const QByteArray& record)
 {
+    return Forget(complete, [&] { return TKept{inputs, record}; }, watched);
+}
+
+int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs, const QStringList& watched)
+{
     Collect(true);
     const QString manifest = Path(QLatin1String(ManifestName));
     // A build that stopped before it wrote anything (a theme without a
@@ -589,32 +613,34 @@ int TSiteOutput::Forget(bool complete, const QByteArray& inputs, const QStringLi
     }
     gone.sort();
     gone.removeDuplicates();
-    const bool upToDate = complete && !inputs.isEmpty() && m_failures.isEmpty();
-    QByteArray list = QByteArray(ManifestHeader) + '\n';
-    if (upToDate) {
-        list += "#inputs " + inputs + '\n';
-        const QStringList folders = CleanFolders(watched);
-        for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
-            if (!IsUnder(it.value(), folders))
-                list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
-        list += record;
-    }
+    QByteArray files;
     if (complete)
-        list += QByteArray(CompleteMark) + '\n';
+        files += QByteArray(CompleteMark) + '\n';
     for (const QString& name : std::as_const(gone))
-        list += RemovedMark + name.toUtf8() + '\n';
+        files += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
     // A large site's list is some megabytes: made in place, line by line.
-    list.reserve(list.size() + names.size() * 48);
+    files.reserve(files.size() + names.size() * 48);
     for (const QString& name : std::as_const(names)) {
         // A file kept as the last build left it has the state it had then.
         const QByteArray bytes = name.toUtf8();
         const auto kept = m_keptStates.constFind(name);
-        list += bytes;
-        list += '\t';
-        list += kept != m_keptStates.cend() ? *kept : states.State(bytes);
-        list += '\n';
+        files += bytes;
+        files += '\t';
+        files += kept != m_keptStates.cend() ? *kept : states.State(bytes);
+        files += '\n';
     }
+    QByteArray list = QByteArray(ManifestHeader) + '\n';
+    const TKept keep = keptInputs ? keptInputs() : TKept();
+    if (complete && !keep.inputs.isEmpty() && m_failures.isEmpty()) {
+        list += "#inputs " + keep.inputs + '\n';
+        const QStringList folders = CleanFolders(watched);
+        for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+            if (!IsUnder(it.value(), folders))
+                list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
+        list += keep.record;
+    }
+    list += files;
     TFileWriter::WriteIfChanged(manifest, list);
     return removed;
 }
@@ -632,6 +658,8 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     const auto damaged = [] { return TLastBuild(); };
     TLastBuild found;
     found.inputs = lines.at(1).mid(8);
+    found.asLeft.reserve(lines.size());
+    found.names.reserve(lines.size());
     bool sourcesIntact = true;
     bool filesIntact = true;
     const TFolderStates states(m_folder);

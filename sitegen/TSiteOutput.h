@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The output folder of a site build and what the build put into it: each
@@ -106,6 +107,16 @@ public:
     // `record` (TBuildRecord's lines) is kept with the inputs, and only with them.
     int Forget(bool complete, const QByteArray& inputs = QByteArray(), const QStringList& watched = QStringList(),
                const QByteArray& record = QByteArray());
+    // The same, with the inputs and the record asked for only once the files
+    // gone are removed and the new list's lines are made, so that a build can
+    // look at its inputs again meanwhile (on another thread: this one touches
+    // nothing but the folder). Empty inputs keep none.
+    struct TKept
+    {
+        QByteArray inputs;
+        QByteArray record;
+    };
+    int Forget(bool complete, const std::function<TKept()>& kept, const QStringList& watched);
     // What the last complete build left, as its list says: the digest of its
     // inputs (empty when it kept none), and whether every file it made, and
     // every file it copied from elsewhere, is still as it left it. Reads only

@@ -52,6 +52,8 @@ private slots:
 
     void rebuildEqualsFullBuild_data();
     void rebuildEqualsFullBuild();
+    void changesOneAfterAnother_data();
+    void changesOneAfterAnother();
     void damagedRecordMeansFullBuild_data();
     void damagedRecordMeansFullBuild();
     void storeChangedInTheBuildIsSeen_data();
@@ -295,6 +297,35 @@ void tst_IncrementalBuild::rebuildEqualsFullBuild()
     // And the next build finds everything as it left it.
     const TSiteBuildSummary again = Build(m_out);
     QVERIFY2(again.upToDate, qPrintable(again.Line()));
+}
+
+void tst_IncrementalBuild::changesOneAfterAnother_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two helpers") << 2;
+}
+
+// The record a rebuild leaves (the categories it took as they were, the ones
+// it made again) serves the next rebuild as the full build's did.
+void tst_IncrementalBuild::changesOneAfterAnother()
+{
+    QFETCH(int, threads);
+    OpenShop();
+    Build(m_out, true, threads);
+    Build(m_out, true, threads);
+    QVERIFY(Build(m_out, true, threads).upToDate);
+    for (const char* change : {"price", "name", "new", "moved"}) {
+        Change(QString::fromLatin1(change));
+        const TSiteBuildSummary rebuilt = Build(m_out, true, threads);
+        QVERIFY2(rebuilt.failures.isEmpty(), qPrintable(rebuilt.failures.join(u'\n')));
+        QVERIFY2(rebuilt.pagesSkipped >= 4, qPrintable(QStringLiteral("%1: %2").arg(change, rebuilt.Line())));
+        const QString whole = m_env.NewFolder(QStringLiteral("whole-%1-%2").arg(change).arg(QDateTime::currentMSecsSinceEpoch()));
+        const TSiteBuildSummary full = Build(whole, false, threads);
+        CompareSites(m_out, TPaths::WithTrailingSlash(whole));
+        QCOMPARE(rebuilt.pagesMade + rebuilt.pagesSkipped, full.pagesMade);
+    }
+    QVERIFY(Build(m_out, true, threads).upToDate);
 }
 
 void tst_IncrementalBuild::damagedRecordMeansFullBuild_data()
