@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QShowEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,9 +52,13 @@ QString AskForFolder(QWidget* parent, const QString& caption)
 
 // ---- pictures for the documentation (QUORVIS_SCREENSHOTS, see TScreenshots)
 
-// The selection while a file that is no earlier website is imported (the
-// warning over it) and after: the import's dialog is answered with Browse and
-// that file, each message with OK. Whatever is left open after a while is
+// The selection while earlier websites are imported, and after. When the
+// earlier releases' history offers websites (scripts/screenshot writes some),
+// they are imported as offered: the status window while they are, the boxes
+// telling what the readers could not read and what failed, and the selection
+// listing the imported and the failed website. Otherwise a file that is no
+// earlier website is chosen with Browse (the warning over the selection).
+// Each box is answered with OK; whatever is left open after a while is
 // closed, so that the walk never hangs.
 void PictureImportAttempt(TfrmSelectSite& dialog, const QString& folder)
 {
@@ -66,38 +71,64 @@ void PictureImportAttempt(TfrmSelectSite& dialog, const QString& folder)
     text.write("Roses, red, 12 stems: 24.00\nTulips, mixed, 20 stems: 18.50\n");
     text.close();
 
-    bool browsed = false;
-    bool warned = false;
+    bool answered = false;
+    bool importing = false;
+    QSet<QString> pictured;
+    // A picture of a box over the selection, once for each kind of box.
+    const auto pictureBox = [&](QWidget* box, const QString& name) {
+        if (pictured.contains(name))
+            return;
+        pictured.insert(name);
+        Wait(400);
+        const QRect area = dialog.frameGeometry().united(box->frameGeometry());
+        Save(QGuiApplication::platformName() == QLatin1StringView("offscreen") ? box->grab() : GrabScreenArea(area), folder,
+             name);
+    };
     QElapsedTimer elapsed;
     elapsed.start();
     // Each answer that waits for a window of its own is queued: a timer
     // whose handler is still running does not fire again.
+    // Often enough to find the status window of a small website's import.
     QTimer driver;
-    driver.setInterval(100);
+    driver.setInterval(15);
     QObject::connect(&driver, &QTimer::timeout, &dialog, [&] {
+        if (importing && !pictured.contains(QStringLiteral("select-site-importing"))) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QLatin1StringView("TfrmStatusMsg") && top->isVisible()) {
+                    // The window itself: the screen may not show it yet.
+                    pictured.insert(QStringLiteral("select-site-importing"));
+                    Save(top->grab(), folder, QStringLiteral("select-site-importing"));
+                }
+            }
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == &dialog)
             return;
-        if (elapsed.elapsed() > 30000) {
+        if (elapsed.elapsed() > 60000) {
             if (auto* stuck = qobject_cast<QDialog*>(modal))
                 stuck->reject();
             return;
         }
         if (modal->objectName() == QLatin1StringView(TfrmSelectSite::ImportWindow)) {
-            auto* browse = modal->findChild<QPushButton*>(QStringLiteral("btnBrowse"));
-            if (browse && !std::exchange(browsed, true))
-                QMetaObject::invokeMethod(browse, &QAbstractButton::click, Qt::QueuedConnection);
+            if (std::exchange(answered, true))
+                return;
+            auto* files = modal->findChild<QListWidget*>(QStringLiteral("lstFiles"));
+            const bool offered = files && files->count() > 0;
+            importing = offered;
+            auto* button = modal->findChild<QPushButton*>(offered ? QStringLiteral("btnOK") : QStringLiteral("btnBrowse"));
+            if (button)
+                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
         } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
             if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 edit->setText(file);
             static_cast<QDialog*>(files)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (!std::exchange(warned, true)) {
-                Wait(400);
-                const QRect area = dialog.frameGeometry().united(box->frameGeometry());
-                Save(QGuiApplication::platformName() == QLatin1StringView("offscreen") ? box->grab() : GrabScreenArea(area),
-                     folder, QStringLiteral("select-site-import-skipped"));
-            }
+            if (!importing)
+                pictureBox(box, QStringLiteral("select-site-import-skipped"));
+            else if (box->icon() == QMessageBox::Critical)
+                pictureBox(box, QStringLiteral("select-site-import-failed"));
+            else if (box->icon() == QMessageBox::Information)
+                pictureBox(box, QStringLiteral("select-site-import-warnings"));
             box->accept();
         }
     });

@@ -166,9 +166,17 @@ void TfrmStatusMsg::Arrange()
         const int area = height - buttonSpace;
         lblMessage->move(left, std::max(20, (area - lblMessage->height()) / 2));
     } else {
-        const int captionHeight = lblProgress->sizeHint().height();
+        // A caption naming a file may be longer than the bar: it wraps, and
+        // the window grows, rather than losing both its ends.
+        lblProgress->setWordWrap(false);
+        int captionHeight = lblProgress->sizeHint().height();
+        if (lblProgress->sizeHint().width() > ContentWidth) {
+            lblProgress->setWordWrap(true);
+            captionHeight = lblProgress->heightForWidth(ContentWidth);
+        }
         lblProgress->setGeometry(left, 24, ContentWidth, captionHeight);
         pbProgress->setGeometry(left, 24 + captionHeight + 8, ContentWidth, 16);
+        height = std::max(WindowHeight, 24 + captionHeight + 8 + 16 + 14 + buttonSpace);
     }
     setFixedSize(WindowWidth, height);
 

@@ -166,6 +166,22 @@ void tst_VyoImport::initTestCase()
     m_app = std::make_unique<TApp>(m_env.SettingsFile());
     TGlobalResourceManager::Instance().SetLanguage(3081);
     RegisterStoreRecordClasses();
+
+    // scripts/screenshot pictures an import of these websites:
+    // QUORVIS_WRITE_EARLIER_WEBSITES=<folder> tst_VyoImport unknownSourceIsRefusedBeforeAnything
+    // writes a 2.01 website, a vyoTolvane website and one whose last table is
+    // damaged, and lists their source files in <folder>/sources.txt.
+    const QString websites = qEnvironmentVariable("QUORVIS_WRITE_EARLIER_WEBSITES");
+    if (websites.isEmpty())
+        return;
+    QDir root(websites);
+    for (const char* name : {"Rose Garden 2.01", "Rose Garden", "Tulip Corner"})
+        QVERIFY(root.mkpath(QLatin1String(name)));
+    const QString broken = TEarlierWebsites::VyoTolvane(root.filePath(QStringLiteral("Tulip Corner")));
+    WriteFile(QFileInfo(broken).absolutePath() + QStringLiteral("/WWWdb/WorkFlow.db"), QByteArray(3000, 'x'));
+    const QStringList sources{TEarlierWebsites::Catalogue(root.filePath(QStringLiteral("Rose Garden 2.01")), false),
+                              TEarlierWebsites::VyoTolvane(root.filePath(QStringLiteral("Rose Garden"))), broken};
+    WriteFile(root.filePath(QStringLiteral("sources.txt")), sources.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 void tst_VyoImport::init()

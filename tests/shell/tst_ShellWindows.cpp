@@ -63,6 +63,8 @@ private slots:
 
     void statusTextLayouts_data();
     void statusTextLayouts();
+    void progressCaptionLayouts_data();
+    void progressCaptionLayouts();
     void okButtonSitsCentredAboveTheBottomAndEndsTheWait();
     void cancelInProgressModeIsReportedAndKeepsTheWindow();
     void progressProcessesEventsSoThatCancelStopsTheEngine();
@@ -211,6 +213,38 @@ void tst_ShellWindows::statusTextLayouts()
         QVERIFY(status.lblMessage->alignment() & Qt::AlignHCenter);
     // All of the text is inside the window.
     QVERIFY(status.rect().contains(status.lblMessage->geometry()));
+    QVERIFY(status.width() >= 305 && status.height() >= 123);
+}
+
+void tst_ShellWindows::progressCaptionLayouts_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("wraps");
+
+    QTest::newRow("short caption stays on one line") << "Uploading" << false;
+    QTest::newRow("a caption naming a file wraps")
+        << LangStr(1560).arg(QStringLiteral("/home/merchant/Old websites/Rose Garden Nursery/shop catalogue.qvs"))
+        << true;
+}
+
+// The whole caption is shown, above the bar, and the Cancel button below it.
+void tst_ShellWindows::progressCaptionLayouts()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, wraps);
+    TfrmStatusMsg status;
+    status.ShowProgress(caption, TfrmStatusMsg::ShowCancel);
+    status.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&status));
+
+    QCOMPARE(status.lblProgress->wordWrap(), wraps);
+    QVERIFY(status.lblProgress->width() <= TfrmStatusMsg::ContentWidth);
+    const int needed = wraps ? status.lblProgress->heightForWidth(TfrmStatusMsg::ContentWidth)
+                             : status.lblProgress->sizeHint().height();
+    QVERIFY(status.lblProgress->height() >= needed);
+    QVERIFY(status.rect().contains(status.lblProgress->geometry()));
+    QVERIFY(status.pbProgress->geometry().top() > status.lblProgress->geometry().bottom());
+    QVERIFY(status.btnCancel->geometry().top() > status.pbProgress->geometry().bottom());
     QVERIFY(status.width() >= 305 && status.height() >= 123);
 }
 
