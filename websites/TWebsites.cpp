@@ -286,7 +286,7 @@ int TWebsites::TakeOverStartupList()
     return added;
 }
 
-qint64 TWebsites::Create(const QString& name, const QString& description, TProgress& progress)
+QString TWebsites::CreateFolder(TProgress& progress)
 {
     const QString folder = NewWebsiteFolder(Folders());
     try {
@@ -297,9 +297,20 @@ qint64 TWebsites::Create(const QString& name, const QString& description, TProgr
         // A website whose store cannot be read could never be opened.
         if (!ReadMerchant(folder))
             throw EQuorvisError(LangStr(5123).arg(QDir::toNativeSeparators(archive)));
-        return Insert(name, description, folder);
+        return folder;
     } catch (...) {
         // The folder was made here a moment ago and holds nothing else.
+        QDir(WithoutSlash(folder)).removeRecursively();
+        throw;
+    }
+}
+
+qint64 TWebsites::Create(const QString& name, const QString& description, TProgress& progress)
+{
+    const QString folder = CreateFolder(progress);
+    try {
+        return Insert(name, description, folder);
+    } catch (...) {
         QDir(WithoutSlash(folder)).removeRecursively();
         throw;
     }

@@ -88,6 +88,10 @@ public:
     // without a readable store) removes the folder again, adds no row and
     // raises EQuorvisError. Returns the new id.
     qint64 Create(const QString& name, const QString& description, TProgress& progress = TProgress::None());
+    // The first half of Create: the new numbered folder with the template
+    // extracted into it, and no row. Any failure removes the folder again and
+    // raises EQuorvisError. Returns the folder, with a trailing "/".
+    QString CreateFolder(TProgress& progress = TProgress::None());
 
     // Lists a folder chosen by the merchant. A folder already listed is not
     // listed twice: its id comes back with alreadyListed set. A folder without

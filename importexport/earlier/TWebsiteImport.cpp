@@ -5,7 +5,6 @@
 #include "TGlobalResourceManager.h"
 #include "TVyoImport.h"
 #include "TWebsites.h"
-#include "TZipArchive.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,14 +30,14 @@ QString MessageOf(const std::exception& error)
 QString PrepareWebsite(TWebsites& websites, const QString& source, TProgress& progress)
 {
     progress.Start(LangStr(1559), 0, false);
-    const QString folder = TWebsites::NewWebsiteFolder(websites.Folders());
+    QString folder;
     try {
-        const QString archive = websites.TemplateArchive();
-        if (!QFileInfo(archive).isFile())
-            throw EQuorvisError(LangStr(5122).arg(QDir::toNativeSeparators(archive)));
-        TZipArchive::Extract(archive, folder, progress);
-        if (!TWebsites::ReadMerchant(folder))
-            throw EQuorvisError(LangStr(5123).arg(QDir::toNativeSeparators(archive)));
+        folder = websites.CreateFolder(progress);
+    } catch (...) {
+        progress.Finish();
+        throw;
+    }
+    try {
         progress.Finish();
         progress.Start(LangStr(1560).arg(QFileInfo(source).fileName()), 0, false);
         if (!TWebsites::OpenFolder(folder)) {
@@ -95,7 +94,6 @@ TWebsiteImport::TOutcome TWebsiteImport::Import(const QString& source, TProgress
             outcome.result = TResult::Imported;
             row.name = engine->WebSiteName().trimmed().isEmpty() ? outcome.source : engine->WebSiteName();
             row.description = TWebsites::DescriptionFromRtf(engine->WebSiteDescription());
-            app.Settings().Write(QStringLiteral("Imported Files"), outcome.source, outcome.folder);
         } catch (const EImportFailureError& error) {
             outcome.result = TResult::Failed;
             outcome.message = error.Message();
@@ -106,6 +104,10 @@ TWebsiteImport::TOutcome TWebsiteImport::Import(const QString& source, TProgress
         outcome.name = row.name;
         outcome.description = row.description;
         outcome.websiteID = m_websites.Add(row);
+        // Only a source whose website is listed counts as imported: otherwise
+        // the next import would offer it unticked.
+        if (outcome.result == TResult::Imported)
+            app.Settings().Write(QStringLiteral("Imported Files"), outcome.source, outcome.folder);
     } catch (const std::exception& error) {
         app.CloseDatabase();
         QDir(WithoutSlash(outcome.folder)).removeRecursively();

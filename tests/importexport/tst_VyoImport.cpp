@@ -809,6 +809,20 @@ void tst_VyoImport::websiteThatCannotBeMadeIsSkipped()
     QCOMPARE(QDir(TWebsites::WebsitesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
     QVERIFY(!m_app->IsOpen());
     QVERIFY(m_app->Settings().ValueNames(QStringLiteral("Imported Files")).isEmpty());
+
+    // Imported, but the list cannot take its row (a damaged common
+    // database): the website is not kept, and the source is not recorded as
+    // imported, so the next import offers it again.
+    websites.SetTemplateArchive(QString());
+    TDatabase& common = *m_app->CommonDatabase();
+    common.Exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Websites BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    const TWebsiteImport::TOutcome unlisted = TWebsiteImport(websites).Import(source);
+    common.Exec(QStringLiteral("DROP TRIGGER Refuse"));
+    QCOMPARE(unlisted.result, TWebsiteImport::TResult::Skipped);
+    QVERIFY(!unlisted.message.isEmpty());
+    QCOMPARE(QDir(TWebsites::WebsitesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    QVERIFY(!m_app->IsOpen());
+    QVERIFY(m_app->Settings().ValueNames(QStringLiteral("Imported Files")).isEmpty());
 }
 
 void tst_VyoImport::progressThatStopsTheImportLeavesNothing()
