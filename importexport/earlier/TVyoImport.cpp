@@ -205,6 +205,9 @@ private:
 
     // Cells of an earlier table read by the import's rules; a cell that is
     // no number is logged and taken as 0.
+    template <typename T>
+    T Cell(std::optional<T> (*read)(const QString&), const TEarlierTable& table, const QString& name, int row,
+           const QString& column);
     double Float(const TEarlierTable& table, const QString& name, int row, const QString& column);
     TMoney Money(const TEarlierTable& table, const QString& name, int row, const QString& column);
     qint64 Integer(const TEarlierTable& table, const QString& name, int row, const QString& column);
@@ -382,40 +385,37 @@ void TVyoImportRun::SaveLog(const QString& failure)
 
 // ---- numbers
 
-double TVyoImportRun::Float(const TEarlierTable& table, const QString& name, int row, const QString& column)
+// A cell read by the import's own rule; one that does not read is logged
+// and taken as the type's empty value.
+template <typename T>
+T TVyoImportRun::Cell(std::optional<T> (*read)(const QString&), const TEarlierTable& table, const QString& name, int row,
+                      const QString& column)
 {
     const QString cell = table.Cell(row, column);
-    if (const auto value = TImportValues::Float(cell))
+    if (const std::optional<T> value = read(cell))
         return *value;
     Warn(LangStr(6049).arg(cell, column, name).arg(row + 1));
-    return 0.0;
+    return T();
+}
+
+double TVyoImportRun::Float(const TEarlierTable& table, const QString& name, int row, const QString& column)
+{
+    return Cell<double>(TImportValues::Float, table, name, row, column);
 }
 
 TMoney TVyoImportRun::Money(const TEarlierTable& table, const QString& name, int row, const QString& column)
 {
-    const QString cell = table.Cell(row, column);
-    if (const auto value = TImportValues::Money(cell))
-        return *value;
-    Warn(LangStr(6049).arg(cell, column, name).arg(row + 1));
-    return TMoney();
+    return Cell<TMoney>(TImportValues::Money, table, name, row, column);
 }
 
 qint64 TVyoImportRun::Integer(const TEarlierTable& table, const QString& name, int row, const QString& column)
 {
-    const QString cell = table.Cell(row, column);
-    if (const auto value = TImportValues::Integer(cell))
-        return *value;
-    Warn(LangStr(6049).arg(cell, column, name).arg(row + 1));
-    return 0;
+    return Cell<qint64>(TImportValues::Integer, table, name, row, column);
 }
 
 bool TVyoImportRun::Boolean(const TEarlierTable& table, const QString& name, int row, const QString& column)
 {
-    const QString cell = table.Cell(row, column);
-    if (const auto value = TImportValues::Boolean(cell))
-        return *value;
-    Warn(LangStr(6049).arg(cell, column, name).arg(row + 1));
-    return false;
+    return Cell<bool>(TImportValues::Boolean, table, name, row, column);
 }
 
 // ---- the releases
