@@ -140,6 +140,9 @@ void tst_TfraWebPageEdit::ChooseEditorWhenAsked(const QString& name)
 }
 
 // Presses "I have finished editing" once the editor has written its marker.
+// The test editors write their marker under another name and move it into
+// place, so that it exists only once it is whole: a marker tested while the
+// shell was still writing it read empty on a loaded machine.
 void tst_TfraWebPageEdit::FinishEditingWhenShown(const QString& marker)
 {
     WhenShown(QStringLiteral("TfrmWaitForEditor"), [marker](QWidget* w) {
@@ -270,7 +273,7 @@ void tst_TfraWebPageEdit::externalEditorChangeComesBack()
     const QString marker = m_env.Home() + QStringLiteral("/edited");
     QFile::remove(marker);
     const QString editor = MakeEditor(QStringLiteral("page editor.sh"),
-                                      QStringLiteral("sed -i 's/Hello/Goodbye/' \"$1\" && echo \"$1\" > '%1'").arg(marker));
+                                      QStringLiteral("sed -i 's/Hello/Goodbye/' \"$1\" && echo \"$1\" > '%1.part' && mv '%1.part' '%1'").arg(marker));
     m_app->Settings().Write(PageEditKey + QStringLiteral("\\Editors"), QStringLiteral("Test editor"), editor);
 
     TfraWebPageEdit frame;
@@ -302,7 +305,7 @@ void tst_TfraWebPageEdit::cancelledChoiceChangesNothing()
     const QString marker = m_env.Home() + QStringLiteral("/edited");
     QFile::remove(marker);
     const QString editor = MakeEditor(QStringLiteral("page editor.sh"),
-                                      QStringLiteral("sed -i 's/Hello/Goodbye/' \"$1\" && echo \"$1\" > '%1'").arg(marker));
+                                      QStringLiteral("sed -i 's/Hello/Goodbye/' \"$1\" && echo \"$1\" > '%1.part' && mv '%1.part' '%1'").arg(marker));
     m_app->Settings().Write(PageEditKey + QStringLiteral("\\Editors"), QStringLiteral("Test editor"), editor);
 
     TfraWebPageEdit frame;
@@ -329,7 +332,7 @@ void tst_TfraWebPageEdit::fileModeRewritesWithCrLfAndUnescapes()
 {
     const QString marker = m_env.Home() + QStringLiteral("/opened");
     QFile::remove(marker);
-    const QString editor = MakeEditor(QStringLiteral("look only.sh"), QStringLiteral("echo \"$1\" > '%1'").arg(marker));
+    const QString editor = MakeEditor(QStringLiteral("look only.sh"), QStringLiteral("echo \"$1\" > '%1.part' && mv '%1.part' '%1'").arg(marker));
     m_app->Settings().WriteBool(PageEditKey, QStringLiteral("AlwaysUse"), true);
     m_app->Settings().Write(PageEditKey, QStringLiteral("SelectedEditorName"), editor);
     const QString page = m_base + QStringLiteral("/Page 3.htm");
@@ -368,7 +371,7 @@ void tst_TfraWebPageEdit::fileModeKeepsTheEncodingAndWritesOnlyWhatChanged()
     QFETCH(QByteArray, after);
     const QString marker = m_env.Home() + QStringLiteral("/opened");
     QFile::remove(marker);
-    const QString editor = MakeEditor(QStringLiteral("look only.sh"), QStringLiteral("echo \"$1\" > '%1'").arg(marker));
+    const QString editor = MakeEditor(QStringLiteral("look only.sh"), QStringLiteral("echo \"$1\" > '%1.part' && mv '%1.part' '%1'").arg(marker));
     m_app->Settings().WriteBool(PageEditKey, QStringLiteral("AlwaysUse"), true);
     m_app->Settings().Write(PageEditKey, QStringLiteral("SelectedEditorName"), editor);
     const QString page = m_base + QStringLiteral("/Page 4.htm");
