@@ -404,6 +404,7 @@ void TDataSet::Open()
         return;
     m_fields = LoadFields();
     m_fieldIndex.clear();
+    m_namesSeen.fill({});
     // Found by the name as the table spells it, or in any letter case; the
     // first needs no lower-casing, which record properties do on every read.
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -464,8 +465,14 @@ void TDataSet::Refresh()
 
 int TDataSet::FieldIndex(const QString& name) const
 {
-    const int index = m_fieldIndex.value(name, -1);
-    return index >= 0 ? index : m_fieldIndex.value(name.toLower(), -1);
+    TNameSeen& seen = m_namesSeen[(quintptr(name.constData()) >> 4) % m_namesSeen.size()];
+    if (seen.name.constData() == name.constData() && seen.name.size() == name.size() && !name.isEmpty())
+        return seen.index;
+    int index = m_fieldIndex.value(name, -1);
+    if (index < 0)
+        index = m_fieldIndex.value(name.toLower(), -1);
+    seen = {name, index};
+    return index;
 }
 
 TField TDataSet::Field(const QString& name)
@@ -1160,13 +1167,13 @@ qint64 TTable::FindRow(const QList<int>& fields, const QVariantList& values, TLo
 
 bool TTable::StructureChangedElsewhere() const
 {
-    return Database().TableVersion(m_tableKey) != m_loadedTableVersion
+    return Database().TableVersionOfKey(m_tableKey) != m_loadedTableVersion
         || Database().GlobalVersion() != LoadedGlobalVersion();
 }
 
 void TTable::NoteOwnStructureChange()
 {
-    m_loadedTableVersion = Database().TableVersion(m_tableKey);
+    m_loadedTableVersion = Database().TableVersionOfKey(m_tableKey);
 }
 
 // ---------------------------------------------------------------- TQuery

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+
 #include <memory>
 #include <vector>
 
@@ -243,6 +245,16 @@ private:
     TDataSetState m_state = TDataSetState::Inactive;
     QVector<TFieldDef> m_fields;
     QHash<QString, int> m_fieldIndex;
+    // The last names looked up, by where their text lies: record classes
+    // ask for the same few column names, each a literal, over and over.
+    // Each entry holds its name, so that its text cannot go and another
+    // name take its place while it is there.
+    struct TNameSeen
+    {
+        QString name;
+        int index = -1;
+    };
+    mutable std::array<TNameSeen, 64> m_namesSeen;
 
     std::vector<qint64> m_keys;
     QHash<qint64, int> m_positions; // built on demand when keys are not ascending

@@ -116,6 +116,9 @@ public:
     // counter moves on every insert or delete made through a dataset, the global
     // one on every statement run through Exec and on every rollback.
     quint64 TableVersion(const QString& table) const;
+    // The same for a name already in lower case, as TouchTable keeps it:
+    // asked for on every row a table reads.
+    quint64 TableVersionOfKey(const QString& lowerCaseTable) const { return m_tableVersions.value(lowerCaseTable, 0); }
     void TouchTable(const QString& table);
     quint64 GlobalVersion() const { return m_globalVersion; }
     void TouchAll() { ++m_globalVersion; ++m_dataVersion; }

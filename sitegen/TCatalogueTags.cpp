@@ -87,10 +87,21 @@ struct TRowPiece
 };
 using TRow = QList<TRowPiece>;
 
+// `what` begins with a character that has no other case ("#BuyBtn2#"): it
+// is found by that, and compared in any case from there. Qt's own search in
+// any case folds every character of the row, for every product of a list.
 bool RowTemplateContains(const TRow& row, const QString& what)
 {
-    return std::any_of(row.cbegin(), row.cend(),
-                       [&what](const TRowPiece& p) { return !p.produced && p.text.contains(what, Qt::CaseInsensitive); });
+    const QChar first = what.front();
+    return std::any_of(row.cbegin(), row.cend(), [&](const TRowPiece& p) {
+        if (p.produced)
+            return false;
+        const QStringView text(p.text);
+        for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1))
+            if (text.mid(at).startsWith(what, Qt::CaseInsensitive))
+                return true;
+        return false;
+    });
 }
 
 // Every slot from `from` on removed from the row's own text, markers and
@@ -269,10 +280,7 @@ QString TCatalogueTags::CopyPicture(const QString& stored) const
     const QString url = TPageText::GetURLforFile(stored);
     if (url.isEmpty())
         return url;
-    const QString path = TPaths::FromWindows(stored);
-    QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(m_producer.StoreFolder(), path);
-    if (source.isEmpty() || !QFileInfo(source).isFile())
-        source = TPageText::FindStoreImage(stored, m_producer.StoreFolder());
+    const QString source = m_producer.PictureSource(stored);
     const QString name = m_producer.output ? m_producer.output->NameFor(source, url) : url;
     // A picture that cannot be copied leaves the page naming it, and the build
     // reports it. Asked for on every page that shows it (the output copies it
@@ -580,6 +588,110 @@ void TCatalogueTags::WriteDetailPage()
         m_producer.WriteToOutput(name, page.toUtf8());
 }
 
+namespace {
+
+// A text QJsonDocument would write otherwise than ScriptJson does (a lone
+// half of a surrogate pair, DEL): such rare texts go through it.
+bool PlainJsonText(const QVariantMap& object)
+{
+    for (auto it = object.cbegin(); it != object.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::QVariantMap) {
+            if (!PlainJsonText(it.value().toMap()))
+                return false;
+            continue;
+        }
+        for (const QString& text : {it.key(), it.value().toString()})
+            for (const QChar c : text)
+                if (c.isSurrogate() || c.unicode() == 0x7f)
+                    return false;
+    }
+    return true;
+}
+
+void AppendJsonText(QString& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += u'"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"':
+            out += QLatin1StringView("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1StringView("\\\\");
+            break;
+        case u'\b':
+            out += QLatin1StringView("\\b");
+            break;
+        case u'\f':
+            out += QLatin1StringView("\\f");
+            break;
+        case u'\n':
+            out += QLatin1StringView("\\n");
+            break;
+        case u'\r':
+            out += QLatin1StringView("\\r");
+            break;
+        case u'\t':
+            out += QLatin1StringView("\\t");
+            break;
+        case u'<':
+            out += QLatin1StringView("\\u003c");
+            break;
+        case u'>':
+            out += QLatin1StringView("\\u003e");
+            break;
+        case u'&':
+            out += QLatin1StringView("\\u0026");
+            break;
+        default:
+            if (u < 0x20) {
+                out += QLatin1StringView("\\u00");
+                out += QLatin1Char(hex[u >> 4]);
+                out += QLatin1Char(hex[u & 0xf]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+}
+
+void AppendJsonObject(QString& out, const QVariantMap& object)
+{
+    out += u'{';
+    for (auto it = object.cbegin(); it != object.cend(); ++it) {
+        if (it != object.cbegin())
+            out += u',';
+        AppendJsonText(out, it.key());
+        out += u':';
+        if (it.value().typeId() == QMetaType::QVariantMap)
+            AppendJsonObject(out, it.value().toMap());
+        else
+            AppendJsonText(out, it.value().toString());
+    }
+    out += u'}';
+}
+
+} // namespace
+
+QString TCatalogueTags::ScriptJson(const QVariantMap& object)
+{
+    // Written by hand, in the key order QJsonObject keeps: every product page
+    // of a large shop carries one, and the document classes cost more than
+    // the rest of its head.
+    if (PlainJsonText(object)) {
+        QString out;
+        out.reserve(512);
+        AppendJsonObject(out, object);
+        return out;
+    }
+    QString json = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(object)).toJson(QJsonDocument::Compact));
+    json.replace(u'<', QStringLiteral("\\u003c")).replace(u'>', QStringLiteral("\\u003e")).replace(u'&', QStringLiteral("\\u0026"));
+    return json;
+}
+
 QString TCatalogueTags::ProductHeadData()
 {
     const TProduct& p = *m_product;
@@ -599,7 +711,7 @@ QString TCatalogueTags::ProductHeadData()
     const TMoney cost = p.Cost();
     const TMoney shown = cost + cost.PercentOf(qint64(std::llround((tax.found ? tax.rate : 0) * 100)));
 
-    QJsonObject offer{{QStringLiteral("@type"), QStringLiteral("Offer")},
+    QVariantMap offer{{QStringLiteral("@type"), QStringLiteral("Offer")},
                       {QStringLiteral("price"), Fixed(shown.Units())},
                       {QStringLiteral("availability"), QStringLiteral("https://schema.org/InStock")}};
     const QString currency = m_producer.CurrencyCode();
@@ -607,7 +719,7 @@ QString TCatalogueTags::ProductHeadData()
         offer.insert(QStringLiteral("priceCurrency"), currency);
     if (!address.isEmpty())
         offer.insert(QStringLiteral("url"), address);
-    QJsonObject product{{QStringLiteral("@context"), QStringLiteral("https://schema.org")},
+    QVariantMap product{{QStringLiteral("@context"), QStringLiteral("https://schema.org")},
                         {QStringLiteral("@type"), QStringLiteral("Product")},
                         {QStringLiteral("name"), p.Name()},
                         {QStringLiteral("offers"), offer}};
@@ -617,9 +729,7 @@ QString TCatalogueTags::ProductHeadData()
         product.insert(QStringLiteral("description"), description);
     if (!image.isEmpty() && image.contains(QStringLiteral("://")))
         product.insert(QStringLiteral("image"), image);
-    // Nothing in the text may end the script element or open markup in it.
-    QString json = QString::fromUtf8(QJsonDocument(product).toJson(QJsonDocument::Compact));
-    json.replace(u'<', QStringLiteral("\\u003c")).replace(u'>', QStringLiteral("\\u003e")).replace(u'&', QStringLiteral("\\u0026"));
+    const QString json = ScriptJson(product);
 
     const auto meta = [](const char* property, const QString& content) {
         return QStringLiteral("<meta property=\"%1\" content=\"%2\">\r").arg(QLatin1StringView(property), H(content));

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantMap>
 #include <QVariantList>
 
 #include <functional>
@@ -47,6 +48,10 @@ public:
     static QString ExpandSlot(const QString& text, int slot);
     // Every slot of a page template, 1 on, as long as its buy button marks it.
     static QString ExpandAllSlots(const QString& text);
+    // A JSON object of texts and objects (QString or QVariantMap values), as
+    // QJsonDocument writes it compactly, with "<", ">" and "&" escaped so
+    // that nothing in it can end the script element it goes into.
+    static QString ScriptJson(const QVariantMap& object);
 
     // <#ProductList>: up to ProductsPerPage products from where the walk
     // stands, rows laid out by the brief style table; detail pages written.

@@ -143,14 +143,73 @@ QString TPageText::TakeTitle(QString& head)
     return first;
 }
 
+namespace {
+
+// The white space of the pattern the empty headings were once taken out
+// with (PCRE's \\s): ASCII only.
+bool IsHtmlSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The end of an empty heading that starts at `at` (its "<"), or -1: "<hN",
+// its attributes to the first ">", nothing but white space and "&nbsp;",
+// then "</hN>", in letters of any case.
+qsizetype EmptyHeadingEnd(QStringView html, qsizetype at)
+{
+    const qsizetype n = html.size();
+    qsizetype i = at + 1;
+    if (i + 1 >= n || (html[i] != u'h' && html[i] != u'H') || html[i + 1] < u'1' || html[i + 1] > u'6')
+        return -1;
+    const char16_t level = html[i + 1].unicode();
+    i += 2;
+    if (i < n && IsHtmlSpace(html[i].unicode())) {
+        i = html.indexOf(u'>', i);
+        if (i < 0)
+            return -1;
+    }
+    if (i >= n || html[i] != u'>')
+        return -1;
+    ++i;
+    for (;;) {
+        if (i < n && IsHtmlSpace(html[i].unicode()))
+            ++i;
+        else if (html.mid(i, 6).compare(u"&nbsp;", Qt::CaseInsensitive) == 0)
+            i += 6;
+        else
+            break;
+    }
+    if (i + 3 >= n || html[i] != u'<' || html[i + 1] != u'/' || (html[i + 2] != u'h' && html[i + 2] != u'H')
+        || html[i + 3] != level)
+        return -1;
+    i += 4;
+    while (i < n && IsHtmlSpace(html[i].unicode()))
+        ++i;
+    return i < n && html[i] == u'>' ? i + 1 : -1;
+}
+
+} // namespace
+
 QString TPageText::WithoutEmptyHeadings(const QString& html)
 {
-    static const QRegularExpression empty(QStringLiteral("<h([1-6])(?:\\s[^>]*)?>(?:\\s|&nbsp;)*</h\\1\\s*>"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (!html.contains(QStringLiteral("</h"), Qt::CaseInsensitive))
+    // Read by hand rather than with a pattern: this runs over every page of
+    // a large shop, and almost none has an empty heading.
+    const QStringView page(html);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = page.indexOf(QChar(u'<')); at >= 0; at = page.indexOf(QChar(u'<'), at + 1)) {
+        const qsizetype end = EmptyHeadingEnd(page, at);
+        if (end < 0)
+            continue;
+        if (out.isNull())
+            out.reserve(html.size());
+        out += page.mid(copied, at - copied);
+        copied = end;
+        at = end - 1;
+    }
+    if (copied == 0)
         return html;
-    QString out = html;
-    out.remove(empty);
+    out += page.mid(copied);
     return out;
 }
 

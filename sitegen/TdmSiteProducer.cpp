@@ -182,7 +182,41 @@ QString TdmSiteProducer::LookUpCurrencyCode() const
 
 QString TdmSiteProducer::HtmlText(const QString& text)
 {
-    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+    // One pass, and none of it for text with nothing to escape (most names
+    // and prices): every page of a large shop is full of these.
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    qsizetype first = 0;
+    const auto special = [](char16_t c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''; };
+    while (first < n && !special(in[first].unicode()))
+        ++first;
+    if (first == n)
+        return text;
+    QString out;
+    out.reserve(n + n / 4 + 8);
+    out.append(in, first);
+    for (qsizetype i = first; i < n; ++i) {
+        switch (in[i].unicode()) {
+        case u'&':
+            out += QLatin1StringView("&amp;");
+            break;
+        case u'<':
+            out += QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            out += QLatin1StringView("&gt;");
+            break;
+        case u'"':
+            out += QLatin1StringView("&quot;");
+            break;
+        case u'\'':
+            out += QLatin1StringView("&#39;");
+            break;
+        default:
+            out += in[i];
+        }
+    }
+    return out;
 }
 
 QString TdmSiteProducer::CleanSearchText(const QString& text)
@@ -420,6 +454,22 @@ void TdmSiteProducer::TakeBuildState(const TdmSiteProducer& from)
     m_fieldsTable = from.m_fieldsTable;
     m_categoryTemplate = from.m_categoryTemplate;
     m_contentTemplate = from.m_contentTemplate;
+}
+
+QString TdmSiteProducer::PictureSource(const QString& stored) const
+{
+    // Kept only while a build runs (it forgets them as it starts): a preview
+    // looks every time, so that a picture put in place shows at once.
+    const auto known = m_pictureSources.constFind(stored);
+    if (output && known != m_pictureSources.cend())
+        return *known;
+    const QString path = TPaths::FromWindows(stored);
+    QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(StoreFolder(), path);
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        source = TPageText::FindStoreImage(stored, StoreFolder());
+    if (output)
+        m_pictureSources.insert(stored, source);
+    return source;
 }
 
 void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) const

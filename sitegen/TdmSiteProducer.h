@@ -170,8 +170,19 @@ public:
     // that the page keeps its place while pictures arrive; nothing when the
     // picture's size cannot be read.
     QString PictureSizeAttributes(const QString& name) const;
-    // A new build reads the pictures' sizes again: one may have been replaced.
-    void ForgetPictureSizes() { m_pictureSizes.clear(); }
+    // A new build reads the pictures' sizes again, and looks for the
+    // pictures again: one may have been replaced, moved or added.
+    void ForgetPictureSizes()
+    {
+        m_pictureSizes.clear();
+        m_pictureSources.clear();
+    }
+    // The file a picture the store names (an absolute path, a path under the
+    // store's folder, or one from another machine) is copied from. While a
+    // build runs it is looked for once until ForgetPictureSources: a
+    // category's pages ask for each of its pictures several times.
+    QString PictureSource(const QString& stored) const;
+    void ForgetPictureSources() { m_pictureSources.clear(); }
     // Where `from` stands in a build, for a second producer over its own
     // connection to make the next pages alike: the templates read, the
     // choices and page state set, the pictures' sizes known. Caches of the
@@ -234,6 +245,8 @@ private:
     // starts): not with the other caches, which the build clears after it has
     // written the navigation buttons whose sizes are kept here.
     mutable QHash<QString, QSize> m_pictureSizes;
+    // By the picture's name as the store gives it, for one category's pages.
+    mutable QHash<QString, QString> m_pictureSources;
     QString m_productTemplate, m_detailedStyle, m_briefStyle, m_layoutBriefStyle, m_briefStyleFile, m_filesTable, m_fieldsTable,
         m_categoryTemplate, m_contentTemplate;
 };

@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void productTags_data();
     void productTags();
+    void scriptJsonAsQtWritesIt();
     void detailPagesChangeTheLinks();
     void hiddenFieldsAreTheFormTheServerReads();
     void customFieldControls();
@@ -292,6 +293,38 @@ void tst_TCatalogueTags::categoryLists()
              QStringLiteral("<a href=\"category1_1.htm\">Roses</a><br><a href=\"category3_1.htm\">Lilies</a><br>"));
     m_producer->Catalogue().SetCategory(QStringLiteral("3"));
     QCOMPARE(m_producer->Produce(QStringLiteral("[<#SubCategoriesHeading>]")), QStringLiteral("[]"));
+}
+
+// A product page's data for search engines is written by hand: byte for
+// byte what QJsonDocument writes, with "<", ">" and "&" escaped, whatever
+// the names and descriptions hold.
+void tst_TCatalogueTags::scriptJsonAsQtWritesIt()
+{
+    const QString pieces = QStringLiteral("aZ 9\"\\/<>&\b\f\n\r\t\x01\x1f\x7f\u00e9\u4e2d\U0001F600") + QChar(0xd800) + QChar(0xdc00);
+    const QStringList keys{"@context", "@type", "name", "offers", "sku", "description", "image", "price", "url"};
+    QRandomGenerator random(5);
+    const auto text = [&] {
+        QString t;
+        for (int i = random.bounded(0, 8); i > 0; --i)
+            t += pieces.at(random.bounded(int(pieces.size())));
+        return t;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QVariantMap object;
+        for (int i = random.bounded(0, 6); i > 0; --i) {
+            if (random.bounded(4) == 0) {
+                QVariantMap inner;
+                for (int j = random.bounded(0, 4); j > 0; --j)
+                    inner.insert(keys.at(random.bounded(int(keys.size()))), text());
+                object.insert(keys.at(random.bounded(int(keys.size()))), inner);
+            } else {
+                object.insert(random.bounded(8) == 0 ? text() : keys.at(random.bounded(int(keys.size()))), text());
+            }
+        }
+        QString expected = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(object)).toJson(QJsonDocument::Compact));
+        expected.replace(u'<', QStringLiteral("\\u003c")).replace(u'>', QStringLiteral("\\u003e")).replace(u'&', QStringLiteral("\\u0026"));
+        QCOMPARE(TCatalogueTags::ScriptJson(object), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TCatalogueTags)

@@ -25,6 +25,9 @@ private slots:
     void localiseImageReferences_data();
     void localiseImageReferences();
     void localisedPicturesAreCopied();
+    void emptyHeadings_data();
+    void emptyHeadings();
+    void emptyHeadingsAsThePatternTookThem();
 
 private:
     TTestEnvironment m_env;
@@ -203,6 +206,56 @@ void tst_TPageText::localisedPicturesAreCopied()
     // Copies keep the picture's date, so publishing sends them only when they change.
     QCOMPARE(QFileInfo(root + QStringLiteral("/site/images/Rose Red.jpg")).lastModified(), QFileInfo(picture).lastModified());
     QVERIFY(!QFile::exists(root + QStringLiteral("/site/images/gone.gif")));
+}
+
+void tst_TPageText::emptyHeadings_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing to take") << "<html><head></head><body><h1>Shop</h1></body></html>"
+                                     << "<html><head></head><body><h1>Shop</h1></body></html>";
+    QTest::newRow("empty") << "a<h2></h2>b" << "ab";
+    QTest::newRow("spaces, breaks and no-break spaces") << "a<h3> \r\n&nbsp;\t&NBSP; </h3>b" << "ab";
+    QTest::newRow("attributes, and a spaced end") << "a<H1 class=\"x\"\nid=y></h1 >b" << "ab";
+    QTest::newRow("every one of several") << "<h4></h4>x<h5>&nbsp;</h5>y<h6></H6>" << "xy";
+    QTest::newRow("levels differ") << "<h1></h2>" << "<h1></h2>";
+    QTest::newRow("text inside") << "<h1>&nbsp;x</h1>" << "<h1>&nbsp;x</h1>";
+    QTest::newRow("no level seven, no header, no rule") << "<h7></h7><header></header><hr></hr>"
+                                                       << "<h7></h7><header></header><hr></hr>";
+    QTest::newRow("a name, not attributes") << "<h1x></h1>" << "<h1x></h1>";
+    QTest::newRow("an empty one inside another") << "<h1><h2></h2></h1>" << "<h1></h1>";
+    QTest::newRow("cut off") << "<h1></h1" << "<h1></h1";
+    QTest::newRow("attributes never closed") << "<h1 class=" << "<h1 class=";
+    QTest::newRow("half a no-break space") << "<h1>&nbsp</h1>" << "<h1>&nbsp</h1>";
+    QTest::newRow("at both ends") << "<h1></h1>middle<h2></h2>" << "middle";
+}
+
+void tst_TPageText::emptyHeadings()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    QCOMPARE(TPageText::WithoutEmptyHeadings(html), expected);
+}
+
+// Pages are scanned by hand for speed; what comes out must be what the
+// pattern the build once used took out, on text made of the pieces that
+// matter in every order.
+void tst_TPageText::emptyHeadingsAsThePatternTookThem()
+{
+    static const QRegularExpression pattern(QStringLiteral("<h([1-6])(?:\\s[^>]*)?>(?:\\s|&nbsp;)*</h\\1\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QStringList pieces{"<h1", "<H2", "<h7", "</h1", "</H2", ">", " ", "\n", "&nbsp;", "&NbSp;", "&nbsp", "x", "<", "/",
+                             "class=\"a>b\"", "\u00e9", "\v"};
+    QRandomGenerator random(7);
+    for (int round = 0; round < 20000; ++round) {
+        QString html;
+        const int length = random.bounded(1, 12);
+        for (int i = 0; i < length; ++i)
+            html += pieces.at(random.bounded(int(pieces.size())));
+        QString expected = html;
+        expected.remove(pattern);
+        QVERIFY2(TPageText::WithoutEmptyHeadings(html) == expected, qPrintable(html));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TPageText)

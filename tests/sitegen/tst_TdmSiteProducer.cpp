@@ -26,6 +26,7 @@ private slots:
     void siteTags();
     void cartTags_data();
     void cartTags();
+    void htmlText();
     void namesWithMarkupAreEscapedEverywhere();
     void picturesWrittenKeepTheirSizeThroughTheBuild();
     void navigationBar_data();
@@ -348,6 +349,25 @@ void tst_TdmSiteProducer::picturesWrittenKeepTheirSizeThroughTheBuild()
     QCOMPARE(m_producer->PictureSizeAttributes(QStringLiteral("images/never-written.gif")), QString());
     m_producer->ForgetPictureSizes();
     QCOMPARE(m_producer->PictureSizeAttributes(QStringLiteral("images/webnavoff1.gif")), QString());
+}
+
+// Text on a page is escaped by hand, in one pass: exactly as Qt's escaping
+// with the apostrophe added, whatever the text.
+void tst_TdmSiteProducer::htmlText()
+{
+    QCOMPARE(TdmSiteProducer::HtmlText(QStringLiteral("Tom's \"A&B\" <b>")),
+             QStringLiteral("Tom&#39;s &quot;A&amp;B&quot; &lt;b&gt;"));
+    const QString plain = QStringLiteral("Plain name 12.50");
+    QCOMPARE(TdmSiteProducer::HtmlText(plain), plain);
+    QCOMPARE(TdmSiteProducer::HtmlText(QString()), QString());
+    const QString pieces = QStringLiteral("&<>\"'a \u00e9\u4e2d");
+    QRandomGenerator random(11);
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        for (int i = random.bounded(0, 10); i > 0; --i)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        QCOMPARE(TdmSiteProducer::HtmlText(text), text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;")));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TdmSiteProducer)
