@@ -20,10 +20,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,8 +66,12 @@ void AddFile(QCryptographicHash& hash, const QString& file)
 // so a link back up the tree cannot make the walk endless.
 // The folder's part is put together in `out` and summed by the caller: the
 // digest is that of the same bytes, without a call of the hash per file.
-void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& relative, const QSet<QByteArray>& skip)
+void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& relative, const QSet<QByteArray>& skip,
+               TBuildInputs::TWatch* watch)
 {
+    // Watched before it is read: a change made while it is read is seen.
+    if (watch && watch->Usable() && !watch->Add(folder))
+        watch->GiveUp();
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
@@ -91,6 +97,9 @@ void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& rela
         if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const bool link = S_ISLNK(st.st_mode);
+        // What a link leads to may lie outside every folder watched.
+        if (link && watch)
+            watch->GiveUp();
         if (link && ::fstatat(at, name.constData(), &st, 0) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
@@ -98,7 +107,7 @@ void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& rela
             out += 'd';
             out += inside;
             if (!link)
-                AddFolder(out, prefix + name, inside, skip);
+                AddFolder(out, prefix + name, inside, skip, watch);
         } else if (S_ISREG(st.st_mode)) {
             out += 'f';
             out += relative;
@@ -170,11 +179,12 @@ std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store)
     return {rows.result().toHex(), productRows.result().toHex()};
 }
 
-TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier)
+TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier,
+                                              TWatch* watch)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     // A change to the program (a new release, a repaired tag) changes its file.
-    hash.addData(QByteArrayView("quorvis site build 2"));
+    hash.addData(QByteArrayView("quorvis site build 3"));
     AddFile(hash, QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QStringLiteral("/proc/self/exe"));
 
     AddNumber(hash, int(producer.cartKind));
@@ -207,19 +217,89 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
     QSet<QByteArray> skip{Native(outputFolder)};
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         skip.insert(Native(store.FileName() + QLatin1StringView(suffix)));
-    for (const QString& folder : Folders(producer)) {
-        const QByteArray root = Native(folder);
-        hash.addData(root);
-        if (!folder.isEmpty()) {
-            QByteArray files;
-            AddFolder(files, root, QByteArray(), skip);
-            hash.addData(files);
+    if (earlier && watch && !earlier->folders.isEmpty() && watch->Unchanged()) {
+        digests.folders = earlier->folders;
+    } else {
+        if (watch)
+            watch->Ignore(skip);
+        QCryptographicHash folders(QCryptographicHash::Sha1);
+        for (const QString& folder : Folders(producer)) {
+            const QByteArray root = Native(folder);
+            folders.addData(root);
+            if (!folder.isEmpty()) {
+                QByteArray files;
+                AddFolder(files, root, QByteArray(), skip, earlier ? nullptr : watch);
+                folders.addData(files);
+            }
         }
+        digests.folders = folders.result().toHex();
     }
+    hash.addData(digests.folders);
     digests.shared = hash.result().toHex();
     QCryptographicHash all(QCryptographicHash::Sha1);
     all.addData(digests.shared);
     all.addData(digests.productRows);
     digests.all = all.result().toHex();
     return digests;
+}
+
+TBuildInputs::TWatch::TWatch()
+    : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_usable(m_fd >= 0)
+{
+}
+
+TBuildInputs::TWatch::~TWatch()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool TBuildInputs::TWatch::Add(const QByteArray& folder)
+{
+    if (m_fd < 0)
+        return false;
+    // Every way a file of the folder, or the folder itself, can change; a
+    // file only read is no change.
+    const int wd = ::inotify_add_watch(m_fd, folder.constData(),
+                                       IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE
+                                           | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
+    if (wd < 0)
+        return false;
+    m_folders.insert(wd, folder);
+    return true;
+}
+
+bool TBuildInputs::TWatch::Unchanged()
+{
+    if (!m_usable || m_fd < 0)
+        return false;
+    alignas(inotify_event) char buffer[16384];
+    bool changed = false;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        if (n <= 0) {
+            changed = true;
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            const auto folder = m_folders.constFind(event->wd);
+            // Lost events, a watch gone (its folder removed): anything may have changed.
+            if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED)) || folder == m_folders.cend() || event->len == 0) {
+                changed = true;
+                continue;
+            }
+            if (!m_ignored.contains(*folder + '/' + QByteArray(event->name)))
+                changed = true;
+        }
+    }
+    // Once changed, always changed: the events are gone from the queue.
+    if (changed)
+        m_usable = false;
+    return !changed;
 }

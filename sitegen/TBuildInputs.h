@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,13 +42,47 @@ public:
         QByteArray rows;
         QByteArray productRows;
         qint64 storeChanges = -1;
+        // The folders' files, summed up.
+        QByteArray folders;
+    };
+    // Changes to the folders of the digest, told by the kernel while a build
+    // runs: a digest made again with the watch that saw the folders the
+    // first time takes their files from the first time when nothing in them
+    // changed since, instead of looking at tens of thousands of pictures
+    // again. Anything it cannot be sure of (a link, which may lead out of the
+    // folders; a watch the system refuses; events lost) counts as a change.
+    class TWatch
+    {
+    public:
+        TWatch();
+        ~TWatch();
+        TWatch(const TWatch&) = delete;
+        TWatch& operator=(const TWatch&) = delete;
+        // Watches the folder from now on; false when it cannot.
+        bool Add(const QByteArray& folder);
+        // Names whose changes do not count (the store's own files, the output folder).
+        void Ignore(const QSet<QByteArray>& paths) { m_ignored = paths; }
+        void GiveUp() { m_usable = false; }
+        bool Usable() const { return m_usable; }
+        // Nothing but ignored names changed since the folders were added.
+        bool Unchanged();
+
+    private:
+        int m_fd = -1;
+        bool m_usable = false;
+        QHash<int, QByteArray> m_folders;
+        QSet<QByteArray> m_ignored;
     };
     // With `earlier`, digests made before in the same read transaction of
     // the store: the store's rows cannot have changed since unless this
     // connection changed them, so they are read again only then; the files
     // and settings are always looked at again. A large shop's rows are a
     // good part of what a rebuild after one change costs.
-    static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier = nullptr);
+    // With `watch`, the folders are watched as they are looked at; given
+    // again with `earlier`, their files are taken from there when the watch
+    // saw no change.
+    static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier = nullptr,
+                            TWatch* watch = nullptr);
     // The rows of the store the pages are made from, as Digests sums them up
     // (`rows` and `productRows`), in the state `store` reads.
     static std::pair<QByteArray, QByteArray> RowDigests(TDatabase& store);

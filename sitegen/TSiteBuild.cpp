@@ -89,10 +89,30 @@ TSiteBuildSummary TSiteBuild::Run()
     // and nobody touched what it made: every page would come out as it is.
     // The files the last build left are looked at while the digest is made:
     // both are mostly a stat of each of the shop's many files.
-    std::future<TSiteOutput::TLastBuild> last;
+    // The last build's record is read back there too: a large shop's is
+    // some megabytes, and whether it can be used is known only later.
+    struct TLast
+    {
+        TSiteOutput::TLastBuild build;
+        TBuildRecord record;
+    };
+    std::future<TLast> last;
     if (skipUnchanged)
-        last = std::async(std::launch::async, [this] { return m_output.LastBuild(); });
-    const TBuildInputs::TDigests digests = TBuildInputs::Digests(m_producer, m_output.Folder());
+        last = std::async(std::launch::async, [this] {
+            TLast found{m_output.LastBuild(), {}};
+            // Only the record of a complete build without failures (the
+            // only kind that keeps its inputs), with every file it copied
+            // from elsewhere as it was, tells which pages are right.
+            if (!found.build.inputs.isEmpty() && found.build.sourcesIntact)
+                found.record = TBuildRecord::Parse(found.build.record);
+            found.build.record.clear();
+            return found;
+        });
+    // The folders are watched from the first look on, so that the look at
+    // the end (did anything change while the build ran?) is a question to
+    // the kernel rather than a second walk through every picture.
+    TBuildInputs::TWatch watch;
+    const TBuildInputs::TDigests digests = TBuildInputs::Digests(m_producer, m_output.Folder(), nullptr, &watch);
     const QByteArray& inputs = digests.all;
     m_rowDigests = {digests.rows, digests.productRows};
     m_storeChanges = digests.storeChanges;
@@ -106,7 +126,9 @@ TSiteBuildSummary TSiteBuild::Run()
             progress.Finish();
             throw;
         }
-        m_last = last.get();
+        TLast found = last.get();
+        m_last = std::move(found.build);
+        m_previous = std::move(found.record);
     }
     if (skipUnchanged && m_output.UpToDate(m_last, inputs)) {
         summary.upToDate = true;
@@ -117,15 +139,9 @@ TSiteBuildSummary TSiteBuild::Run()
             openBrowser(QUrl::fromLocalFile(m_output.Path(QStringLiteral("index.htm"))));
         return summary;
     }
-    // Only the record of a complete build without failures (the only kind
-    // that keeps its inputs), from the same shared inputs, and with every
-    // file it copied from elsewhere as it was, tells which pages are right.
-    m_previous = TBuildRecord();
-    if (skipUnchanged && !m_last.inputs.isEmpty() && m_last.sourcesIntact) {
-        TBuildRecord record = TBuildRecord::Parse(m_last.record);
-        if (!record.IsEmpty() && record.shared == digests.shared)
-            m_previous = std::move(record);
-    }
+    // A record made from other shared inputs tells nothing.
+    if (!skipUnchanged || m_previous.shared != digests.shared)
+        m_previous = TBuildRecord();
     m_record = TBuildRecord();
     m_ahead = m_redone = 0;
     m_record.shared = digests.shared;
@@ -161,8 +177,6 @@ TSiteBuildSummary TSiteBuild::Run()
     // (a template's first working copy, a picture a description brought into
     // the store): otherwise the next build must look at everything again.
     // The record's lines (some megabytes for a large shop) are put together
-    // meanwhile: they touch nothing but the record.
-    // The record's lines (some megabytes for a large shop) are put together
     // and the files gone are removed meanwhile, on threads of their own:
     // they touch nothing but the record and the output folder. The new list
     // waits for the answer.
@@ -178,7 +192,7 @@ TSiteBuildSummary TSiteBuild::Run()
     bool steady = false;
     QByteArray recordText;
     try {
-        steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests).all == inputs;
+        steady = !summary.cancelled && TBuildInputs::Digests(m_producer, m_output.Folder(), &digests, &watch).all == inputs;
         if (record.valid())
             recordText = record.get();
     } catch (...) {
@@ -457,6 +471,9 @@ bool TSiteBuild::MakeCategory(TdmSiteProducer& producer, TSiteOutput& output, co
     if (!category)
         return false;
     producer.currentCategoryID = id;
+    // Its pictures are looked for once for all its pages, and the next
+    // category's looked for again: a large shop's would fill memory.
+    producer.ForgetPictureSources();
     producer.SetBriefStyleTemplate(CategoryBriefStyle(producer, category->BriefStyle()));
     // A page that lists nothing (a category page whose product list was
     // taken out of the template) would leave the products waiting for

@@ -184,7 +184,6 @@ void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
     else if (m_journaling)
         Note({TJournalEntry::TKind::Write, QString(), QString(), name, QByteArray()});
     m_kept.remove(name);
-    m_keptStates.remove(name);
     m_files.insert(name, m_files.value(name));
     m_holders.insert(name.toLower(), QStringLiteral("\n"));
     if (m_worker)
@@ -284,15 +283,6 @@ void TSiteOutput::Record(const QString& name, bool written)
     entry = entry || written;
 }
 
-void TSiteOutput::Keep(const QString& name)
-{
-    if (m_files.contains(name))
-        return;
-    m_files.insert(name, false);
-    m_holders.insert(name.toLower(), QStringLiteral("\n"));
-    m_kept.insert(name);
-}
-
 void TSiteOutput::BeginJournal()
 {
     m_journal.clear();
@@ -322,8 +312,10 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
 {
     // A rebuild plays back most of the last build's files: room for all of
     // them at once, not a rehash after each doubling.
-    if (m_keptStates.isEmpty()) {
-        m_keptStates.reserve(last.asLeft.size());
+    // The files kept have the line the last build's list gives them: the
+    // list is written from there, without a copy of each.
+    if (m_lastBuild != &last) {
+        m_lastBuild = &last;
         m_kept.reserve(last.asLeft.size());
         m_holders.reserve(last.asLeft.size());
     }
@@ -350,7 +342,6 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
             m_files.insert(file, entry.name, false);
             m_kept.insert(entry.name);
-            m_keptStates.insert(entry.name, *state);
             break;
         }
         case TJournalEntry::TKind::Write: {
@@ -367,7 +358,6 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
                 m_holders.insert(entry.name.toLower(), QStringLiteral("\n"));
                 m_kept.insert(entry.name);
             }
-            m_keptStates.insert(entry.name, *state);
             break;
         }
         case TJournalEntry::TKind::Size:
@@ -575,8 +565,37 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     int removed = 0;
     QStringList kept;
     QStringList gone;
+    // A file of the last build that this one did not make: gone, and taken
+    // away when the build is complete.
+    const auto notMade = [&](const QString& name) {
+        if (!complete) {
+            kept.append(name);
+            return;
+        }
+        gone.append(name);
+        // Only what lies inside the folder: a damaged list cannot reach beyond it.
+        const QString file = TPaths::Resolve(m_folder, name);
+        if (file.isEmpty() || !TPaths::IsStrictlyInside(m_folder, file) || !QFileInfo(file).isFile())
+            return;
+        if (QFile::remove(file))
+            ++removed;
+    };
     QFile previous(manifest);
-    if (previous.open(QIODevice::ReadOnly)) {
+    if (m_lastBuild && m_lastBuild->read) {
+        // The list as the build read it at its start (nothing else writes
+        // it): a large shop's is some megabytes, not to be read twice. Both
+        // it and this build's files are in name order, walked side by side.
+        for (const QString& name : m_lastBuild->removed)
+            if (!m_files.contains(name))
+                gone.append(name);
+        auto file = m_files.cbegin();
+        for (const QString& name : m_lastBuild->names) {
+            while (file != m_files.cend() && file.key() < name)
+                ++file;
+            if ((file == m_files.cend() || file.key() != name) && !m_files.contains(name))
+                notMade(name);
+        }
+    } else if (previous.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = previous.readAll().split('\n');
         for (const QByteArray& line : lines) {
             if (line.startsWith(RemovedMark)) {
@@ -588,19 +607,8 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
             if (line.isEmpty() || line.startsWith('#'))
                 continue;
             const QString name = QString::fromUtf8(line.left(line.indexOf('\t') < 0 ? line.size() : line.indexOf('\t')));
-            if (m_files.contains(name))
-                continue;
-            if (!complete) {
-                kept.append(name);
-                continue;
-            }
-            gone.append(name);
-            // Only what lies inside the folder: a damaged list cannot reach beyond it.
-            const QString file = TPaths::Resolve(m_folder, name);
-            if (file.isEmpty() || !TPaths::IsStrictlyInside(m_folder, file) || !QFileInfo(file).isFile())
-                continue;
-            if (QFile::remove(file))
-                ++removed;
+            if (!m_files.contains(name))
+                notMade(name);
         }
     }
     if (complete)
@@ -622,12 +630,19 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     // A large site's list is some megabytes: made in place, line by line.
     files.reserve(files.size() + names.size() * 48);
     for (const QString& name : std::as_const(names)) {
-        // A file kept as the last build left it has the state it had then.
+        // A file kept as the last build left it has the line it had then.
+        if (m_lastBuild && m_kept.contains(name)) {
+            const auto line = m_lastBuild->asLeft.constFind(name);
+            if (line != m_lastBuild->asLeft.cend()) {
+                files += *line;
+                files += '\n';
+                continue;
+            }
+        }
         const QByteArray bytes = name.toUtf8();
-        const auto kept = m_keptStates.constFind(name);
         files += bytes;
         files += '\t';
-        files += kept != m_keptStates.cend() ? *kept : states.State(bytes);
+        files += states.State(bytes);
         files += '\n';
     }
     QByteArray list = QByteArray(ManifestHeader) + '\n';
@@ -667,8 +682,12 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         QByteArray& line = lines[i];
         if (line.isEmpty())
             continue;
-        if (line == CompleteMark || line.startsWith(RemovedMark))
+        if (line == CompleteMark)
             continue;
+        if (line.startsWith(RemovedMark)) {
+            found.removed.append(QString::fromUtf8(line.mid(qstrlen(RemovedMark))));
+            continue;
+        }
         if (line.startsWith("#dep")) {
             found.record.append(line);
             continue;
@@ -693,12 +712,15 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         // Names are kept in UTF-8, the file system's encoding here.
         const QString name = QString::fromUtf8(bytes);
         text[tab] = '\0';
-        if (states.Is(text, state))
-            found.asLeft.insert(name, state.toByteArray());
-        else
+        if (states.Is(text, state)) {
+            text[tab] = '\t';
+            found.asLeft.insert(name, line);
+        } else {
             filesIntact = false;
+        }
         found.names.append(name);
     }
+    found.read = true;
     found.sourcesIntact = sourcesIntact;
     found.intact = sourcesIntact && filesIntact;
     return found;

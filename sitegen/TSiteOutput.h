@@ -52,8 +52,6 @@ public:
     void Finish();
     // A file another routine wrote or found right (true: written).
     void Record(const QString& name, bool written);
-    // A file the last build made that this one takes as it is, without making it.
-    void Keep(const QString& name);
 
     // What a part of the build (a category's pages) did to the folder, in
     // order: the names it was given for files (NameFor), the files it copied
@@ -129,8 +127,13 @@ public:
         // Every file copied from outside the watched folders is as it was.
         bool sourcesIntact = false;
         // The files of the list that are still as the build left them, with
-        // their size and time.
+        // their lines there (name, tab, size and time).
         QHash<QString, QByteArray> asLeft;
+        // The files it took away, as its list carries them on.
+        QStringList removed;
+        // The whole list was read (it kept its inputs and is not damaged):
+        // names and removed are all it holds.
+        bool read = false;
         // The lines the build kept for TBuildRecord, in order.
         QList<QByteArray> record;
     };
@@ -182,8 +185,9 @@ private:
     QHash<QString, QString> m_holders;
     mutable QStringList m_failures;
     QSet<QString> m_kept;
-    // The size and time of the files kept, as the last build's list gives them.
-    QHash<QString, QByteArray> m_keptStates;
+    // The last build's list as played back from (it outlives this build's
+    // Forget): the lines of the files kept, and the names it held.
+    const TLastBuild* m_lastBuild = nullptr;
     mutable TJournal m_journal;
     mutable QSet<QString> m_noted;
     void Note(const TJournalEntry& entry) const;

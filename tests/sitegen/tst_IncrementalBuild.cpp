@@ -58,6 +58,8 @@ private slots:
     void damagedRecordMeansFullBuild();
     void storeChangedInTheBuildIsSeen_data();
     void storeChangedInTheBuildIsSeen();
+    void filesChangedInTheBuildAreSeen_data();
+    void filesChangedInTheBuildAreSeen();
     void moreThreadsBuildWhatOneDoes_data();
     void moreThreadsBuildWhatOneDoes();
 
@@ -406,6 +408,64 @@ void tst_IncrementalBuild::storeChangedInTheBuildIsSeen()
         QCOMPARE(after.all, before.all);
     else
         QVERIFY(after.all != before.all);
+}
+
+void tst_IncrementalBuild::filesChangedInTheBuildAreSeen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changes");
+    // Whether the kernel's watch could still answer for the folders after it.
+    QTest::addColumn<bool>("watchHolds");
+    QTest::newRow("nothing") << "nothing" << false << true;
+    QTest::newRow("the store written") << "store" << false << true;
+    QTest::newRow("a page of the site written") << "site" << false << true;
+    QTest::newRow("a picture rewritten in place, same size") << "picture" << true << false;
+    QTest::newRow("a picture removed") << "removed" << true << false;
+    QTest::newRow("a theme file added deep down") << "theme" << true << false;
+    QTest::newRow("a folder made with a picture in it") << "folder" << true << false;
+    QTest::newRow("a picture outside, reached by a link") << "link" << true << false;
+}
+
+// The folders are watched from the build's first look at them on; the look
+// at its end takes their files from the first only when the watch saw no
+// change, and must come out as a look from scratch would.
+void tst_IncrementalBuild::filesChangedInTheBuildAreSeen()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changes);
+    QFETCH(bool, watchHolds);
+    OpenShop();
+    const QString link = m_store + QStringLiteral("/Images/far.jpg");
+    if (change == u"link")
+        QVERIFY(QFile::link(m_outside, link));
+    QVERIFY(QDir().mkpath(m_out));
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    TDatabase& db = *m_app->Database();
+    TReadTransaction snapshot(db);
+    TBuildInputs::TWatch watch;
+    const TBuildInputs::TDigests before = TBuildInputs::Digests(producer, m_out, nullptr, &watch);
+    if (change == u"store") {
+        db.Exec(QStringLiteral("INSERT INTO Customers (CustomerID) VALUES (900)"));
+    } else if (change == u"site") {
+        WriteTestFile(m_out + QStringLiteral("index.htm"), "<html></html>");
+    } else if (change == u"picture") {
+        const QString file = m_store + QStringLiteral("/Images/plain.jpg");
+        QByteArray bytes = ReadTestFile(file);
+        bytes[bytes.size() - 3] = char(bytes.at(bytes.size() - 3) ^ 1);
+        WriteTestFile(file, bytes);
+    } else if (change == u"removed") {
+        QVERIFY(QFile::remove(m_store + QStringLiteral("/Images/b/red.jpg")));
+    } else if (change == u"theme") {
+        WriteTestFile(m_themeFolder + QStringLiteral("/singlepage/images/new.gif"), "GIF89a");
+    } else if (change == u"folder") {
+        WriteTestFile(m_store + QStringLiteral("/Images/c/green.jpg"), Picture(5, Qt::green));
+    } else if (change == u"link") {
+        WriteTestFile(m_outside, Picture(12, Qt::yellow));
+    }
+    const TBuildInputs::TDigests after = TBuildInputs::Digests(producer, m_out, &before, &watch);
+    QCOMPARE(after.all, TBuildInputs::Digests(producer, m_out).all);
+    QCOMPARE(after.all != before.all, changes);
+    QCOMPARE(watch.Unchanged(), watchHolds);
 }
 
 void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes_data()
