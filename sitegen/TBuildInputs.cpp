@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <cerrno>
 #include <vector>
 
@@ -200,6 +201,32 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
 
     TDatabase& store = producer.Store();
     TDigests digests;
+    // The store file and the site itself are not inputs of the site.
+    QSet<QByteArray> skip{Native(outputFolder)};
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        skip.insert(Native(store.FileName() + QLatin1StringView(suffix)));
+    // The folders are walked on a thread of their own while the store's rows
+    // are read here: one is all file system, the other all database.
+    std::future<QByteArray> folders;
+    if (earlier && watch && !earlier->folders.isEmpty() && watch->Unchanged()) {
+        digests.folders = earlier->folders;
+    } else {
+        if (watch)
+            watch->Ignore(skip);
+        folders = std::async(std::launch::async, [roots = Folders(producer), skip, watch = earlier ? nullptr : watch] {
+            QCryptographicHash sum(QCryptographicHash::Sha1);
+            for (const QString& folder : roots) {
+                const QByteArray root = Native(folder);
+                sum.addData(root);
+                if (!folder.isEmpty()) {
+                    QByteArray files;
+                    AddFolder(files, root, QByteArray(), skip, watch);
+                    sum.addData(files);
+                }
+            }
+            return sum.result().toHex();
+        });
+    }
     // Inside one read transaction only this connection can change a row,
     // and SQLite counts every row it changes.
     const bool reading = store.TransactionDepth() > 0;
@@ -212,28 +239,8 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
     }
     hash.addData(digests.rows);
     AddFile(hash, TProgramFolders::CommonDatabaseFile());
-
-    // The store file and the site itself are not inputs of the site.
-    QSet<QByteArray> skip{Native(outputFolder)};
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        skip.insert(Native(store.FileName() + QLatin1StringView(suffix)));
-    if (earlier && watch && !earlier->folders.isEmpty() && watch->Unchanged()) {
-        digests.folders = earlier->folders;
-    } else {
-        if (watch)
-            watch->Ignore(skip);
-        QCryptographicHash folders(QCryptographicHash::Sha1);
-        for (const QString& folder : Folders(producer)) {
-            const QByteArray root = Native(folder);
-            folders.addData(root);
-            if (!folder.isEmpty()) {
-                QByteArray files;
-                AddFolder(files, root, QByteArray(), skip, earlier ? nullptr : watch);
-                folders.addData(files);
-            }
-        }
-        digests.folders = folders.result().toHex();
-    }
+    if (folders.valid())
+        digests.folders = folders.get();
     hash.addData(digests.folders);
     digests.shared = hash.result().toHex();
     QCryptographicHash all(QCryptographicHash::Sha1);

@@ -32,9 +32,25 @@ QByteArray Encoded(const QString& text)
     return bytes;
 }
 
-QString Decoded(const QByteArray& bytes)
+QString Decoded(QByteArrayView bytes)
 {
-    return QString::fromUtf8(bytes.contains('%') ? QByteArray::fromPercentEncoding(bytes) : bytes);
+    return bytes.contains('%') ? QString::fromUtf8(QByteArray::fromPercentEncoding(bytes.toByteArray())) : QString::fromUtf8(bytes);
+}
+
+// The tab-separated fields of a line, without a copy of each: at most
+// `room`; -1 when there are more.
+qsizetype SplitFields(QByteArrayView line, QByteArrayView* fields, qsizetype room)
+{
+    qsizetype n = 0;
+    for (qsizetype from = 0;;) {
+        if (n == room)
+            return -1;
+        const qsizetype tab = line.indexOf('\t', from);
+        fields[n++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
+        if (tab < 0)
+            return n;
+        from = tab + 1;
+    }
 }
 
 // A row's values from column `from` on, each with its storage type, so that
@@ -183,28 +199,30 @@ QByteArray TBuildRecord::Text() const
         + QCryptographicHash::hash(lines, QCryptographicHash::Sha1).toHex() + '\n' + lines;
 }
 
-TBuildRecord TBuildRecord::Parse(const QList<QByteArray>& lines)
+TBuildRecord TBuildRecord::Parse(const QList<QByteArrayView>& lines)
 {
     if (lines.isEmpty() || !lines.first().startsWith(HeaderMark))
         return {};
-    const QList<QByteArray> header = lines.first().mid(qstrlen(HeaderMark)).split(' ');
+    const QList<QByteArray> header = lines.first().sliced(qstrlen(HeaderMark)).toByteArray().split(' ');
     if (header.size() != 3 || header.at(0).isEmpty())
         return {};
     QCryptographicHash check(QCryptographicHash::Sha1);
     TBuildRecord record;
     record.shared = header.at(0);
+    const qsizetype mark = qstrlen(LineMark);
+    QByteArrayView fields[4];
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines.at(i);
+        const QByteArrayView line = lines.at(i);
         check.addData(line);
         check.addData(QByteArrayView("\n"));
-        if (!line.startsWith(LineMark) || line.size() < qsizetype(qstrlen(LineMark)) + 1)
+        if (!line.startsWith(LineMark) || line.size() < mark + 1)
             return {};
-        const QList<QByteArray> fields = line.mid(qstrlen(LineMark) + 1).split('\t');
-        const char kind = line.at(qstrlen(LineMark));
-        if (kind == 'C' && fields.size() == 4 && fields.at(0).isEmpty()) {
-            record.parts.append({Decoded(fields.at(1)), fields.at(2), Decoded(fields.at(3)), {}, {}});
+        const qsizetype count = SplitFields(line.sliced(mark + 1), fields, 4);
+        const char kind = line.at(mark);
+        if (kind == 'C' && count == 4 && fields[0].isEmpty()) {
+            record.parts.append({Decoded(fields[1]), fields[2].toByteArray(), Decoded(fields[3]), {}, {}});
             // A part taken as it is goes into the next record with the same lines.
-            record.parts.last().lines = line + '\n';
+            record.parts.last().lines = line.toByteArray() + '\n';
             continue;
         }
         if (record.parts.isEmpty())
@@ -212,18 +230,18 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArray>& lines)
         record.parts.last().lines.append(line).append('\n');
         TSiteOutput::TJournal& journal = record.parts.last().journal;
         using TKind = TSiteOutput::TJournalEntry::TKind;
-        if ((kind == char(TKind::Name) || kind == 'P') && fields.size() == 4 && fields.at(0).isEmpty()) {
-            const QString source = Decoded(fields.at(1));
-            const QString requested = Decoded(fields.at(2));
-            const QString name = fields.at(3).isEmpty() ? requested : Decoded(fields.at(3));
+        if ((kind == char(TKind::Name) || kind == 'P') && count == 4 && fields[0].isEmpty()) {
+            const QString source = Decoded(fields[1]);
+            const QString requested = Decoded(fields[2]);
+            const QString name = fields[3].isEmpty() ? requested : Decoded(fields[3]);
             journal.append({TKind::Name, source, requested, name, QByteArray()});
             if (kind == 'P')
                 journal.append({TKind::Copy, source, QString(), name, QByteArray()});
         }
-        else if (kind == char(TKind::Copy) && fields.size() == 3 && fields.at(0).isEmpty())
-            journal.append({TKind::Copy, Decoded(fields.at(1)), QString(), Decoded(fields.at(2)), QByteArray()});
-        else if (kind == char(TKind::Write) && fields.size() == 2 && fields.at(0).isEmpty())
-            journal.append({TKind::Write, QString(), QString(), Decoded(fields.at(1)), QByteArray()});
+        else if (kind == char(TKind::Copy) && count == 3 && fields[0].isEmpty())
+            journal.append({TKind::Copy, Decoded(fields[1]), QString(), Decoded(fields[2]), QByteArray()});
+        else if (kind == char(TKind::Write) && count == 2 && fields[0].isEmpty())
+            journal.append({TKind::Write, QString(), QString(), Decoded(fields[1]), QByteArray()});
         else
             return {};
     }

@@ -52,7 +52,7 @@ public:
     QByteArray Text() const;
     // Those lines back; an empty record when they are missing, cut short or
     // altered.
-    static TBuildRecord Parse(const QList<QByteArray>& lines);
+    static TBuildRecord Parse(const QList<QByteArrayView>& lines);
 
     // The digest of every category's own inputs, by the number its products
     // name it with (CAST(CategoryID AS INTEGER), as the category page reads

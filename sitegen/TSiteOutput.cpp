@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <condition_variable>
@@ -192,15 +193,23 @@ void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 
 QString TSiteOutput::NameFor(const QString& source, const QString& name) const
 {
+    return NameFor(source, name, nullptr);
+}
+
+QString TSiteOutput::NameFor(const QString& source, const QString& name, TNamed* named) const
+{
     if (source.isEmpty())
         return name;
     const QString from = AbsolutePath(source);
     // Almost every name is free or the source's own already: the name is
     // taken apart only when it is not.
-    const auto own = m_holders.constFind(name.toLower());
+    const QString folded = name.toLower();
+    const auto own = m_holders.constFind(folded);
     if (own == m_holders.cend() || *own == from) {
         if (m_journaling)
             Note({TJournalEntry::TKind::Name, source, name, name, QByteArray()});
+        if (named)
+            *named = {source, name, folded, from};
         return name;
     }
     const QFileInfo wanted(name);
@@ -322,7 +331,7 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
     for (const TJournalEntry& entry : journal) {
         switch (entry.kind) {
         case TJournalEntry::TKind::Name:
-            if (NameFor(entry.source, entry.requested) != entry.name)
+            if (NameFor(entry.source, entry.requested, &m_lastNamed) != entry.name)
                 return false;
             break;
         case TJournalEntry::TKind::Copy: {
@@ -332,16 +341,20 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             // for: a rebuild plays back tens of thousands.
             const auto state = last.asLeft.constFind(entry.name);
             const auto file = m_files.lowerBound(entry.name);
-            const auto source = m_sources.lowerBound(entry.name);
             if (state == last.asLeft.cend() || (file != m_files.end() && file.key() == entry.name)
-                || (source != m_sources.end() && source.key() == entry.name)) {
+                || m_sources.contains(entry.name)) {
                 Copy(entry.source, entry.name);
                 break;
             }
-            m_sources.insert(source, entry.name, entry.source);
-            m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
+            m_sources.insert(entry.name, entry.source);
+            // The name was just given to this source (a picture's entry
+            // follows the one that named it): its folded name and path with it.
+            if (entry.name == m_lastNamed.name && entry.source == m_lastNamed.source)
+                m_holders.insert(m_lastNamed.folded, m_lastNamed.from);
+            else
+                m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
             m_files.insert(file, entry.name, false);
-            m_kept.insert(entry.name);
+            m_kept.insert(entry.name, *state);
             break;
         }
         case TJournalEntry::TKind::Write: {
@@ -352,11 +365,10 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             const bool there = file != m_files.end() && file.key() == entry.name;
             if (state == last.asLeft.cend() || (there && !m_kept.contains(entry.name)))
                 return false;
-            // As Keep does.
             if (!there) {
                 m_files.insert(file, entry.name, false);
                 m_holders.insert(entry.name.toLower(), QStringLiteral("\n"));
-                m_kept.insert(entry.name);
+                m_kept.insert(entry.name, *state);
             }
             break;
         }
@@ -389,8 +401,8 @@ int TSiteOutput::PagesMade() const
 int TSiteOutput::PagesKept() const
 {
     int n = 0;
-    for (const QString& name : m_kept)
-        n += IsPage(name) ? 1 : 0;
+    for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
+        n += IsPage(it.key()) ? 1 : 0;
     return n;
 }
 
@@ -631,13 +643,11 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     files.reserve(files.size() + names.size() * 48);
     for (const QString& name : std::as_const(names)) {
         // A file kept as the last build left it has the line it had then.
-        if (m_lastBuild && m_kept.contains(name)) {
-            const auto line = m_lastBuild->asLeft.constFind(name);
-            if (line != m_lastBuild->asLeft.cend()) {
-                files += *line;
-                files += '\n';
-                continue;
-            }
+        const auto line = m_kept.constFind(name);
+        if (line != m_kept.cend() && !line->isNull()) {
+            files.append(*line);
+            files += '\n';
+            continue;
         }
         const QByteArray bytes = name.toUtf8();
         files += bytes;
@@ -650,9 +660,14 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     if (complete && !keep.inputs.isEmpty() && m_failures.isEmpty()) {
         list += "#inputs " + keep.inputs + '\n';
         const QStringList folders = CleanFolders(watched);
+        // In the order of the names they were copied under, as always.
+        QList<std::pair<QString, QString>> outside;
         for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
             if (!IsUnder(it.value(), folders))
-                list += "#source " + FileState(it.value()) + '\t' + it.value().toUtf8() + '\n';
+                outside.append({it.key(), it.value()});
+        std::sort(outside.begin(), outside.end());
+        for (const auto& [name, source] : std::as_const(outside))
+            list += "#source " + FileState(source) + '\t' + source.toUtf8() + '\n';
         list += keep.record;
     }
     list += files;
@@ -666,26 +681,42 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     QFile file(Path(QLatin1String(ManifestName)));
     if (!file.open(QIODevice::ReadOnly))
         return last;
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 2 || lines.at(0) != ManifestHeader || !lines.at(1).startsWith("#inputs "))
+    // Read whole and looked at in place: the list of a large shop holds tens
+    // of thousands of lines, and what is kept of them points into it.
+    TLastBuild found;
+    found.text = file.readAll();
+    const QByteArrayView text(found.text);
+    qsizetype at = 0;
+    const auto nextLine = [&] {
+        if (at > text.size())
+            return QByteArrayView();
+        const qsizetype end = text.indexOf('\n', at);
+        const QByteArrayView line = text.sliced(at, (end < 0 ? text.size() : end) - at);
+        at = end < 0 ? text.size() + 1 : end + 1;
+        return line;
+    };
+    if (nextLine() != ManifestHeader)
+        return last;
+    const QByteArrayView inputs = nextLine();
+    if (at > text.size() || !inputs.startsWith("#inputs "))
         return last;
     // A damaged list proves nothing: the last build counts as unknown.
     const auto damaged = [] { return TLastBuild(); };
-    TLastBuild found;
-    found.inputs = lines.at(1).mid(8);
-    found.asLeft.reserve(lines.size());
-    found.names.reserve(lines.size());
+    found.inputs = inputs.sliced(8).toByteArray();
+    const qsizetype room = text.count('\n');
+    found.asLeft.reserve(room / 2);
+    found.names.reserve(room / 2);
     bool sourcesIntact = true;
     bool filesIntact = true;
     const TFolderStates states(m_folder);
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        QByteArray& line = lines[i];
-        if (line.isEmpty())
-            continue;
-        if (line == CompleteMark)
+    // The name is looked up as a C string of its own.
+    char name[4096];
+    while (at <= text.size()) {
+        const QByteArrayView line = nextLine();
+        if (line.isEmpty() || line == CompleteMark)
             continue;
         if (line.startsWith(RemovedMark)) {
-            found.removed.append(QString::fromUtf8(line.mid(qstrlen(RemovedMark))));
+            found.removed.append(QString::fromUtf8(line.sliced(qstrlen(RemovedMark))));
             continue;
         }
         if (line.startsWith("#dep")) {
@@ -696,29 +727,25 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         if (tab < 0)
             return damaged();
         if (line.startsWith("#source ")) {
-            const QByteArray state = line.mid(8, tab - 8);
-            if (state.isEmpty() || FileState(QString::fromUtf8(line.mid(tab + 1))) != state)
+            const QByteArrayView state = line.sliced(8, tab - 8);
+            if (state.isEmpty() || FileState(QString::fromUtf8(line.sliced(tab + 1))) != state)
                 sourcesIntact = false;
             continue;
         }
-        // The name ends at the tab, which becomes the end of the C string
-        // the file is looked up by.
-        char* const text = line.data();
-        const QByteArrayView bytes(text, tab);
-        const QByteArrayView state(text + tab + 1, line.size() - tab - 1);
+        const QByteArrayView bytes = line.first(tab);
+        const QByteArrayView state = line.sliced(tab + 1);
         // Only files inside the folder count.
-        if (state.isEmpty() || bytes.contains("..") || bytes.startsWith('/'))
+        if (state.isEmpty() || bytes.contains("..") || bytes.startsWith('/') || bytes.size() >= qsizetype(sizeof name))
             return damaged();
         // Names are kept in UTF-8, the file system's encoding here.
-        const QString name = QString::fromUtf8(bytes);
-        text[tab] = '\0';
-        if (states.Is(text, state)) {
-            text[tab] = '\t';
-            found.asLeft.insert(name, line);
-        } else {
+        const QString decoded = QString::fromUtf8(bytes);
+        std::memcpy(name, bytes.data(), size_t(bytes.size()));
+        name[bytes.size()] = '\0';
+        if (states.Is(name, state))
+            found.asLeft.insert(decoded, line);
+        else
             filesIntact = false;
-        }
-        found.names.append(name);
+        found.names.append(decoded);
     }
     found.read = true;
     found.sourcesIntact = sourcesIntact;
@@ -764,6 +791,10 @@ bool TSiteOutput::UpToDate(const TLastBuild& last, const QByteArray& inputs)
     // The list is written in name order: each name goes in at the end.
     for (const QString& name : last.names)
         m_files.insert(m_files.cend(), name, false);
-    m_kept = QSet<QString>(last.names.cbegin(), last.names.cend());
+    // Without their lines: `last` may not outlive this output.
+    m_kept.clear();
+    m_kept.reserve(last.names.size());
+    for (const QString& name : last.names)
+        m_kept.insert(name, QByteArrayView());
     return true;
 }

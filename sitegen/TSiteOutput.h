@@ -126,16 +126,18 @@ public:
         QStringList names;
         // Every file copied from outside the watched folders is as it was.
         bool sourcesIntact = false;
+        // The list as read: the lines below point into it.
+        QByteArray text;
         // The files of the list that are still as the build left them, with
         // their lines there (name, tab, size and time).
-        QHash<QString, QByteArray> asLeft;
+        QHash<QString, QByteArrayView> asLeft;
         // The files it took away, as its list carries them on.
         QStringList removed;
         // The whole list was read (it kept its inputs and is not damaged):
         // names and removed are all it holds.
         bool read = false;
         // The lines the build kept for TBuildRecord, in order.
-        QList<QByteArray> record;
+        QList<QByteArrayView> record;
     };
     TLastBuild LastBuild() const;
     // The folder's list as publishing reads it: whether the last build that
@@ -179,12 +181,25 @@ private:
     std::unique_ptr<TWorker> m_worker;
     mutable QMap<QString, bool> m_files;
     // Where each copied file came from.
-    QMap<QString, QString> m_sources;
+    QHash<QString, QString> m_sources;
     // Every name given, in lower case, with the file copied under it (a
     // generated file has none).
     QHash<QString, QString> m_holders;
     mutable QStringList m_failures;
-    QSet<QString> m_kept;
+    // The files the last build left that this one takes as they are, with
+    // their lines in its list (a null line when the list gave none).
+    QHash<QString, QByteArrayView> m_kept;
+    // What the last name given to a copy was, for the copy's own entry
+    // played back right after it.
+    struct TNamed
+    {
+        QString source;
+        QString name;
+        QString folded;
+        QString from;
+    };
+    mutable TNamed m_lastNamed;
+    QString NameFor(const QString& source, const QString& name, TNamed* named) const;
     // The last build's list as played back from (it outlives this build's
     // Forget): the lines of the files kept, and the names it held.
     const TLastBuild* m_lastBuild = nullptr;
