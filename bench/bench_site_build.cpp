@@ -8,6 +8,8 @@
 //      time as a fraction of the full build, in a table; after the price the
 //      files written must be just the pages that show that product (its own
 //      page and its category page).
+// Every build, ours and Hugo's, starts once what earlier builds wrote is on
+// disk (sync), so that none is timed while the system writes out another's.
 // When Hugo is installed (Debian package "hugo") the same catalogue is written
 // as a Hugo site (one page per product, one list page per category page of the
 // same size, a comparable layout with the same pictures) and built by Hugo in
@@ -43,6 +45,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +71,9 @@ struct TRun
 TRun Build(const QString& store, const QString& out, bool skipUnchanged = true, int threads = 2)
 {
     TRun run;
+    // What earlier builds wrote goes to disk first, so that no build is
+    // timed while the system writes out another's files.
+    ::sync();
     QElapsedTimer timer;
     timer.start();
     TApp app;
@@ -355,6 +361,7 @@ int main(int argc, char* argv[])
     WriteHugoSite(site, store, shop, pageSize);
     QProcess process;
     QElapsedTimer timer;
+    ::sync();
     timer.start();
     process.start(hugo, {QStringLiteral("--quiet"), QStringLiteral("--source"), site, QStringLiteral("--destination"),
                          site + QStringLiteral("/public")});
