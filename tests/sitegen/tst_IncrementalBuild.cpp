@@ -60,6 +60,7 @@ private slots:
     void storeChangedInTheBuildIsSeen();
     void filesChangedInTheBuildAreSeen_data();
     void filesChangedInTheBuildAreSeen();
+    void pictureReplacedWhileBuilding();
     void moreThreadsBuildWhatOneDoes_data();
     void moreThreadsBuildWhatOneDoes();
 
@@ -377,6 +378,49 @@ void tst_IncrementalBuild::damagedRecordMeansFullBuild()
     // The next build has a record again, and uses it.
     m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 1 WHERE ProductID = 3"));
     QVERIFY(Build(m_out).pagesSkipped > 0);
+}
+
+// A picture replaced while a rebuild runs, after the category that shows it
+// was taken from the last build: the rebuild did not see the shop as it now
+// is, so the next build must not take its pages as right, and comes out as a
+// full build does.
+void tst_IncrementalBuild::pictureReplacedWhileBuilding()
+{
+    OpenShop();
+    Build(m_out);
+    QVERIFY(Build(m_out).failures.isEmpty());
+    Change(QStringLiteral("price"));
+    class TReplacing : public TProgress
+    {
+    public:
+        explicit TReplacing(QString file) : m_file(std::move(file)) {}
+        void Step(int) override
+        {
+            if (std::exchange(m_done, true))
+                return;
+            WriteTestFile(m_file, Picture(6, Qt::yellow));
+        }
+
+    private:
+        QString m_file;
+        bool m_done = false;
+    } replacing(m_store + QStringLiteral("/Images/a/red.jpg"));
+    {
+        TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), replacing);
+        producer.cartKind = TCartKind::Standard;
+        producer.navAsText = false;
+        producer.productsPerPage = 10;
+        TSiteBuild build(producer, m_out);
+        build.openBrowser = nullptr;
+        build.threads = 1;
+        QVERIFY(!build.Run().cancelled);
+    }
+    const TSiteBuildSummary next = Build(m_out);
+    QVERIFY(!next.upToDate);
+    const QString whole = m_env.NewFolder(QStringLiteral("whole-") + QFileInfo(m_store).fileName());
+    Build(whole, false);
+    CompareSites(m_out, TPaths::WithTrailingSlash(whole));
+    QCOMPARE(Build(m_out).upToDate, true);
 }
 
 void tst_IncrementalBuild::storeChangedInTheBuildIsSeen_data()
