@@ -742,8 +742,16 @@ bool TSiteBuild::WriteCategoryPages()
     // digest (the others would not see it), nor for a store not on disk.
     std::optional<TAhead> ahead;
     qsizetype toMake = 0;
-    for (qsizetype index = 0; index < ids.size(); ++index)
-        toMake += Reusable(index, ids.at(index)) ? 0 : 1;
+    qsizetype searchKept = 0;
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        if (!Reusable(index, ids.at(index)))
+            ++toMake;
+        else if (search)
+            searchKept += m_previous.parts.at(index).search.size();
+    }
+    // The search index taken from the last build (some megabytes for a large
+    // shop) goes in without being moved as it grows.
+    m_producer.searchList.reserve(m_producer.searchList.size() + searchKept + searchKept / 8);
     if (threads > 1 && toMake > 1 && m_storeChanges >= 0
         && sqlite3_total_changes64(m_producer.Store().Handle()) == m_storeChanges
         && QFileInfo(m_producer.Store().FileName()).isFile()) {

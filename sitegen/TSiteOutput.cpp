@@ -625,10 +625,11 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     }
     if (complete)
         RemoveLeftCopies(m_folder, m_files);
-    // The map's names are in order already.
-    QStringList names = m_files.keys();
+    // The map's names are in order already; those an incomplete build keeps
+    // from the last one go in among them.
+    QStringList names;
     if (!kept.isEmpty()) {
-        names += kept;
+        names = m_files.keys() + kept;
         names.sort();
     }
     gone.sort();
@@ -639,21 +640,29 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     for (const QString& name : std::as_const(gone))
         files += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
-    // A large site's list is some megabytes: made in place, line by line.
-    files.reserve(files.size() + names.size() * 48);
-    for (const QString& name : std::as_const(names)) {
+    // A large site's list is some megabytes: made in place, line by line,
+    // about as long as the last one.
+    files.reserve(files.size() + std::max<qsizetype>(m_files.size() * 48, m_lastBuild ? m_lastBuild->text.size() : 0));
+    const auto addLine = [&](const QString& name) {
         // A file kept as the last build left it has the line it had then.
         const auto line = m_kept.constFind(name);
         if (line != m_kept.cend() && !line->isNull()) {
             files.append(*line);
             files += '\n';
-            continue;
+            return;
         }
         const QByteArray bytes = name.toUtf8();
         files += bytes;
         files += '\t';
         files += states.State(bytes);
         files += '\n';
+    };
+    if (kept.isEmpty()) {
+        for (auto it = m_files.keyBegin(); it != m_files.keyEnd(); ++it)
+            addLine(*it);
+    } else {
+        for (const QString& name : std::as_const(names))
+            addLine(name);
     }
     QByteArray list = QByteArray(ManifestHeader) + '\n';
     const TKept keep = keptInputs ? keptInputs() : TKept();
