@@ -362,7 +362,13 @@ TfraWebPageEdit::TfraWebPageEdit(QWidget* parent)
     WriteText(0);
 }
 
-TfraWebPageEdit::~TfraWebPageEdit() = default;
+TfraWebPageEdit::~TfraWebPageEdit()
+{
+    // Before the browser goes: it answers what is still waiting as it does,
+    // and its page may still signal.
+    m_alive.reset();
+    WebBrowser1->page()->disconnect(this);
+}
 
 QToolButton* TfraWebPageEdit::AddButton(QToolBar* bar, const char* name, const QString& glyph, bool checkable)
 {
@@ -408,11 +414,10 @@ void TfraWebPageEdit::LoadFinished(bool ok)
 {
     if (!ok)
         return;
-    QPointer<TfraWebPageEdit> self(this);
     WebBrowser1->page()->runJavaScript(
         QStringLiteral("document.designMode = 'on'; document.body ? document.body.innerHTML : ''"), ScriptWorld,
-        [self](const QVariant& body) {
-            if (!self)
+        [self = this, alive = std::weak_ptr(m_alive)](const QVariant& body) {
+            if (alive.expired())
                 return;
             self->m_loadedBody = body.toString();
             self->m_ready = true;
@@ -675,9 +680,8 @@ void TfraWebPageEdit::WebBrowser1CommandStateChange()
         " ['fontName', 'fontSize'].forEach(function(n) {"
         "   try { if (document.queryCommandSupported(n)) r[n] = document.queryCommandValue(n); } catch (e) {} });"
         " return r; })()");
-    QPointer<TfraWebPageEdit> self(this);
-    WebBrowser1->page()->runJavaScript(script, ScriptWorld, [self](const QVariant& answer) {
-        if (!self)
+    WebBrowser1->page()->runJavaScript(script, ScriptWorld, [self = this, alive = std::weak_ptr(m_alive)](const QVariant& answer) {
+        if (alive.expired())
             return;
         const QVariantMap states = answer.toMap();
         self->m_refreshing = true;

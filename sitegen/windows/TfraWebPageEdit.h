@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -142,4 +143,8 @@ private:
     QButtonGroup* m_alignment = nullptr;
     bool m_refreshing = false;
     TFormResourceManager* FormResourceManager = nullptr;
+    // Expires as the frame starts to go. The browser answers the scripts
+    // still waiting when its page is destroyed, which happens after this
+    // frame's own part is gone but before a QPointer to it is cleared.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -60,6 +61,7 @@ private slots:
     void cleanup();
 
     void singleTextWithoutTabs();
+    void closedBeforeTheBrowserAnswers();
     void untouchedTextComesBackAsWritten();
     void typingAndBoldReachTheSavedHtml();
     void bothTabsKeepTheirEdits();
@@ -175,6 +177,34 @@ void tst_TfraWebPageEdit::singleTextWithoutTabs()
     QCOMPARE(frame.btnBold->toolTip(), LangStr(691));
     QCOMPARE(frame.ToolButton3->toolTip(), LangStr(712));
     QVERIFY(!frame.btnUndo->isVisible());
+}
+
+// A dialog closed at once (Escape as it opens): the browser answers the
+// frame's first question as its page goes, after the frame itself is gone.
+void tst_TfraWebPageEdit::closedBeforeTheBrowserAnswers()
+{
+    for (int round = 0; round < 3; ++round) {
+        auto* frame = new TfraWebPageEdit;
+        frame->SetFirstText(QStringLiteral("<p>Quick</p>"));
+        ShowFrame(*frame);
+        // Connected after the frame's own handler, which asks its question:
+        // the loop ends with nothing else handled, so the answer is still out.
+        QEventLoop loaded;
+        bool finished = false;
+        connect(frame->WebBrowser1->page(), &QWebEnginePage::loadFinished, &loaded, [&] {
+            finished = true;
+            loaded.quit();
+        });
+        QTimer::singleShot(15000, &loaded, &QEventLoop::quit);
+        loaded.exec();
+        QVERIFY(finished);
+        delete frame;
+    }
+    // The next frame works as ever.
+    TfraWebPageEdit frame;
+    ShowFrame(frame);
+    frame.SetFirstText(QStringLiteral("<p>Calm</p>"));
+    QCOMPARE(frame.GetFirstText(), QStringLiteral("<p>Calm</p>"));
 }
 
 void tst_TfraWebPageEdit::untouchedTextComesBackAsWritten()
