@@ -335,13 +335,16 @@ QStringList TDatabase::TableNames()
     return names;
 }
 
-void TDatabase::HashRows(const QString& table, QCryptographicHash& hash)
+void TDatabase::HashRows(const QString& table, QCryptographicHash& hash,
+                         const std::function<void(qint64 rowid, QByteArrayView row)>& eachRow)
 {
     // Read with the C interface: this runs over every product of a large shop
     // before each build.
     QString quoted = table;
     quoted.replace(u'"', QStringLiteral("\"\""));
-    TStatement s(*this, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(quoted));
+    // The rowid, when asked for, comes first and is not part of the row.
+    const int from = eachRow ? 1 : 0;
+    TStatement s(*this, QStringLiteral("SELECT %1* FROM \"%2\" ORDER BY rowid").arg(eachRow ? QStringLiteral("rowid, ") : QString(), quoted));
     sqlite3_stmt* statement = s.m_stmt;
     const int columns = sqlite3_column_count(statement);
     hash.addData(table.toUtf8());
@@ -350,7 +353,7 @@ void TDatabase::HashRows(const QString& table, QCryptographicHash& hash)
     QByteArray row;
     while (s.Step()) {
         row.clear();
-        for (int c = 0; c < columns; ++c) {
+        for (int c = from; c < columns; ++c) {
             const int type = sqlite3_column_type(statement, c);
             row.append(char('0' + type));
             switch (type) {
@@ -378,6 +381,8 @@ void TDatabase::HashRows(const QString& table, QCryptographicHash& hash)
             }
         }
         hash.addData(row);
+        if (eachRow)
+            eachRow(sqlite3_column_int64(statement, 0), row);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,8 +98,11 @@ public:
     QStringList TableNames();
     // Feeds every row of the table into the hash, in rowid order, each value
     // with its storage type, so that two tables give the same bytes only when
-    // they hold the same rows.
-    void HashRows(const QString& table, QCryptographicHash& hash);
+    // they hold the same rows. With `eachRow`, each row's bytes are also
+    // handed over with its rowid, for sums of single rows made in the same
+    // pass.
+    void HashRows(const QString& table, QCryptographicHash& hash,
+                  const std::function<void(qint64 rowid, QByteArrayView row)>& eachRow = {});
     bool HasColumn(const QString& table, const QString& column);
     qint64 LastInsertRowId() const;
     int Changes() const;

@@ -168,16 +168,30 @@ const QStringList& TBuildInputs::ProductTables()
     return tables;
 }
 
-std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store)
+std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store, TRowSums* productSums)
 {
     QCryptographicHash rows(QCryptographicHash::Sha1);
     QCryptographicHash productRows(QCryptographicHash::Sha1);
+    if (productSums)
+        productSums->clear();
     for (const QString& table : store.TableNames()) {
         if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
             continue;
-        store.HashRows(table, ProductTables().contains(table, Qt::CaseInsensitive) ? productRows : rows);
+        if (productSums && table.compare(QLatin1StringView("Products"), Qt::CaseInsensitive) == 0) {
+            productSums->reserve(store.Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toLongLong());
+            store.HashRows(table, productRows, [productSums](qint64 rowid, QByteArrayView row) { AddRowSum(*productSums, rowid, row); });
+        } else {
+            store.HashRows(table, ProductTables().contains(table, Qt::CaseInsensitive) ? productRows : rows);
+        }
     }
     return {rows.result().toHex(), productRows.result().toHex()};
+}
+
+void TBuildInputs::AddRowSum(TRowSums& sums, qint64 rowid, QByteArrayView row)
+{
+    const QByteArray sum = QCryptographicHash::hash(row, QCryptographicHash::Sha1);
+    TRowSum& into = sums[rowid];
+    std::copy_n(sum.constData(), into.size(), into.begin());
 }
 
 TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier,
@@ -235,7 +249,8 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
         digests.rows = earlier->rows;
         digests.productRows = earlier->productRows;
     } else {
-        std::tie(digests.rows, digests.productRows) = RowDigests(store);
+        digests.productSums.emplace();
+        std::tie(digests.rows, digests.productRows) = RowDigests(store, &*digests.productSums);
     }
     hash.addData(digests.rows);
     AddFile(hash, TProgramFolders::CommonDatabaseFile());

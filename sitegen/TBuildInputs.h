@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <optional>
 #include <utility>
 
 class TDatabase;
@@ -31,6 +33,11 @@ public:
     // The store is read as it is now: inside the build's read transaction,
     // the digest describes exactly what the build sees.
     static QByteArray Digest(TdmSiteProducer& producer, const QString& outputFolder) { return Digests(producer, outputFolder).all; }
+    // The sum of each product row on its own, by rowid, made while the rows
+    // are summed anyway: what a category's digest is made of
+    // (TBuildRecord::CategoryDigests).
+    using TRowSum = std::array<char, 20>;
+    using TRowSums = QHash<qint64, TRowSum>;
     // The digest of everything, and that of everything but the rows of
     // ProductTables(): what every page may show (TBuildRecord).
     struct TDigests
@@ -42,6 +49,8 @@ public:
         QByteArray rows;
         QByteArray productRows;
         qint64 storeChanges = -1;
+        // Only when the rows were read for these digests.
+        std::optional<TRowSums> productSums;
         // The folders' files, summed up.
         QByteArray folders;
     };
@@ -84,8 +93,11 @@ public:
     static TDigests Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier = nullptr,
                             TWatch* watch = nullptr);
     // The rows of the store the pages are made from, as Digests sums them up
-    // (`rows` and `productRows`), in the state `store` reads.
-    static std::pair<QByteArray, QByteArray> RowDigests(TDatabase& store);
+    // (`rows` and `productRows`), in the state `store` reads; with
+    // `productSums`, each product row's own sum as well.
+    static std::pair<QByteArray, QByteArray> RowDigests(TDatabase& store, TRowSums* productSums = nullptr);
+    // Each product row's own sum, as RowDigests makes them.
+    static void AddRowSum(TRowSums& sums, qint64 rowid, QByteArrayView row);
 
     // The tables whose rows reach only the pages of the products they
     // belong to (and the category pages that list those products).

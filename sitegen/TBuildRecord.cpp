@@ -1,6 +1,7 @@
 #include "TBuildRecord.h"
 
 #include "EQuorvisError.h"
+#include "TBuildInputs.h"
 #include "TDatabase.h"
 
 #include <QCryptographicHash>
@@ -255,7 +256,7 @@ QByteArray TBuildRecord::EmptyCategoryDigest()
     return QCryptographicHash::hash(QByteArrayView("no products"), QCryptographicHash::Sha1).toHex();
 }
 
-QHash<qint64, QByteArray> TBuildRecord::CategoryDigests(TDatabase& store)
+QHash<qint64, QByteArray> TBuildRecord::CategoryDigests(TDatabase& store, const TBuildInputs::TRowSums* productSums)
 {
     // What a product page shows of other tables, by product: its custom
     // fields' links in their order and its downloadable files in theirs.
@@ -265,32 +266,56 @@ QHash<qint64, QByteArray> TBuildRecord::CategoryDigests(TDatabase& store)
     EachRow(store, "SELECT CAST(ProductID AS INTEGER), 'd', * FROM ProductFiles ORDER BY rowid",
             [&extras](qint64 product, QByteArrayView row) { extras[product].append(row); });
 
+    // Each product's row by its own sum, made when the rows were summed for
+    // the build's digest: the rows are read once, and the list's order below
+    // sorts numbers, not whole rows.
+    TBuildInputs::TRowSums own;
+    const auto readSums = [&] {
+        QCryptographicHash unused(QCryptographicHash::Sha1);
+        store.HashRows(QStringLiteral("Products"), unused,
+                       [&own](qint64 rowid, QByteArrayView row) { TBuildInputs::AddRowSum(own, rowid, row); });
+        productSums = &own;
+    };
+    if (!productSums)
+        readSums();
+
     // The products in the order the category's list walks them; the rowid
     // last, so that products alike in both give one order.
     QHash<qint64, QCryptographicHash*> hashes;
     std::vector<std::unique_ptr<QCryptographicHash>> owned;
     sqlite3_stmt* statement = nullptr;
-    const char* sql = "SELECT CAST(CategoryID AS INTEGER), CAST(ProductID AS INTEGER), * FROM Products WHERE Enabled = 1 "
+    const char* sql = "SELECT CAST(CategoryID AS INTEGER), CAST(ProductID AS INTEGER), rowid FROM Products WHERE Enabled = 1 "
                       "ORDER BY CAST(CategoryID AS INTEGER), \"Order\", CAST(ProductID AS INTEGER), rowid";
     if (sqlite3_prepare_v2(store.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         throw EQuorvisError(QStringLiteral("the store's products cannot be read: %1")
                                 .arg(QString::fromUtf8(sqlite3_errmsg(store.Handle()))));
     }
-    QByteArray bytes;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const qint64 category = sqlite3_column_int64(statement, 0);
         const qint64 product = sqlite3_column_int64(statement, 1);
+        auto sum = productSums->constFind(sqlite3_column_int64(statement, 2));
+        if (sum == productSums->cend() && productSums != &own) {
+            // Sums of another state of the store: its own are read, and
+            // the categories summed so far are summed again.
+            readSums();
+            hashes.clear();
+            owned.clear();
+            sqlite3_reset(statement);
+            continue;
+        }
+        if (sum == productSums->cend()) {
+            sqlite3_finalize(statement);
+            throw EQuorvisError(QStringLiteral("the store's products cannot be read: a row changed while it was read"));
+        }
         QCryptographicHash*& hash = hashes[category];
         if (!hash) {
             owned.push_back(std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1));
             hash = owned.back().get();
             hash->addData(QByteArrayView("products"));
         }
-        bytes.clear();
-        AppendRow(bytes, statement, 2);
-        AddSized(*hash, bytes);
+        AddSized(*hash, QByteArrayView(sum->data(), qsizetype(sum->size())));
         AddSized(*hash, extras.value(product));
     }
     sqlite3_finalize(statement);

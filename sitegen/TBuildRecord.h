@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TBuildInputs.h"
 #include "TSiteOutput.h"
 
 #include <QByteArray>
@@ -56,8 +57,10 @@ public:
 
     // The digest of every category's own inputs, by the number its products
     // name it with (CAST(CategoryID AS INTEGER), as the category page reads
-    // them). A category without enabled products has none.
-    static QHash<qint64, QByteArray> CategoryDigests(TDatabase& store);
+    // them). A category without enabled products has none. `productSums`,
+    // when given, are the products' rows summed in the same state of the
+    // store (TBuildInputs::TDigests::productSums); read again otherwise.
+    static QHash<qint64, QByteArray> CategoryDigests(TDatabase& store, const TBuildInputs::TRowSums* productSums = nullptr);
     // The digest of a category with no enabled products.
     static QByteArray EmptyCategoryDigest();
 };

@@ -121,7 +121,7 @@ TSiteBuildSummary TSiteBuild::Run()
     m_categoryDigests.reset();
     if (skipUnchanged) {
         try {
-            m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store());
+            m_categoryDigests = TBuildRecord::CategoryDigests(m_producer.Store(), digests.productSums ? &*digests.productSums : nullptr);
         } catch (...) {
             progress.Finish();
             throw;

@@ -7,6 +7,7 @@
 
 #include "TApp.h"
 #include "TBuildInputs.h"
+#include "TBuildRecord.h"
 #include "TDatabase.h"
 #include "TJpegImage.h"
 #include "TMoney.h"
@@ -58,6 +59,8 @@ private slots:
     void damagedRecordMeansFullBuild();
     void storeChangedInTheBuildIsSeen_data();
     void storeChangedInTheBuildIsSeen();
+    void categoryDigestsFromTheRowsSummed_data();
+    void categoryDigestsFromTheRowsSummed();
     void filesChangedInTheBuildAreSeen_data();
     void filesChangedInTheBuildAreSeen();
     void pictureReplacedWhileBuilding();
@@ -452,6 +455,36 @@ void tst_IncrementalBuild::storeChangedInTheBuildIsSeen()
         QCOMPARE(after.all, before.all);
     else
         QVERIFY(after.all != before.all);
+}
+
+void tst_IncrementalBuild::categoryDigestsFromTheRowsSummed_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("nothing since") << QString();
+    QTest::newRow("a product added since") << "INSERT INTO Products (ProductID, CategoryID, ProductName, Enabled) VALUES ('99', '2', 'Late', 1)";
+    QTest::newRow("a product deleted since") << "DELETE FROM Products WHERE ProductID = '3'";
+}
+
+// A category's digest is made of its products' rows as they were summed for
+// the build's digest; sums that miss a row are of another state of the
+// store, and the rows are then read again.
+void tst_IncrementalBuild::categoryDigestsFromTheRowsSummed()
+{
+    QFETCH(QString, row);
+    OpenShop();
+    TdmSiteProducer producer(m_app->DatabasePtr(), *m_theme, m_app->Settings(), TProgress::None());
+    TDatabase& db = *m_app->Database();
+    const TBuildInputs::TDigests digests = TBuildInputs::Digests(producer, m_out);
+    QVERIFY(digests.productSums);
+    QCOMPARE(digests.productSums->size(), db.Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toLongLong());
+    const QHash<qint64, QByteArray> before = TBuildRecord::CategoryDigests(db);
+    QCOMPARE(TBuildRecord::CategoryDigests(db, &*digests.productSums), before);
+    if (row.isEmpty())
+        return;
+    db.Exec(row);
+    const QHash<qint64, QByteArray> after = TBuildRecord::CategoryDigests(db);
+    QVERIFY(after != before);
+    QCOMPARE(TBuildRecord::CategoryDigests(db, &*digests.productSums), after);
 }
 
 void tst_IncrementalBuild::filesChangedInTheBuildAreSeen_data()
