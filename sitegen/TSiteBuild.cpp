@@ -150,6 +150,7 @@ TSiteBuildSummary TSiteBuild::Run()
         // page's template stops here, with the output as the last build left it.
         RequireButtons();
         m_producer.RequireTemplates();
+        m_output.BeginWriting(m_last);
         if (!Cancelled())
             WriteNavigationPictures();
         // A visitor counter counts the visits of the home page: every other

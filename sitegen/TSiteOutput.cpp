@@ -428,6 +428,11 @@ constexpr const char* ManifestHeader = "#quorvis-build 2";
 constexpr const char* CompleteMark = "#complete";
 // A file a complete build took away, its name following.
 constexpr const char* RemovedMark = "#removed\t";
+// The folder held no left copies when the list was written.
+constexpr const char* CleanMark = "#clean";
+// Added at the end of the list as a build begins to write: until the next
+// list, the folder may hold copies a killed build left.
+constexpr const char* WritingMark = "#writing";
 
 // A file's size and time to the nanosecond, as one text; empty when it is not
 // a file.
@@ -623,7 +628,10 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
                 notMade(name);
         }
     }
-    if (complete)
+    // Copies are left only by a build killed while it wrote: after a build
+    // that began in a clean folder and was not killed, there are none.
+    const bool swept = complete && !m_cleanBefore;
+    if (swept)
         RemoveLeftCopies(m_folder, m_files);
     // The map's names are in order already; those an incomplete build keeps
     // from the last one go in among them.
@@ -637,6 +645,8 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     QByteArray files;
     if (complete)
         files += QByteArray(CompleteMark) + '\n';
+    if (swept || m_cleanBefore)
+        files += QByteArray(CleanMark) + '\n';
     for (const QString& name : std::as_const(gone))
         files += RemovedMark + name.toUtf8() + '\n';
     const TFolderStates states(m_folder);
@@ -717,6 +727,8 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     found.names.reserve(room / 2);
     bool sourcesIntact = true;
     bool filesIntact = true;
+    bool clean = false;
+    bool writing = false;
     const TFolderStates states(m_folder);
     // The name is looked up as a C string of its own.
     char name[4096];
@@ -724,6 +736,14 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         const QByteArrayView line = nextLine();
         if (line.isEmpty() || line == CompleteMark)
             continue;
+        if (line == CleanMark) {
+            clean = true;
+            continue;
+        }
+        if (line == WritingMark) {
+            writing = true;
+            continue;
+        }
         if (line.startsWith(RemovedMark)) {
             found.removed.append(QString::fromUtf8(line.sliced(qstrlen(RemovedMark))));
             continue;
@@ -757,9 +777,27 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         found.names.append(decoded);
     }
     found.read = true;
+    found.clean = clean && !writing;
     found.sourcesIntact = sourcesIntact;
     found.intact = sourcesIntact && filesIntact;
     return found;
+}
+
+void TSiteOutput::BeginWriting(const TLastBuild& last)
+{
+    m_cleanBefore = false;
+    if (!last.clean)
+        return;
+    // Added to the list as it is, without a copy: the list a large shop's
+    // build keeps is some megabytes. When the line cannot be added, the
+    // folder is looked through at the end as after any other build.
+    const int fd = ::open(QFile::encodeName(Path(QLatin1String(ManifestName))).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const QByteArray line = QByteArray(WritingMark) + '\n';
+    const bool added = ::write(fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
+    ::close(fd);
+    m_cleanBefore = added;
 }
 
 TSiteOutput::TBuildList TSiteOutput::ReadBuildList(const QString& folder)

@@ -138,8 +138,18 @@ public:
         bool read = false;
         // The lines the build kept for TBuildRecord, in order.
         QList<QByteArrayView> record;
+        // No copy a killed build leaves (TFileWriter's "<file>.tmp<process>-<n>")
+        // can be in the folder: the build that wrote the list left none, and
+        // no build began to write since.
+        bool clean = false;
     };
     TLastBuild LastBuild() const;
+    // Said before the build writes anything into the folder: a build killed
+    // from here on may leave copies of files it was replacing, and the list
+    // says so (a line at its end) until a complete build takes them away.
+    // Only a build that knows the folder was clean looks for none: every
+    // other complete build looks in every folder it wrote to.
+    void BeginWriting(const TLastBuild& last);
     // The folder's list as publishing reads it: whether the last build that
     // wrote into the folder was complete, the files it made, and every file
     // a complete build took away since (a deleted product's page), so that
@@ -203,6 +213,8 @@ private:
     // The last build's list as played back from (it outlives this build's
     // Forget): the lines of the files kept, and the names it held.
     const TLastBuild* m_lastBuild = nullptr;
+    // The folder held no left copies when this build began to write (BeginWriting).
+    bool m_cleanBefore = false;
     mutable TJournal m_journal;
     mutable QSet<QString> m_noted;
     void Note(const TJournalEntry& entry) const;

@@ -14,6 +14,7 @@
 #include "TProgramFolders.h"
 #include "TProgress.h"
 #include "TSiteBuild.h"
+#include "TSiteOutput.h"
 #include "TStoreSchema.h"
 #include "TTestStore.h"
 #include "TTheme.h"
@@ -367,13 +368,23 @@ void tst_TSiteBuild::copiesLeftByAKilledBuildGo()
 {
     OpenSmallStore({3});
     Build();
-    // What a build killed while it replaced these files leaves beside them,
-    // and files of the merchant's whose names only look alike.
+    // A build that began to write and was killed while it replaced these
+    // files leaves them beside them; files of the merchant's only look alike.
+    {
+        TSiteOutput killed(m_out);
+        killed.BeginWriting(killed.LastBuild());
+    }
     const QStringList left{QStringLiteral("prod1.htm.tmp4242-7"), QStringLiteral("images/webnavoff1.gif.tmp17-0"),
                            QStringLiteral(".quorvis-build.tmp9-1")};
     const QStringList mine{QStringLiteral("notes.tmp"), QStringLiteral("prod1.htm.tmpl"), QStringLiteral("images/a.tmp1-x")};
     for (const QString& name : left + mine)
         WriteTestFile(Out(name), "part of a page");
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
+    // A build stopped part way takes nothing away, and leaves the next complete one to.
+    TCancelAfter cancel(1);
+    QVERIFY(Build(cancel).cancelled);
+    for (const QString& name : left)
+        QVERIFY2(QFileInfo::exists(Out(name)), qPrintable(name));
     m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
     const TSiteBuildSummary summary = Build();
     for (const QString& name : left)
@@ -382,6 +393,20 @@ void tst_TSiteBuild::copiesLeftByAKilledBuildGo()
         QVERIFY2(QFileInfo::exists(Out(name)), qPrintable(name));
     QCOMPARE(summary.removed, 0);
     QVERIFY(!ReadTestFile(Out(QStringLiteral(".quorvis-build"))).contains(".htm.tmp"));
+    QVERIFY(TSiteOutput(m_out).LastBuild().clean);
+
+    // Killed again: the list says the folder may hold copies until a
+    // complete build has looked.
+    m_app->Database()->Exec(QStringLiteral("UPDATE Products SET Cost = Cost + 100"));
+    {
+        TSiteOutput killed(m_out);
+        killed.BeginWriting(killed.LastBuild());
+    }
+    QVERIFY(!TSiteOutput(m_out).LastBuild().clean);
+    WriteTestFile(Out(left.first()), "part of a page");
+    QVERIFY(!Build().cancelled);
+    QVERIFY(!QFileInfo::exists(Out(left.first())));
+    QVERIFY(TSiteOutput(m_out).LastBuild().clean);
 }
 
 void tst_TSiteBuild::aspCartNamesItsPages()
