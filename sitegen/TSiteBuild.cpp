@@ -36,6 +36,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <atomic>
 #include <thread>
 #include <vector>
 #include <QFileInfo>
@@ -726,6 +727,52 @@ bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
     return true;
 }
 
+// Works out, on a thread of its own, what playing back each part of the
+// last build looks up (TSiteOutput::Prepare), in order, skipping the parts
+// the build has passed. Reads only the last build's list and record, which
+// nothing changes while the build runs.
+class TSiteBuild::TPreparer
+{
+public:
+    TPreparer(const QList<TBuildRecord::TPart>& parts, const TSiteOutput::TLastBuild& last)
+        : m_prepared(size_t(parts.size())), m_ready(new std::atomic<bool>[size_t(parts.size())])
+    {
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            m_ready[size_t(i)].store(false, std::memory_order_relaxed);
+        m_thread = std::thread([this, &parts, &last] {
+            for (qsizetype i = 0; i < parts.size() && !m_stop.load(std::memory_order_relaxed); ++i) {
+                if (i < m_at.load(std::memory_order_relaxed))
+                    continue;
+                m_prepared[size_t(i)] = TSiteOutput::Prepare(parts.at(i).journal, last);
+                m_ready[size_t(i)].store(true, std::memory_order_release);
+            }
+        });
+    }
+    ~TPreparer()
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        m_thread.join();
+    }
+    TPreparer(const TPreparer&) = delete;
+    TPreparer& operator=(const TPreparer&) = delete;
+
+    // Part `index`'s preparation when it is ready; the build is there now.
+    const TSiteOutput::TPreparation* Take(qsizetype index)
+    {
+        m_at.store(index, std::memory_order_relaxed);
+        if (index < 0 || size_t(index) >= m_prepared.size() || !m_ready[size_t(index)].load(std::memory_order_acquire))
+            return nullptr;
+        return &m_prepared[size_t(index)];
+    }
+
+private:
+    std::vector<TSiteOutput::TPreparation> m_prepared;
+    std::unique_ptr<std::atomic<bool>[]> m_ready;
+    std::atomic<qsizetype> m_at{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 bool TSiteBuild::WriteCategoryPages()
 {
     const bool search = m_producer.Merchant().Field(QStringLiteral("CreateSearch")).AsBoolean();
@@ -778,6 +825,12 @@ bool TSiteBuild::WriteCategoryPages()
         }
         return kept;
     };
+    // What playing back each part of the last build looks up in its list is
+    // worked out on another thread, ahead of the parts played back here: a
+    // part not ready yet is played back without.
+    std::optional<TPreparer> preparer;
+    if (threads > 1 && toMake < ids.size())
+        preparer.emplace(m_previous.parts, m_last);
     for (qsizetype index = 0; index < ids.size(); ++index) {
         const QString& id = ids.at(index);
         const QByteArray digest = CategoryDigest(id);
@@ -790,7 +843,7 @@ bool TSiteBuild::WriteCategoryPages()
         // as they were, its pages as the last build left them: taken as they are.
         if (Reusable(index, id)) {
             const TBuildRecord::TPart& before = m_previous.parts.at(index);
-            if (m_output.Replay(before.journal, m_last)) {
+            if (m_output.Replay(before.journal, m_last, preparer ? preparer->Take(index) : nullptr)) {
                 if (search)
                     m_producer.searchList += before.search;
                 m_record.parts.append(before);
@@ -839,6 +892,7 @@ bool TSiteBuild::WriteCategoryPages()
     }
     // The helpers' memory, freed now, goes back before the record is put
     // together, so that the two do not add up.
+    preparer.reset();
     ahead.reset();
     ::malloc_trim(0);
     return true;

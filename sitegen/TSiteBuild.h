@@ -116,6 +116,7 @@ private:
                              bool search, const std::function<bool()>& cancelled);
     static QString CategoryBriefStyle(const TdmSiteProducer& producer, const QString& style);
     class TAhead;
+    class TPreparer;
     // Plays what a thread made ahead into the output; false, part way, when a
     // name or a picture's size comes out otherwise here (the category must
     // then be made here, which gives the same names to what was played).

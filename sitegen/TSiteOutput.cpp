@@ -196,14 +196,14 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name) const
     return NameFor(source, name, nullptr);
 }
 
-QString TSiteOutput::NameFor(const QString& source, const QString& name, TNamed* named) const
+QString TSiteOutput::NameFor(const QString& source, const QString& name, TNamed* named, const TPrepared* prepared) const
 {
     if (source.isEmpty())
         return name;
-    const QString from = AbsolutePath(source);
+    const QString from = prepared ? prepared->from : AbsolutePath(source);
     // Almost every name is free or the source's own already: the name is
     // taken apart only when it is not.
-    const QString folded = name.toLower();
+    const QString folded = prepared ? prepared->folded : name.toLower();
     const auto own = m_holders.constFind(folded);
     if (own == m_holders.cend() || *own == from) {
         if (m_journaling)
@@ -317,7 +317,34 @@ void TSiteOutput::Note(const TJournalEntry& entry) const
     }
 }
 
-bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
+TSiteOutput::TPreparation TSiteOutput::Prepare(const TJournal& journal, const TLastBuild& last)
+{
+    TPreparation prepared(size_t(journal.size()));
+    for (qsizetype i = 0; i < journal.size(); ++i) {
+        const TJournalEntry& entry = journal.at(i);
+        TPrepared& into = prepared[size_t(i)];
+        switch (entry.kind) {
+        case TJournalEntry::TKind::Name:
+            if (!entry.source.isEmpty()) {
+                into.from = AbsolutePath(entry.source);
+                into.folded = entry.requested.toLower();
+            }
+            break;
+        case TJournalEntry::TKind::Copy:
+            into.line = last.asLeft.value(entry.name);
+            break;
+        case TJournalEntry::TKind::Write:
+            into.line = last.asLeft.value(entry.name);
+            into.folded = entry.name.toLower();
+            break;
+        case TJournalEntry::TKind::Size:
+            break;
+        }
+    }
+    return prepared;
+}
+
+bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last, const TPreparation* prepared)
 {
     // A rebuild plays back most of the last build's files: room for all of
     // them at once, not a rehash after each doubling.
@@ -328,10 +355,17 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
         m_kept.reserve(last.asLeft.size());
         m_holders.reserve(last.asLeft.size());
     }
-    for (const TJournalEntry& entry : journal) {
+    if (prepared && prepared->size() != size_t(journal.size()))
+        prepared = nullptr;
+    // The file's line in the last list, null when it is not as that build left it.
+    const auto lineOf = [&](qsizetype i, const QString& name) {
+        return prepared ? (*prepared)[size_t(i)].line : last.asLeft.value(name);
+    };
+    for (qsizetype i = 0; i < journal.size(); ++i) {
+        const TJournalEntry& entry = journal.at(i);
         switch (entry.kind) {
         case TJournalEntry::TKind::Name:
-            if (NameFor(entry.source, entry.requested, &m_lastNamed) != entry.name)
+            if (NameFor(entry.source, entry.requested, &m_lastNamed, prepared ? &(*prepared)[size_t(i)] : nullptr) != entry.name)
                 return false;
             break;
         case TJournalEntry::TKind::Copy: {
@@ -339,10 +373,9 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             // nothing to compare.
             // Each name is looked for once and put in where it was looked
             // for: a rebuild plays back tens of thousands.
-            const auto state = last.asLeft.constFind(entry.name);
+            const QByteArrayView line = lineOf(i, entry.name);
             const auto file = m_files.lowerBound(entry.name);
-            if (state == last.asLeft.cend() || (file != m_files.end() && file.key() == entry.name)
-                || m_sources.contains(entry.name)) {
+            if (line.isNull() || (file != m_files.end() && file.key() == entry.name) || m_sources.contains(entry.name)) {
                 Copy(entry.source, entry.name);
                 break;
             }
@@ -354,21 +387,21 @@ bool TSiteOutput::Replay(const TJournal& journal, const TLastBuild& last)
             else
                 m_holders.insert(entry.name.toLower(), entry.source.isEmpty() ? QString() : AbsolutePath(entry.source));
             m_files.insert(file, entry.name, false);
-            m_kept.insert(entry.name, *state);
+            m_kept.insert(entry.name, line);
             break;
         }
         case TJournalEntry::TKind::Write: {
             // Written again by this build already (a page another part made):
             // the part's own page must be made again too.
-            const auto state = last.asLeft.constFind(entry.name);
+            const QByteArrayView line = lineOf(i, entry.name);
             const auto file = m_files.lowerBound(entry.name);
             const bool there = file != m_files.end() && file.key() == entry.name;
-            if (state == last.asLeft.cend() || (there && !m_kept.contains(entry.name)))
+            if (line.isNull() || (there && !m_kept.contains(entry.name)))
                 return false;
             if (!there) {
                 m_files.insert(file, entry.name, false);
-                m_holders.insert(entry.name.toLower(), QStringLiteral("\n"));
-                m_kept.insert(entry.name, *state);
+                m_holders.insert(prepared ? (*prepared)[size_t(i)].folded : entry.name.toLower(), QStringLiteral("\n"));
+                m_kept.insert(entry.name, line);
             }
             break;
         }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The output folder of a site build and what the build put into it: each
 // file by its name in the folder (always "/" and the letters the build gives
@@ -169,7 +170,23 @@ public:
     // kept as they are: false, part way, when a name would now come out
     // otherwise or a file is not as that build left it; the part must then be
     // made again (which gives the same names to what was played back).
-    bool Replay(const TJournal& journal, const TLastBuild& last);
+    // `prepared`, when given, is Prepare's answer for the journal and `last`.
+    struct TPrepared
+    {
+        // The entry's file's line in the last list when it is as that build
+        // left it; null otherwise.
+        QByteArrayView line;
+        // The name as names are compared (in any letter case), and the
+        // source's absolute path.
+        QString folded;
+        QString from;
+    };
+    using TPreparation = std::vector<TPrepared>;
+    bool Replay(const TJournal& journal, const TLastBuild& last, const TPreparation* prepared = nullptr);
+    // What playing the journal back looks up that depends on nothing but the
+    // journal and the last build: worked out on another thread while the
+    // parts before it are played back. Touches nothing of the output.
+    static TPreparation Prepare(const TJournal& journal, const TLastBuild& last);
     // The pages (.htm, .html, .asp) this build made, and those it kept.
     int PagesMade() const;
     int PagesKept() const;
@@ -209,7 +226,7 @@ private:
         QString from;
     };
     mutable TNamed m_lastNamed;
-    QString NameFor(const QString& source, const QString& name, TNamed* named) const;
+    QString NameFor(const QString& source, const QString& name, TNamed* named, const TPrepared* prepared = nullptr) const;
     // The last build's list as played back from (it outlives this build's
     // Forget): the lines of the files kept, and the names it held.
     const TLastBuild* m_lastBuild = nullptr;

@@ -61,6 +61,8 @@ private slots:
     void storeChangedInTheBuildIsSeen();
     void categoryDigestsFromTheRowsSummed_data();
     void categoryDigestsFromTheRowsSummed();
+    void preparedPlaybackIsThePlaybackItself_data();
+    void preparedPlaybackIsThePlaybackItself();
     void filesChangedInTheBuildAreSeen_data();
     void filesChangedInTheBuildAreSeen();
     void pictureReplacedWhileBuilding();
@@ -485,6 +487,54 @@ void tst_IncrementalBuild::categoryDigestsFromTheRowsSummed()
     const QHash<qint64, QByteArray> after = TBuildRecord::CategoryDigests(db);
     QVERIFY(after != before);
     QCOMPARE(TBuildRecord::CategoryDigests(db, &*digests.productSums), after);
+}
+
+void tst_IncrementalBuild::preparedPlaybackIsThePlaybackItself_data()
+{
+    QTest::addColumn<QString>("touched");
+    // A page not as the build left it makes its part be made again; a
+    // picture is copied again.
+    QTest::addColumn<bool>("everyPartPlayed");
+    QTest::newRow("every file as the build left it") << QString() << true;
+    QTest::newRow("a page changed since") << "category2_1.htm" << false;
+    QTest::newRow("a copied picture changed since") << "images/red.jpg" << true;
+}
+
+// A part of the last build played back with what another thread worked out
+// for it comes out as one played back without: the same answer for every
+// part, and the same files kept with the same lines.
+void tst_IncrementalBuild::preparedPlaybackIsThePlaybackItself()
+{
+    QFETCH(QString, touched);
+    QFETCH(bool, everyPartPlayed);
+    OpenShop();
+    // The second build keeps its record: the first made the theme's working copies.
+    QVERIFY(!Build(m_out).cancelled);
+    QVERIFY(!Build(m_out).cancelled);
+    if (!touched.isEmpty()) {
+        QVERIFY(QFileInfo::exists(m_out + touched));
+        WriteTestFile(m_out + touched, "changed by hand");
+    }
+    TSiteOutput plain(m_out);
+    TSiteOutput prepared(m_out);
+    const TSiteOutput::TLastBuild last = plain.LastBuild();
+    const TBuildRecord record = TBuildRecord::Parse(last.record);
+    QVERIFY(record.parts.size() >= 3);
+    QStringList answers;
+    for (const TBuildRecord::TPart& part : record.parts) {
+        const TSiteOutput::TPreparation preparation = TSiteOutput::Prepare(part.journal, last);
+        const bool played = plain.Replay(part.journal, last);
+        QCOMPARE(prepared.Replay(part.journal, last, &preparation), played);
+        answers.append(part.categoryId + (played ? QStringLiteral(" played") : QStringLiteral(" not played")));
+    }
+    QCOMPARE(prepared.Files(), plain.Files());
+    QCOMPARE(prepared.PagesKept(), plain.PagesKept());
+    QVERIFY2(everyPartPlayed == !answers.join(u',').contains(QStringLiteral("not played")), qPrintable(answers.join(u',')));
+    // Both lists come out the same, line for line.
+    plain.Forget(false);
+    const QByteArray plainList = ReadTestFile(m_out + QLatin1String(TSiteOutput::ManifestName));
+    prepared.Forget(false);
+    QCOMPARE(ReadTestFile(m_out + QLatin1String(TSiteOutput::ManifestName)), plainList);
 }
 
 void tst_IncrementalBuild::filesChangedInTheBuildAreSeen_data()
