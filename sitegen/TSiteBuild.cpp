@@ -829,8 +829,14 @@ bool TSiteBuild::WriteCategoryPages()
     // worked out on another thread, ahead of the parts played back here: a
     // part not ready yet is played back without.
     std::optional<TPreparer> preparer;
-    if (threads > 1 && toMake < ids.size())
-        preparer.emplace(m_previous.parts, m_last);
+    if (threads > 1 && toMake < ids.size()) {
+        try {
+            preparer.emplace(m_previous.parts, m_last);
+        } catch (...) {
+            // No thread to be had: every part is played back as it comes.
+            preparer.reset();
+        }
+    }
     for (qsizetype index = 0; index < ids.size(); ++index) {
         const QString& id = ids.at(index);
         const QByteArray digest = CategoryDigest(id);
