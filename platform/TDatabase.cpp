@@ -201,6 +201,10 @@ std::shared_ptr<TDatabase> TDatabase::Open(const QString& fileName, OpenMode mod
 {
     std::shared_ptr<TDatabase> db(new TDatabase);
     db->m_fileName = QFileInfo(fileName).absoluteFilePath();
+    // Asked for every picture of a build: worked out once.
+    db->m_folder = QFileInfo(db->m_fileName).absolutePath();
+    if (!db->m_folder.endsWith(u'/'))
+        db->m_folder += u'/';
     const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     if (mode == OpenMode::CreateIfMissing)
         CreateOwnerOnlyFile(db->m_fileName);
@@ -231,10 +235,7 @@ TDatabase::~TDatabase()
 
 QString TDatabase::Folder() const
 {
-    QString folder = QFileInfo(m_fileName).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return m_folder;
 }
 
 void TDatabase::Exec(const QString& sql, const QVariantList& values)

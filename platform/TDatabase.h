@@ -141,6 +141,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_fileName;
+    QString m_folder;
     int m_depth = 0;
     quint64 m_globalVersion = 1;
     quint64 m_dataVersion = 1;

@@ -6,6 +6,10 @@
 
 #include <limits>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 quint32 Big(const uchar* p, int n)
@@ -137,6 +141,28 @@ QSize SizeOf(QIODevice& device)
 
 QSize TPictureSize::Of(const QString& fileName)
 {
+    // A large shop's build asks for tens of thousands of pictures, and most
+    // give their size in their first kilobytes: those are read in one call.
+    // A file longer than that whose header goes on past it (a large EXIF
+    // block) or of another kind is read through QFile as before.
+    char head[16 * 1024];
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QSize();
+    ssize_t got = -1;
+    do
+        got = ::read(fd, head, sizeof head);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got < 0)
+        return QSize();
+    const QByteArray bytes = QByteArray::fromRawData(head, qsizetype(got));
+    const bool whole = size_t(got) < sizeof head;
+    if (whole || bytes.startsWith("\xFF\xD8") || bytes.startsWith("\x89PNG") || bytes.startsWith("GIF8") || bytes.startsWith("BM")) {
+        const QSize size = OfBytes(bytes);
+        if (whole || size.isValid())
+            return size;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QSize();

@@ -235,14 +235,14 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArrayView>& lines)
             const QString source = Decoded(fields[1]);
             const QString requested = Decoded(fields[2]);
             const QString name = fields[3].isEmpty() ? requested : Decoded(fields[3]);
-            journal.append({TKind::Name, source, requested, name, QByteArray()});
+            journal.append({TKind::Name, source, requested, name, QByteArray(), {}});
             if (kind == 'P')
-                journal.append({TKind::Copy, source, QString(), name, QByteArray()});
+                journal.append({TKind::Copy, source, QString(), name, QByteArray(), {}});
         }
         else if (kind == char(TKind::Copy) && count == 3 && fields[0].isEmpty())
-            journal.append({TKind::Copy, Decoded(fields[1]), QString(), Decoded(fields[2]), QByteArray()});
+            journal.append({TKind::Copy, Decoded(fields[1]), QString(), Decoded(fields[2]), QByteArray(), {}});
         else if (kind == char(TKind::Write) && count == 2 && fields[0].isEmpty())
-            journal.append({TKind::Write, QString(), QString(), Decoded(fields[1]), QByteArray()});
+            journal.append({TKind::Write, QString(), QString(), Decoded(fields[1]), QByteArray(), {}});
         else
             return {};
     }

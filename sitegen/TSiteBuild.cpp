@@ -521,17 +521,19 @@ struct TSiteBuild::TMade
 };
 
 // The threads that make categories ahead, each with its own connection in a
-// read transaction, its own producer and a capture of the output. Categories
-// are handed out in order: the build takes the next one not handed out
-// itself, so both are always busy and neither waits long.
+// read transaction, its own producer and a capture of the output. The
+// categories to make are dealt out in turn, the build keeping every
+// (helpers + 1)th for itself: it makes those straight into the output, with
+// nothing to play back, while the helpers make theirs, and plays the
+// helpers' in order between its own.
 class TSiteBuild::TAhead
 {
 public:
-    TAhead(TSiteBuild& build, const QStringList& ids, const QString& shop, bool search, int threads)
-        : m_build(build), m_ids(ids), m_made(ids.size())
+    TAhead(TSiteBuild& build, const QStringList& ids, const QString& shop, bool search, int helpers)
+        : m_build(build), m_ids(ids), m_made(ids.size()), m_owner(ids.size(), -1)
     {
         TdmSiteProducer& main = build.m_producer;
-        for (int t = 0; t < threads; ++t) {
+        for (int t = 0; t < helpers; ++t) {
             auto helper = std::make_unique<THelper>();
             helper->store = TDatabase::Open(main.Store().FileName(), TDatabase::OpenMode::OpenExisting);
             // A helper reads its categories' rows once: a small cache will do.
@@ -543,25 +545,27 @@ public:
             helper->producer->output = helper->output.get();
             m_helpers.push_back(std::move(helper));
         }
+        // One the build will take from its last build is the build's: made
+        // there only when that fails.
+        qsizetype dealt = 0;
+        for (qsizetype index = 0; index < ids.size(); ++index) {
+            if (build.Reusable(index, ids.at(index)))
+                continue;
+            const int owner = int(dealt++ % (helpers + 1)) - 1;
+            m_owner[size_t(index)] = owner;
+            if (owner >= 0)
+                m_helpers[size_t(owner)]->indexes.push_back(index);
+        }
         try {
             for (auto& helper : m_helpers) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    ++m_running;
-                }
                 helper->thread = std::thread([this, h = helper.get(), shop, search] {
                     Run(*h, shop, search);
                     std::lock_guard lock(m_mutex);
-                    --m_running;
+                    h->stopped = true;
                     m_changed.notify_all();
                 });
             }
         } catch (...) {
-            {
-                // The one whose thread could not start.
-                std::lock_guard lock(m_mutex);
-                --m_running;
-            }
             Stop();
             throw;
         }
@@ -569,21 +573,19 @@ public:
     ~TAhead() { Stop(); }
 
     // What the helpers made of category `index`, the one the build is at;
-    // NotMade when the build is to make it itself (no helper took it, or the
-    // one that took it could not make it).
+    // NotMade when the build is to make it itself (it is the build's, or the
+    // helper that had it stopped before, or could not make it).
     TMade Take(qsizetype index)
     {
-        std::unique_lock lock(m_mutex);
-        m_at = index;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] {
-            return (m_next > index && m_made[index].state != TMade::TState::Waiting) || (m_running == 0 && m_next <= index);
-        });
-        if (m_next <= index) {
-            // Every helper has stopped: the rest is the build's.
-            m_next = m_ids.size();
+        const int owner = m_owner[size_t(index)];
+        if (owner < 0)
             return TMade{TMade::TState::NotMade, {}, {}};
-        }
+        THelper& helper = *m_helpers[size_t(owner)];
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_made[index].state != TMade::TState::Waiting || helper.stopped; });
+        if (m_made[index].state != TMade::TState::Waiting)
+            --helper.held;
+        m_changed.notify_all();
         return std::exchange(m_made[index], TMade{TMade::TState::NotMade, {}, {}});
     }
 
@@ -600,15 +602,18 @@ private:
                 helper->thread.join();
     }
 
-    // How far ahead of the build the helpers go: the pages they hold wait in
-    // memory, and two categories ahead keep them as busy as eight did.
-    static constexpr qsizetype MaxAhead = 2;
+    // How many made categories a helper holds for the build at most: their
+    // pages wait in memory, and two keep it as busy as more would.
+    static constexpr int MaxHeld = 2;
     struct THelper
     {
         std::shared_ptr<TDatabase> store;
         std::unique_ptr<TReadTransaction> snapshot;
         std::unique_ptr<TdmSiteProducer> producer;
         std::unique_ptr<TSiteOutput> output;
+        std::vector<qsizetype> indexes; // its categories, in order
+        int held = 0;                   // made and not taken yet
+        bool stopped = false;
         std::thread thread;
     };
 
@@ -621,40 +626,35 @@ private:
             same = TBuildInputs::RowDigests(*helper.store) == m_build.m_rowDigests;
         } catch (...) {
         }
-        for (;;) {
-            qsizetype index = 0;
+        for (const qsizetype index : helper.indexes) {
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stopping || !same || m_next >= m_ids.size() || m_next - m_at < MaxAhead; });
-                if (m_stopping || !same || m_next >= m_ids.size())
+                m_changed.wait(lock, [&] { return m_stopping || !same || helper.held < MaxHeld; });
+                if (m_stopping || !same)
                     break;
-                index = m_next++;
             }
             TMade made{TMade::TState::NotMade, {}, {}};
-            // One the build will take from its last build, if it can: made
-            // there only when that fails.
-            if (!m_build.Reusable(index, m_ids.at(index))) {
-                TdmSiteProducer& producer = *helper.producer;
-                try {
-                    producer.searchList.clear();
-                    helper.output->BeginJournal();
-                    const bool there = MakeCategory(producer, *helper.output, m_ids.at(index), shop, search, [this] {
-                        std::lock_guard lock(m_mutex);
-                        return m_stopping;
-                    });
-                    made.journal = helper.output->EndJournal();
-                    made.search = producer.searchList;
-                    made.state = there ? TMade::TState::Made : TMade::TState::Missing;
-                } catch (...) {
-                    // The build makes it and meets the fault itself.
-                    helper.output->EndJournal();
-                    made = TMade{TMade::TState::NotMade, {}, {}};
-                    same = false;
-                }
+            TdmSiteProducer& producer = *helper.producer;
+            try {
+                producer.searchList.clear();
+                helper.output->BeginJournal();
+                const bool there = MakeCategory(producer, *helper.output, m_ids.at(index), shop, search, [this] {
+                    std::lock_guard lock(m_mutex);
+                    return m_stopping;
+                });
+                made.journal = helper.output->EndJournal();
+                made.search = producer.searchList;
+                made.state = there ? TMade::TState::Made : TMade::TState::Missing;
+            } catch (...) {
+                // The build makes it and meets the fault itself.
+                helper.output->EndJournal();
+                made = TMade{TMade::TState::NotMade, {}, {}};
+                same = false;
             }
             {
                 std::lock_guard lock(m_mutex);
                 m_made[index] = std::move(made);
+                ++helper.held;
             }
             m_changed.notify_all();
         }
@@ -663,12 +663,11 @@ private:
     TSiteBuild& m_build;
     const QStringList& m_ids;
     std::vector<TMade> m_made;
+    // Which helper makes each category; -1 for the build.
+    std::vector<int> m_owner;
     std::vector<std::unique_ptr<THelper>> m_helpers;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    qsizetype m_next = 0;
-    qsizetype m_at = 0;
-    int m_running = 0;
     bool m_stopping = false;
 };
 
@@ -710,7 +709,7 @@ bool TSiteBuild::PlayAhead(const TSiteOutput::TJournal& journal)
                 return false;
             break;
         case TKind::Copy:
-            m_producer.CopyToOutput(Own(entry.source), Own(entry.name));
+            m_producer.CopyToOutput(Own(entry.source), Own(entry.name), entry.pictureSize);
             break;
         case TKind::Size:
             if (m_producer.PictureSizeAttributes(entry.name) != entry.requested)
@@ -804,7 +803,7 @@ bool TSiteBuild::WriteCategoryPages()
         && sqlite3_total_changes64(m_producer.Store().Handle()) == m_storeChanges
         && QFileInfo(m_producer.Store().FileName()).isFile()) {
         try {
-            ahead.emplace(*this, ids, shop, search, threads);
+            ahead.emplace(*this, ids, shop, search, threads - 1);
         } catch (...) {
             // Made here, one after the other, as with one thread.
             ahead.reset();
@@ -821,7 +820,7 @@ bool TSiteBuild::WriteCategoryPages()
             if (seen.contains(key))
                 continue;
             seen.insert(key);
-            kept.append({entry.kind, entry.source, entry.requested, entry.name, QByteArray()});
+            kept.append({entry.kind, entry.source, entry.requested, entry.name, QByteArray(), {}});
         }
         return kept;
     };

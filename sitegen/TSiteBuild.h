@@ -72,12 +72,13 @@ public:
     bool skipUnchanged = true;
 
     // Threads that make category pages. 1: this one, category after
-    // category. Above 1: that many helpers make the next categories ahead,
-    // each over its own connection to the store in the state this build
-    // reads, and their pages are played into the output in order, only when
-    // every name and picture size on them is what this thread gives at that
-    // point; any other category is made here. The site comes out byte for
-    // byte as with 1.
+    // category. Above 1: this one and threads - 1 helpers, the categories to
+    // make dealt out among them in turn. A helper makes its categories ahead
+    // over its own connection to the store in the state this build reads,
+    // and their pages are played into the output in order, only when every
+    // name and picture size on them is what this thread gives at that point;
+    // any other category is made here. The site comes out byte for byte as
+    // with 1.
     int threads = 2;
 
     // The output folder of a website: its own, inside the website's folder,

@@ -174,16 +174,16 @@ std::unique_ptr<TSiteOutput> TSiteOutput::Capture(const TSiteOutput& from)
 void TSiteOutput::NoteSize(const QString& name, const QString& attributes) const
 {
     if (m_capture && m_journaling)
-        Note({TJournalEntry::TKind::Size, QString(), attributes, name, QByteArray()});
+        Note({TJournalEntry::TKind::Size, QString(), attributes, name, QByteArray(), {}});
 }
 
 void TSiteOutput::Write(const QString& name, const QByteArray& bytes)
 {
     ThrowIfFailed();
     if (m_capture)
-        m_journal.append({TJournalEntry::TKind::Write, QString(), QString(), name, bytes});
+        m_journal.append({TJournalEntry::TKind::Write, QString(), QString(), name, bytes, {}});
     else if (m_journaling)
-        Note({TJournalEntry::TKind::Write, QString(), QString(), name, QByteArray()});
+        Note({TJournalEntry::TKind::Write, QString(), QString(), name, QByteArray(), {}});
     m_kept.remove(name);
     m_files.insert(name, m_files.value(name));
     m_holders.insert(name.toLower(), QStringLiteral("\n"));
@@ -207,7 +207,7 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name, TNamed*
     const auto own = m_holders.constFind(folded);
     if (own == m_holders.cend() || *own == from) {
         if (m_journaling)
-            Note({TJournalEntry::TKind::Name, source, name, name, QByteArray()});
+            Note({TJournalEntry::TKind::Name, source, name, name, QByteArray(), {}});
         if (named)
             *named = {source, name, folded, from};
         return name;
@@ -221,16 +221,16 @@ QString TSiteOutput::NameFor(const QString& source, const QString& name, TNamed*
         const auto holder = m_holders.constFind(candidate.toLower());
         if (holder == m_holders.cend() || *holder == from) {
             if (m_journaling)
-                Note({TJournalEntry::TKind::Name, source, name, candidate, QByteArray()});
+                Note({TJournalEntry::TKind::Name, source, name, candidate, QByteArray(), {}});
             return candidate;
         }
     }
 }
 
-void TSiteOutput::Copy(const QString& source, const QString& name)
+void TSiteOutput::Copy(const QString& source, const QString& name, const std::optional<QSize>& pictureSize)
 {
     if (m_journaling)
-        Note({TJournalEntry::TKind::Copy, source, QString(), name, QByteArray()});
+        Note({TJournalEntry::TKind::Copy, source, QString(), name, QByteArray(), m_capture ? pictureSize : std::nullopt});
     // A picture shown on many pages is copied (or found missing) once per build.
     if (m_files.contains(name) || m_sources.contains(name))
         return;

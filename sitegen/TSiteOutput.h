@@ -5,11 +5,13 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The output folder of a site build and what the build put into it: each
@@ -41,8 +43,10 @@ public:
     // A file that cannot be written raises EQuorvisError, from this call or a
     // later Write or Finish.
     void Write(const QString& name, const QByteArray& bytes);
-    // A copy that cannot be made is recorded in Failures().
-    void Copy(const QString& source, const QString& name);
+    // A copy that cannot be made is recorded in Failures(). `pictureSize`,
+    // when the copy is a picture whose size was read, goes into a capture's
+    // journal, so that the build playing it back need not read it again.
+    void Copy(const QString& source, const QString& name, const std::optional<QSize>& pictureSize = std::nullopt);
     // The name under which the file `source` goes into the folder: `name`
     // itself unless another file has it (in letters of any case, as the
     // shop's server may not tell them apart), else "red-2.jpg", "red-3.jpg"...
@@ -69,6 +73,8 @@ public:
         QString name;
         // What a capture would have written.
         QByteArray bytes;
+        // The size of a picture a capture copied, as its producer read it.
+        std::optional<QSize> pictureSize;
     };
     using TJournal = QList<TJournalEntry>;
     void BeginJournal();

@@ -30,7 +30,20 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
 namespace {
+
+// A relative path of names only: no empty, "." or ".." part.
+bool IsPlainRelative(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(u'/') || path.endsWith(u'/') || path.contains(QStringLiteral("//")))
+        return false;
+    for (const QStringView part : QStringView(path).split(u'/'))
+        if (part == u"." || part == u"..")
+            return false;
+    return true;
+}
 
 // Page heads take the first 2500 characters of a text.
 QString Cut(const QString& text)
@@ -464,20 +477,36 @@ QString TdmSiteProducer::PictureSource(const QString& stored) const
     if (output && known != m_pictureSources.cend())
         return *known;
     const QString path = TPaths::FromWindows(stored);
-    QString source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(StoreFolder(), path);
-    if (source.isEmpty() || !QFileInfo(source).isFile())
-        source = TPageText::FindStoreImage(stored, StoreFolder());
+    QString source;
+    // Almost every stored picture is a plain name under the store's folder,
+    // spelt as on disk: one look settles it.
+    if (IsPlainRelative(path)) {
+        const QString exact = StoreFolder() + path;
+        struct stat status{};
+        if (::stat(QFile::encodeName(exact).constData(), &status) == 0 && S_ISREG(status.st_mode))
+            source = exact;
+    }
+    if (source.isEmpty()) {
+        source = QFileInfo(path).isAbsolute() ? path : TPaths::Resolve(StoreFolder(), path);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
+            source = TPageText::FindStoreImage(stored, StoreFolder());
+    }
     if (output)
         m_pictureSources.insert(stored, source);
     return source;
 }
 
-void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name) const
+void TdmSiteProducer::CopyToOutput(const QString& source, const QString& name, const std::optional<QSize>& known) const
 {
-    if (IsPicture(name) && !m_pictureSizes.contains(name))
-        m_pictureSizes.insert(name, TPictureSize::Of(source));
+    std::optional<QSize> size;
+    if (IsPicture(name)) {
+        auto it = m_pictureSizes.constFind(name);
+        if (it == m_pictureSizes.cend())
+            it = m_pictureSizes.insert(name, known ? *known : TPictureSize::Of(source));
+        size = *it;
+    }
     if (output) {
-        output->Copy(source, name);
+        output->Copy(source, name, size);
         return;
     }
     if (!outputFolder.isEmpty())

@@ -163,7 +163,9 @@ public:
     // A file of the output folder by its name there ("images/x.jpg"), copied
     // with its date or written when its bytes differ; nothing without an
     // output folder. A copy that fails is left out and reported to the build.
-    void CopyToOutput(const QString& source, const QString& name) const;
+    // `known`: the picture's size as another producer read it from `source`
+    // (a category made on another thread, played back), so as not to read it again.
+    void CopyToOutput(const QString& source, const QString& name, const std::optional<QSize>& known = std::nullopt) const;
     void WriteToOutput(const QString& name, const QByteArray& bytes) const;
     // The width and height of a picture this build put into the site under
     // `name`, as attributes of its <img> (" width=\"120\" height=\"90\""), so

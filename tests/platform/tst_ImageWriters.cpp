@@ -266,6 +266,15 @@ QByteArray WithOrientation(QByteArray jpeg, int orientation, bool little)
     return jpeg.insert(2, segment);
 }
 
+// A comment of `size` bytes put in front of everything else of a JPEG, so
+// that its frame header (and any EXIF block) starts that far into the file.
+QByteArray WithComment(QByteArray jpeg, int size)
+{
+    QByteArray segment("\xff\xfe", 2);
+    segment.append(char((size + 2) >> 8)).append(char((size + 2) & 0xff)).append(QByteArray(size, 'c'));
+    return jpeg.insert(2, segment);
+}
+
 } // namespace
 
 void tst_ImageWriters::pictureSizeFromTheHeader_data()
@@ -279,6 +288,14 @@ void tst_ImageWriters::pictureSizeFromTheHeader_data()
     QTest::newRow("jpeg turned left, little-endian") << WithOrientation(jpeg, 8, true) << QSize(30, 40);
     QTest::newRow("jpeg upside down") << WithOrientation(jpeg, 3, true) << QSize(40, 30);
     QTest::newRow("jpeg orientation out of range") << WithOrientation(jpeg, 9, true) << QSize(40, 30);
+    // The file is read in one go as far as 16 kB: a header that goes on past
+    // that is read through from the file.
+    QTest::newRow("jpeg frame 40 kB in") << WithComment(WithComment(jpeg, 20000), 20000) << QSize(40, 30);
+    QTest::newRow("jpeg turned by an exif block 20 kB in") << WithComment(WithOrientation(jpeg, 6, false), 20000) << QSize(30, 40);
+    // Its frame header's last byte the file's 16,384th: read in the one go.
+    const int frame = int(jpeg.indexOf(QByteArray("\xff\xc0", 2)));
+    QTest::newRow("jpeg frame ending at 16 kB") << WithComment(jpeg, 16384 - 9 - 4 - frame) << QSize(40, 30);
+    QTest::newRow("jpeg cut 20 kB in") << WithComment(jpeg, 30000).left(20000) << QSize();
     QTest::newRow("png") << Encoded(17, 9, "PNG") << QSize(17, 9);
     QTest::newRow("gif") << Encoded(12, 5, "GIF") << QSize(12, 5);
     QTest::newRow("bmp") << Encoded(21, 13, "BMP") << QSize(21, 13);

@@ -311,7 +311,7 @@ void tst_IncrementalBuild::changesOneAfterAnother_data()
 {
     QTest::addColumn<int>("threads");
     QTest::newRow("one thread") << 1;
-    QTest::newRow("two helpers") << 2;
+    QTest::newRow("two threads") << 2;
 }
 
 // The record a rebuild leaves (the categories it took as they were, the ones
@@ -602,21 +602,29 @@ void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes_data()
 {
     QTest::addColumn<QString>("data");
     QTest::addColumn<int>("threads");
+    // Categories made by helpers and played back, and made by helpers and
+    // made again by the build: the categories are dealt out in turn, the
+    // build keeping the first.
+    QTest::addColumn<int>("ahead");
+    QTest::addColumn<int>("redone");
     // The shop has two pictures of one name in its first and last
     // categories: a helper that makes the last without the first names its
     // picture otherwise, and the build must make that category itself.
-    QTest::newRow("the shop, two helpers") << "shop" << 2;
-    QTest::newRow("the shop, three helpers") << "shop" << 3;
-    QTest::newRow("one picture in every product") << "one picture" << 2;
-    QTest::newRow("products without pictures, one missing") << "no pictures" << 2;
-    QTest::newRow("a category with no products") << "empty category" << 2;
-    QTest::newRow("a disabled category") << "disabled category" << 2;
+    QTest::newRow("the shop, one helper") << "shop" << 2 << 1 << 0;
+    QTest::newRow("the shop, two helpers") << "shop" << 3 << 1 << 1;
+    QTest::newRow("one picture in every product") << "one picture" << 2 << 1 << 0;
+    QTest::newRow("products without pictures, one missing") << "no pictures" << 2 << 1 << 0;
+    QTest::newRow("a category with no products") << "empty category" << 2 << 1 << 0;
+    // The second category left is the last, the helper's.
+    QTest::newRow("a disabled category") << "disabled category" << 2 << 0 << 1;
 }
 
 void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes()
 {
     QFETCH(QString, data);
     QFETCH(int, threads);
+    QFETCH(int, ahead);
+    QFETCH(int, redone);
     OpenShop();
     TDatabase& db = *m_app->Database();
     if (data == u"one picture")
@@ -637,8 +645,8 @@ void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes()
     const TSiteBuildSummary together = Build(more, false, threads);
     // A picture that is not there is reported alike.
     QCOMPARE(together.failures, alone.failures);
-    QVERIFY2(together.categoriesAhead > 0, qPrintable(together.Line()));
-    qInfo("categories made ahead %d, made again %d", together.categoriesAhead, together.categoriesRedone);
+    QCOMPARE(together.categoriesAhead, ahead);
+    QCOMPARE(together.categoriesRedone, redone);
     QCOMPARE(together.pagesMade, alone.pagesMade);
     QCOMPARE(together.written, alone.written);
     CompareSites(TPaths::WithTrailingSlash(more), TPaths::WithTrailingSlash(one));
