@@ -521,16 +521,18 @@ struct TSiteBuild::TMade
 };
 
 // The threads that make categories ahead, each with its own connection in a
-// read transaction, its own producer and a capture of the output. The
-// categories to make are dealt out in turn, the build keeping every
-// (helpers + 1)th for itself: it makes those straight into the output, with
-// nothing to play back, while the helpers make theirs, and plays the
-// helpers' in order between its own.
+// read transaction, its own producer and a capture of the output. The build
+// makes categories itself, straight into the output with nothing to play
+// back, and plays the helpers' in order between its own. Who makes which is
+// settled as they go: a helper that is free takes the second category not
+// taken yet after the one the build is at, leaving the first to the build,
+// so that the build has one to make while the helper makes the next and
+// waits for none; when the helpers fall behind, the build takes more.
 class TSiteBuild::TAhead
 {
 public:
     TAhead(TSiteBuild& build, const QStringList& ids, const QString& shop, bool search, int helpers)
-        : m_build(build), m_ids(ids), m_made(ids.size()), m_owner(ids.size(), -1)
+        : m_build(build), m_ids(ids), m_made(ids.size()), m_owner(ids.size(), Build)
     {
         TdmSiteProducer& main = build.m_producer;
         for (int t = 0; t < helpers; ++t) {
@@ -547,21 +549,22 @@ public:
         }
         // One the build will take from its last build is the build's: made
         // there only when that fails.
-        qsizetype dealt = 0;
-        for (qsizetype index = 0; index < ids.size(); ++index) {
-            if (build.Reusable(index, ids.at(index)))
-                continue;
-            const int owner = int(dealt++ % (helpers + 1)) - 1;
-            m_owner[size_t(index)] = owner;
-            if (owner >= 0)
-                m_helpers[size_t(owner)]->indexes.push_back(index);
+        for (qsizetype index = 0; index < ids.size(); ++index)
+            if (!build.Reusable(index, ids.at(index)))
+                m_owner[size_t(index)] = NotTaken;
+        // Each helper's first is taken here, before the build starts on its
+        // own, so that the helpers have one each however fast the build goes.
+        for (size_t h = 0; h < m_helpers.size(); ++h) {
+            m_helpers[h]->first = Next();
+            if (m_helpers[h]->first >= 0)
+                m_owner[size_t(m_helpers[h]->first)] = int(h);
         }
         try {
-            for (auto& helper : m_helpers) {
-                helper->thread = std::thread([this, h = helper.get(), shop, search] {
-                    Run(*h, shop, search);
+            for (size_t h = 0; h < m_helpers.size(); ++h) {
+                m_helpers[h]->thread = std::thread([this, h, shop, search] {
+                    Run(int(h), shop, search);
                     std::lock_guard lock(m_mutex);
-                    h->stopped = true;
+                    m_helpers[h]->stopped = true;
                     m_changed.notify_all();
                 });
             }
@@ -573,15 +576,19 @@ public:
     ~TAhead() { Stop(); }
 
     // What the helpers made of category `index`, the one the build is at;
-    // NotMade when the build is to make it itself (it is the build's, or the
-    // helper that had it stopped before, or could not make it).
+    // NotMade when the build is to make it itself (no helper took it, or the
+    // one that took it stopped before, or could not make it).
     TMade Take(qsizetype index)
     {
-        const int owner = m_owner[size_t(index)];
-        if (owner < 0)
-            return TMade{TMade::TState::NotMade, {}, {}};
-        THelper& helper = *m_helpers[size_t(owner)];
         std::unique_lock lock(m_mutex);
+        m_at = index;
+        int& owner = m_owner[size_t(index)];
+        if (owner < 0) {
+            owner = Build;
+            m_changed.notify_all();
+            return TMade{TMade::TState::NotMade, {}, {}};
+        }
+        THelper& helper = *m_helpers[size_t(owner)];
         m_changed.wait(lock, [&] { return m_made[index].state != TMade::TState::Waiting || helper.stopped; });
         if (m_made[index].state != TMade::TState::Waiting)
             --helper.held;
@@ -602,6 +609,9 @@ private:
                 helper->thread.join();
     }
 
+    // m_owner: a helper's number, or one of these.
+    static constexpr int Build = -1;
+    static constexpr int NotTaken = -2;
     // How many made categories a helper holds for the build at most: their
     // pages wait in memory, and two keep it as busy as more would.
     static constexpr int MaxHeld = 2;
@@ -611,14 +621,30 @@ private:
         std::unique_ptr<TReadTransaction> snapshot;
         std::unique_ptr<TdmSiteProducer> producer;
         std::unique_ptr<TSiteOutput> output;
-        std::vector<qsizetype> indexes; // its categories, in order
-        int held = 0;                   // made and not taken yet
+        qsizetype first = -1; // the category taken for it as it was made
+        int held = 0;         // made and not taken yet
         bool stopped = false;
         std::thread thread;
     };
 
-    void Run(THelper& helper, const QString& shop, bool search)
+    // The second category not taken after the one the build is at; -1 when
+    // there is none, and never will be. Under m_mutex.
+    qsizetype Next() const
     {
+        bool skipped = false;
+        for (qsizetype index = m_at; index < m_ids.size(); ++index) {
+            if (m_owner[size_t(index)] != NotTaken)
+                continue;
+            if (skipped)
+                return index;
+            skipped = true;
+        }
+        return -1;
+    }
+
+    void Run(int number, const QString& shop, bool search)
+    {
+        THelper& helper = *m_helpers[size_t(number)];
         // Only a connection that reads the rows the build reads makes pages
         // for it: a change saved between the two read transactions stops it.
         bool same = false;
@@ -626,11 +652,16 @@ private:
             same = TBuildInputs::RowDigests(*helper.store) == m_build.m_rowDigests;
         } catch (...) {
         }
-        for (const qsizetype index : helper.indexes) {
+        for (qsizetype index = std::exchange(helper.first, -1); same;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stopping || !same || helper.held < MaxHeld; });
-                if (m_stopping || !same)
+                if (index < 0) {
+                    m_changed.wait(lock, [&] { return m_stopping || helper.held < MaxHeld || Next() < 0; });
+                    index = m_stopping ? -1 : Next();
+                    if (index >= 0)
+                        m_owner[size_t(index)] = number;
+                }
+                if (index < 0 || m_stopping)
                     break;
             }
             TMade made{TMade::TState::NotMade, {}, {}};
@@ -653,7 +684,7 @@ private:
             }
             {
                 std::lock_guard lock(m_mutex);
-                m_made[index] = std::move(made);
+                m_made[std::exchange(index, -1)] = std::move(made);
                 ++helper.held;
             }
             m_changed.notify_all();
@@ -663,11 +694,12 @@ private:
     TSiteBuild& m_build;
     const QStringList& m_ids;
     std::vector<TMade> m_made;
-    // Which helper makes each category; -1 for the build.
+    // Who makes each category: a helper, the build, or not taken yet.
     std::vector<int> m_owner;
     std::vector<std::unique_ptr<THelper>> m_helpers;
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    qsizetype m_at = 0;
     bool m_stopping = false;
 };
 

@@ -602,40 +602,45 @@ void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes_data()
 {
     QTest::addColumn<QString>("data");
     QTest::addColumn<int>("threads");
-    // Categories made by helpers and played back, and made by helpers and
-    // made again by the build: the categories are dealt out in turn, the
-    // build keeping the first.
-    QTest::addColumn<int>("ahead");
-    QTest::addColumn<int>("redone");
+    // What becomes of the categories the helpers make: "played" back, all of
+    // them; "redone", all of them, by the build, since a picture on them
+    // takes another name after the build's own categories; "either". Which
+    // categories a helper takes depends on how fast each thread goes, but a
+    // helper takes at least one of three.
+    QTest::addColumn<QString>("helpers");
     // The shop has two pictures of one name in its first and last
     // categories: a helper that makes the last without the first names its
     // picture otherwise, and the build must make that category itself.
-    QTest::newRow("the shop, one helper") << "shop" << 2 << 1 << 0;
-    QTest::newRow("the shop, two helpers") << "shop" << 3 << 1 << 1;
-    QTest::newRow("one picture in every product") << "one picture" << 2 << 1 << 0;
-    QTest::newRow("products without pictures, one missing") << "no pictures" << 2 << 1 << 0;
-    QTest::newRow("a category with no products") << "empty category" << 2 << 1 << 0;
-    // The second category left is the last, the helper's.
-    QTest::newRow("a disabled category") << "disabled category" << 2 << 0 << 1;
+    QTest::newRow("the shop, one helper") << "shop" << 2 << "either";
+    QTest::newRow("the shop, two helpers") << "shop" << 3 << "either";
+    QTest::newRow("a picture named as the first category's in every other") << "named alike" << 2 << "redone";
+    QTest::newRow("one picture in every product") << "one picture" << 2 << "played";
+    QTest::newRow("products without pictures, one missing") << "no pictures" << 2 << "played";
+    QTest::newRow("a category with no products") << "empty category" << 2 << "either";
+    QTest::newRow("a disabled category") << "disabled category" << 2 << "either";
 }
 
 void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes()
 {
     QFETCH(QString, data);
     QFETCH(int, threads);
-    QFETCH(int, ahead);
-    QFETCH(int, redone);
+    QFETCH(QString, helpers);
     OpenShop();
     TDatabase& db = *m_app->Database();
-    if (data == u"one picture")
+    if (data == u"named alike")
+        db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\red.jpg' WHERE ProductID = 5"));
+    else if (data == u"one picture")
         db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\b\\red.jpg', ImageOverText = 'Images\\a\\red.jpg'"));
     else if (data == u"no pictures") {
         db.Exec(QStringLiteral("UPDATE Products SET ImageFile = '', ImageOverText = ''"));
         db.Exec(QStringLiteral("UPDATE Products SET ImageFile = 'Images\\gone.jpg' WHERE ProductID = 4"));
     } else if (data == u"empty category")
         db.Exec(QStringLiteral("UPDATE Products SET CategoryID = '1' WHERE CategoryID = '2'"));
-    else if (data == u"disabled category")
+    else if (data == u"disabled category") {
         db.Exec(QStringLiteral("UPDATE Categories SET Status = 1 WHERE CategoryID = 2"));
+        db.Exec(QStringLiteral("INSERT INTO Categories (CategoryID, CategoryName, CategoryDescription, ParentCategory, "
+                               "CategoryOrder, Status) VALUES (4, 'Cat4', 'About Cat4', '0', 4, 0)"));
+    }
     // The first build makes the theme's working copies.
     Build(m_out, false, 1);
     const QString one = m_env.NewFolder(QStringLiteral("one-%1").arg(QDateTime::currentMSecsSinceEpoch()));
@@ -645,8 +650,11 @@ void tst_IncrementalBuild::moreThreadsBuildWhatOneDoes()
     const TSiteBuildSummary together = Build(more, false, threads);
     // A picture that is not there is reported alike.
     QCOMPARE(together.failures, alone.failures);
-    QCOMPARE(together.categoriesAhead, ahead);
-    QCOMPARE(together.categoriesRedone, redone);
+    QVERIFY2(together.categoriesAhead + together.categoriesRedone >= 1, qPrintable(together.Line()));
+    if (helpers == u"played")
+        QCOMPARE(together.categoriesRedone, 0);
+    else if (helpers == u"redone")
+        QCOMPARE(together.categoriesAhead, 0);
     QCOMPARE(together.pagesMade, alone.pagesMade);
     QCOMPARE(together.written, alone.written);
     CompareSites(TPaths::WithTrailingSlash(more), TPaths::WithTrailingSlash(one));
