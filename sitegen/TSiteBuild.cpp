@@ -613,8 +613,10 @@ private:
     static constexpr int Build = -1;
     static constexpr int NotTaken = -2;
     // How many made categories a helper holds for the build at most: their
-    // pages wait in memory, and two keep it as busy as more would.
-    static constexpr int MaxHeld = 2;
+    // pages wait in memory (some hundred kilobytes a category), and
+    // six ride out the build's slower stretches (its own categories, the
+    // writer's turns on the processor) as well as more would.
+    static constexpr int MaxHeld = 6;
     struct THelper
     {
         std::shared_ptr<TDatabase> store;

@@ -310,11 +310,10 @@ void TSiteOutput::Note(const TJournalEntry& entry) const
 {
     // A picture on a category page and on its product's page is asked for
     // twice; played back, the second time changes nothing.
-    const QString key = QChar(char(entry.kind)) + entry.source + u'\n' + entry.requested + u'\n' + entry.name;
-    if (!m_noted.contains(key)) {
-        m_noted.insert(key);
+    const qsizetype before = m_noted.size();
+    m_noted.insert({entry.kind, entry.source, entry.requested, entry.name});
+    if (m_noted.size() != before)
         m_journal.append(entry);
-    }
 }
 
 TSiteOutput::TPreparation TSiteOutput::Prepare(const TJournal& journal, const TLastBuild& last)

@@ -239,7 +239,24 @@ private:
     // The folder held no left copies when this build began to write (BeginWriting).
     bool m_cleanBefore = false;
     mutable TJournal m_journal;
-    mutable QSet<QString> m_noted;
+    // The entries noted in the journal so far, by what they say (the
+    // strings are shared with the entries, not copied).
+    struct TNoted
+    {
+        TJournalEntry::TKind kind;
+        QString source;
+        QString requested;
+        QString name;
+        bool operator==(const TNoted& other) const
+        {
+            return kind == other.kind && name == other.name && requested == other.requested && source == other.source;
+        }
+        friend size_t qHash(const TNoted& noted, size_t seed = 0)
+        {
+            return qHashMulti(seed, char(noted.kind), noted.source, noted.requested, noted.name);
+        }
+    };
+    mutable QSet<TNoted> m_noted;
     void Note(const TJournalEntry& entry) const;
     bool m_journaling = false;
     mutable QString m_writeError;
