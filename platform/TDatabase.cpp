@@ -381,9 +381,10 @@ void TDatabase::HashRows(const QString& table, QCryptographicHash& hash,
                 break;
             }
         }
-        hash.addData(row);
         if (eachRow)
             eachRow(sqlite3_column_int64(statement, 0), row);
+        else
+            hash.addData(row);
     }
 }
 

@@ -98,9 +98,9 @@ public:
     QStringList TableNames();
     // Feeds every row of the table into the hash, in rowid order, each value
     // with its storage type, so that two tables give the same bytes only when
-    // they hold the same rows. With `eachRow`, each row's bytes are also
-    // handed over with its rowid, for sums of single rows made in the same
-    // pass.
+    // they hold the same rows. With `eachRow`, each row's bytes are handed
+    // over with its rowid instead, for sums of single rows (the hash then
+    // takes only the table's name).
     void HashRows(const QString& table, QCryptographicHash& hash,
                   const std::function<void(qint64 rowid, QByteArrayView row)>& eachRow = {});
     bool HasColumn(const QString& table, const QString& column);

@@ -177,9 +177,17 @@ std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store, TRo
     for (const QString& table : store.TableNames()) {
         if (TablesNotOnPages().contains(table, Qt::CaseInsensitive))
             continue;
-        if (productSums && table.compare(QLatin1StringView("Products"), Qt::CaseInsensitive) == 0) {
-            productSums->reserve(store.Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toLongLong());
-            store.HashRows(table, productRows, [productSums](qint64 rowid, QByteArrayView row) { AddRowSum(*productSums, rowid, row); });
+        if (table.compare(QLatin1StringView("Products"), Qt::CaseInsensitive) == 0) {
+            if (productSums)
+                productSums->reserve(store.Scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toLongLong());
+            // The table's digest is made of its rows' sums, in rowid order:
+            // each row is summed once, for both.
+            store.HashRows(table, productRows, [productSums, &productRows](qint64 rowid, QByteArrayView row) {
+                const TRowSum sum = RowSum(row);
+                productRows.addData(QByteArrayView(sum.data(), qsizetype(sum.size())));
+                if (productSums)
+                    productSums->insert(rowid, sum);
+            });
         } else {
             store.HashRows(table, ProductTables().contains(table, Qt::CaseInsensitive) ? productRows : rows);
         }
@@ -187,11 +195,21 @@ std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store, TRo
     return {rows.result().toHex(), productRows.result().toHex()};
 }
 
+TBuildInputs::TRowSum TBuildInputs::RowSum(QByteArrayView row)
+{
+    // One hash for every row of a large shop, not one made and freed for each.
+    thread_local QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.reset();
+    hash.addData(row);
+    const QByteArrayView sum = hash.resultView();
+    TRowSum into;
+    std::copy_n(sum.data(), into.size(), into.begin());
+    return into;
+}
+
 void TBuildInputs::AddRowSum(TRowSums& sums, qint64 rowid, QByteArrayView row)
 {
-    const QByteArray sum = QCryptographicHash::hash(row, QCryptographicHash::Sha1);
-    TRowSum& into = sums[rowid];
-    std::copy_n(sum.constData(), into.size(), into.begin());
+    sums.insert(rowid, RowSum(row));
 }
 
 TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QString& outputFolder, const TDigests* earlier,
@@ -199,7 +217,7 @@ TBuildInputs::TDigests TBuildInputs::Digests(TdmSiteProducer& producer, const QS
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     // A change to the program (a new release, a repaired tag) changes its file.
-    hash.addData(QByteArrayView("quorvis site build 3"));
+    hash.addData(QByteArrayView("quorvis site build 4"));
     AddFile(hash, QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QStringLiteral("/proc/self/exe"));
 
     AddNumber(hash, int(producer.cartKind));

@@ -98,6 +98,7 @@ public:
     static std::pair<QByteArray, QByteArray> RowDigests(TDatabase& store, TRowSums* productSums = nullptr);
     // Each product row's own sum, as RowDigests makes them.
     static void AddRowSum(TRowSums& sums, qint64 rowid, QByteArrayView row);
+    static TRowSum RowSum(QByteArrayView row);
 
     // The tables whose rows reach only the pages of the products they
     // belong to (and the category pages that list those products).

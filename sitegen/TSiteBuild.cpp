@@ -100,12 +100,32 @@ TSiteBuildSummary TSiteBuild::Run()
     std::future<TLast> last;
     if (skipUnchanged)
         last = std::async(std::launch::async, [this] {
-            TLast found{m_output.LastBuild(), {}};
+            // The record is read on a thread of its own while the files
+            // are looked at: the two take about as long.
+            std::future<TBuildRecord> parsed;
+            qsizetype parsedLines = -1;
+            TLast found{m_output.LastBuild([&](const QByteArray& text, const QList<QByteArrayView>& lines) {
+                            try {
+                                parsed = std::async(std::launch::async, [text, lines] { return TBuildRecord::Parse(lines); });
+                                parsedLines = lines.size();
+                            } catch (...) {
+                                // No thread to be had: read below.
+                            }
+                        }),
+                        {}};
             // Only the record of a complete build without failures (the
             // only kind that keeps its inputs), with every file it copied
             // from elsewhere as it was, tells which pages are right.
-            if (!found.build.inputs.isEmpty() && found.build.sourcesIntact)
-                found.record = TBuildRecord::Parse(found.build.record);
+            if (!found.build.inputs.isEmpty() && found.build.sourcesIntact) {
+                if (parsed.valid() && parsedLines == found.build.record.size())
+                    found.record = parsed.get();
+                else
+                    found.record = TBuildRecord::Parse(found.build.record);
+            }
+            // A record read of a list that turned out otherwise is dropped,
+            // but not before its reading ends.
+            if (parsed.valid())
+                parsed.wait();
             found.build.record.clear();
             return found;
         });

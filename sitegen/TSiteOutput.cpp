@@ -726,7 +726,7 @@ int TSiteOutput::Forget(bool complete, const std::function<TKept()>& keptInputs,
     return removed;
 }
 
-TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
+TSiteOutput::TLastBuild TSiteOutput::LastBuild(const TRecordRead& recordRead) const
 {
     TLastBuild last;
     QFile file(Path(QLatin1String(ManifestName)));
@@ -762,6 +762,7 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
     bool clean = false;
     bool writing = false;
     const TFolderStates states(m_folder);
+    bool told = !recordRead;
     // The name is looked up as a C string of its own.
     char name[4096];
     while (at <= text.size()) {
@@ -787,6 +788,12 @@ TSiteOutput::TLastBuild TSiteOutput::LastBuild() const
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
             return damaged();
+        if (!told && line.front() != '#') {
+            // The files come after the record.
+            told = true;
+            if (sourcesIntact)
+                recordRead(found.text, found.record);
+        }
         if (line.startsWith("#source ")) {
             const QByteArrayView state = line.sliced(8, tab - 8);
             if (state.isEmpty() || FileState(QString::fromUtf8(line.sliced(tab + 1))) != state)

@@ -150,7 +150,13 @@ public:
         // no build began to write since.
         bool clean = false;
     };
-    TLastBuild LastBuild() const;
+    // `recordRead`, when given, is told the record's lines (pointing into
+    // `text`, which it may keep) as soon as they are read and the list has
+    // kept its inputs and found every file copied from elsewhere as it was so
+    // far, before the files are looked at, so that the record can be read
+    // meanwhile. What LastBuild returns is what counts.
+    using TRecordRead = std::function<void(const QByteArray& text, const QList<QByteArrayView>& lines)>;
+    TLastBuild LastBuild(const TRecordRead& recordRead = {}) const;
     // Said before the build writes anything into the folder: a build killed
     // from here on may leave copies of files it was replacing, and the list
     // says so (a line at its end) until a complete build takes them away.

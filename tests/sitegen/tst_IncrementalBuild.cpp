@@ -343,6 +343,9 @@ void tst_IncrementalBuild::damagedRecordMeansFullBuild_data()
     QTest::newRow("a line of the record altered") << "altered";
     QTest::newRow("the record cut short") << "cut";
     QTest::newRow("the record's lines taken out") << "taken out";
+    // The record is read while the files are looked at: a list found
+    // damaged after it is not believed either.
+    QTest::newRow("a file's line after the record damaged") << "file line";
 }
 
 void tst_IncrementalBuild::damagedRecordMeansFullBuild()
@@ -366,6 +369,16 @@ void tst_IncrementalBuild::damagedRecordMeansFullBuild()
         WriteTestFile(list, text);
     } else if (damage == u"cut") {
         WriteTestFile(list, text.left(text.lastIndexOf("#dep ")));
+    } else if (damage == u"file line") {
+        // The first file's line: the first after the record's not made of marks.
+        qsizetype file = text.lastIndexOf("\n#dep ") + 1;
+        while (file > 0 && text.at(file) == '#')
+            file = text.indexOf('\n', file) + 1;
+        QVERIFY(file > 0);
+        const qsizetype tab = text.indexOf('\t', file);
+        QVERIFY(tab > file);
+        text[tab] = ' ';
+        WriteTestFile(list, text);
     } else {
         QByteArray kept;
         for (const QByteArray& line : text.split('\n'))
