@@ -20,7 +20,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <future>
+#include <string_view>
 #include <cerrno>
 #include <vector>
 
@@ -76,13 +78,22 @@ void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& rela
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
-    std::vector<QByteArray> names;
+    // The names go into one buffer and are sorted as views of it: a
+    // folder of tens of thousands of pictures, not as many allocations.
+    QByteArray buffer;
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
+        const qsizetype length = qsizetype(std::strlen(entry->d_name));
+        if ((length == 1 && entry->d_name[0] == '.') || (length == 2 && entry->d_name[0] == '.' && entry->d_name[1] == '.'))
+            continue;
+        spans.emplace_back(buffer.size(), length);
+        buffer.append(entry->d_name, length + 1);
     }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string_view> sorted;
+    sorted.reserve(spans.size());
+    for (const auto& [from, length] : spans)
+        sorted.emplace_back(buffer.constData() + from, size_t(length));
+    std::sort(sorted.begin(), sorted.end());
     // Looked up from the open folder, not from the root each time: a shop
     // keeps thousands of pictures in one folder.
     const int at = ::dirfd(dir);
@@ -90,30 +101,33 @@ void AddFolder(QByteArray& out, const QByteArray& folder, const QByteArray& rela
     // folder's own: otherwise no file's whole path is put together.
     const QByteArray prefix = folder + '/';
     const bool mayHoldSkipped = std::any_of(skip.cbegin(), skip.cend(), [&](const QByteArray& s) { return s.startsWith(prefix); });
-    out.reserve(out.size() + qsizetype(names.size()) * (relative.size() + 48));
-    for (const QByteArray& name : names) {
-        if (mayHoldSkipped && skip.contains(prefix + name))
+    out.reserve(out.size() + qsizetype(sorted.size()) * (relative.size() + 48));
+    for (const std::string_view view : sorted) {
+        // Ends with the '\0' it was read with.
+        const char* const cname = view.data();
+        const QByteArrayView name(cname, qsizetype(view.size()));
+        if (mayHoldSkipped && skip.contains(prefix + name.toByteArray()))
             continue;
         struct stat st{};
-        if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(at, cname, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const bool link = S_ISLNK(st.st_mode);
         // What a link leads to may lie outside every folder watched.
         if (link && watch)
             watch->GiveUp();
-        if (link && ::fstatat(at, name.constData(), &st, 0) != 0)
+        if (link && ::fstatat(at, cname, &st, 0) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            const QByteArray inside = relative + '/' + name;
+            const QByteArray inside = relative + '/' + name.toByteArray();
             out += 'd';
             out += inside;
             if (!link)
-                AddFolder(out, prefix + name, inside, skip, watch);
+                AddFolder(out, prefix + name.toByteArray(), inside, skip, watch);
         } else if (S_ISREG(st.st_mode)) {
             out += 'f';
             out += relative;
             out += '/';
-            out += name;
+            out.append(name);
             for (const qint64 value : {qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)})
                 out.append(reinterpret_cast<const char*>(&value), sizeof value);
         }

@@ -135,8 +135,14 @@ namespace {
 // since a large shop asks for tens of thousands.
 bool IsCleanAbsolute(const QString& path)
 {
-    return path.startsWith(u'/') && !path.endsWith(u'/') && !path.contains(QStringLiteral("//"))
-        && !path.contains(QStringLiteral("/."));
+    if (!path.startsWith(u'/') || path.endsWith(u'/'))
+        return false;
+    // No "//" and no "/." anywhere, in one pass.
+    const QChar* const end = path.constEnd();
+    for (const QChar* c = path.constBegin() + 1; c != end; ++c)
+        if ((*c == u'/' || *c == u'.') && c[-1] == u'/')
+            return false;
+    return true;
 }
 
 QString AbsolutePath(const QString& path)
