@@ -189,6 +189,49 @@ void TBuildRecord::Seal(TPart& part)
     part.journal = TSiteOutput::TJournal();
 }
 
+namespace {
+
+// The record's own check against damage (a list cut short, a line edited by
+// hand), made over some megabytes at every rebuild: 64 bits over the bytes
+// eight at a time, each step undoable, so that any one word changed changes
+// the result, and the length last. It guards against accidents, not intent.
+class TRecordCheck
+{
+public:
+    void Add(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            m_word = m_word << 8 | uchar(c);
+            if (++m_filled == 8)
+                Mix();
+        }
+        m_length += bytes.size();
+    }
+    QByteArray Hex()
+    {
+        if (m_filled > 0)
+            Mix();
+        m_word = quint64(m_length);
+        Mix();
+        return QByteArray::number(m_state, 16).rightJustified(16, '0');
+    }
+
+private:
+    void Mix()
+    {
+        m_state = (m_state ^ m_word) * 0x9E3779B97F4A7C15ULL;
+        m_state ^= m_state >> 32;
+        m_word = 0;
+        m_filled = 0;
+    }
+    quint64 m_state = 0x243F6A8885A308D3ULL;
+    quint64 m_word = 0;
+    int m_filled = 0;
+    qint64 m_length = 0;
+};
+
+} // namespace
+
 QByteArray TBuildRecord::Text() const
 {
     if (IsEmpty())
@@ -196,8 +239,9 @@ QByteArray TBuildRecord::Text() const
     const QByteArray lines = RecordLines(*this);
     // The record's own digest first: a list cut short or edited by hand is
     // told from one this build wrote.
-    return HeaderMark + shared + ' ' + QByteArray::number(parts.size()) + ' '
-        + QCryptographicHash::hash(lines, QCryptographicHash::Sha1).toHex() + '\n' + lines;
+    TRecordCheck check;
+    check.Add(lines);
+    return HeaderMark + shared + ' ' + QByteArray::number(parts.size()) + ' ' + check.Hex() + '\n' + lines;
 }
 
 TBuildRecord TBuildRecord::Parse(const QList<QByteArrayView>& lines)
@@ -207,15 +251,15 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArrayView>& lines)
     const QList<QByteArray> header = lines.first().sliced(qstrlen(HeaderMark)).toByteArray().split(' ');
     if (header.size() != 3 || header.at(0).isEmpty())
         return {};
-    QCryptographicHash check(QCryptographicHash::Sha1);
+    TRecordCheck check;
     TBuildRecord record;
     record.shared = header.at(0);
     const qsizetype mark = qstrlen(LineMark);
     QByteArrayView fields[4];
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArrayView line = lines.at(i);
-        check.addData(line);
-        check.addData(QByteArrayView("\n"));
+        check.Add(line);
+        check.Add(QByteArrayView("\n", 1));
         if (!line.startsWith(LineMark) || line.size() < mark + 1)
             return {};
         const qsizetype count = SplitFields(line.sliced(mark + 1), fields, 4);
@@ -246,7 +290,7 @@ TBuildRecord TBuildRecord::Parse(const QList<QByteArrayView>& lines)
         else
             return {};
     }
-    if (check.result().toHex() != header.at(2) || QByteArray::number(record.parts.size()) != header.at(1))
+    if (check.Hex() != header.at(2) || QByteArray::number(record.parts.size()) != header.at(1))
         return {};
     return record;
 }

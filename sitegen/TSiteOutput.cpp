@@ -421,6 +421,10 @@ namespace {
 
 bool IsPage(const QString& name)
 {
+    // Most of a shop's files are pictures: their last letter settles it.
+    const char16_t last = name.isEmpty() ? u'\0' : name.back().toLower().unicode();
+    if (last != u'm' && last != u'l' && last != u'p')
+        return false;
     return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
         || name.endsWith(QLatin1String(".asp"), Qt::CaseInsensitive);
 }
