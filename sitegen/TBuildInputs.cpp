@@ -211,14 +211,37 @@ std::pair<QByteArray, QByteArray> TBuildInputs::RowDigests(TDatabase& store, TRo
 
 TBuildInputs::TRowSum TBuildInputs::RowSum(QByteArrayView row)
 {
-    // One hash for every row of a large shop, not one made and freed for each.
-    thread_local QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.reset();
-    hash.addData(row);
-    const QByteArrayView sum = hash.resultView();
-    TRowSum into;
-    std::copy_n(sum.data(), into.size(), into.begin());
-    return into;
+    // Made for every product at every build, so not a cryptographic digest:
+    // two 64-bit sums over the row's bytes, eight at a time, each step
+    // undoable, so that any one word changed changes both, and the length
+    // last. It tells a row that changed from the one summed before; it does
+    // not stand against anyone making two rows alike on purpose.
+    quint64 a = 0x243F6A8885A308D3ULL;
+    quint64 b = 0x13198A2E03707344ULL;
+    const auto mix = [&a, &b](quint64 word) {
+        a = (a ^ word) * 0x9E3779B97F4A7C15ULL;
+        a ^= a >> 32;
+        b = (b ^ word) * 0xC2B2AE3D27D4EB4FULL;
+        b ^= b >> 29;
+    };
+    const char* at = row.data();
+    qsizetype left = row.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        mix(word);
+    }
+    quint64 last = 0;
+    if (left > 0)
+        std::memcpy(&last, at, size_t(left));
+    mix(last);
+    mix(quint64(row.size()));
+    TRowSum sum{};
+    std::memcpy(sum.data(), &a, 8);
+    std::memcpy(sum.data() + 8, &b, 8);
+    const quint32 length = quint32(row.size());
+    std::memcpy(sum.data() + 16, &length, 4);
+    return sum;
 }
 
 void TBuildInputs::AddRowSum(TRowSums& sums, qint64 rowid, QByteArrayView row)
