@@ -610,8 +610,9 @@ public:
         }
         THelper& helper = *m_helpers[size_t(owner)];
         m_changed.wait(lock, [&] { return m_made[index].state != TMade::TState::Waiting || helper.stopped; });
-        if (m_made[index].state != TMade::TState::Waiting)
-            --helper.held;
+        if (m_made[index].state == TMade::TState::Waiting)
+            return TMade{TMade::TState::NotMade, {}, {}};
+        --helper.held;
         m_changed.notify_all();
         return std::exchange(m_made[index], TMade{TMade::TState::NotMade, {}, {}});
     }
